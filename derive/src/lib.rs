@@ -1,0 +1,1 @@
+//! Derive macros `Serialize` and `Deserialize`.
