@@ -1,0 +1,114 @@
+// Token trees: what the compiler hands us and what we hand back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace tarvo::tokens {
+
+// A handle into this invocation's span table, kept by the bridge. The core
+// never sees a real span; it only copies handles from input to output.
+class Span {
+public:
+    constexpr Span() = default;
+    static constexpr Span call_site() { return Span(); }
+    static constexpr Span from_handle(uint32_t handle) { return Span(handle); }
+
+    constexpr uint32_t handle() const { return handle_; }
+    constexpr bool is_call_site() const { return handle_ == 0; }
+    constexpr bool operator==(const Span&) const = default;
+
+private:
+    constexpr explicit Span(uint32_t handle) : handle_(handle) {}
+    uint32_t handle_ = 0;  // 0 is the macro's call site
+};
+
+enum class Delimiter : uint8_t { Parenthesis, Brace, Bracket, None };
+enum class Spacing : uint8_t { Alone, Joint };
+
+struct Ident {
+    std::string text;  // without the `r#` of a raw identifier
+    bool raw = false;
+    Span span;
+
+    Ident() = default;
+    Ident(std::string text_, Span span_ = {}, bool raw_ = false)
+        : text(std::move(text_)), raw(raw_), span(span_) {}
+    bool operator==(std::string_view s) const { return !raw && text == s; }
+};
+
+struct Punct {
+    char ch = 0;
+    Spacing spacing = Spacing::Alone;
+    Span span;
+};
+
+// A literal keeps its source text exactly (`"a\n"`, `0x1Fu8`, `r#"x"#`, `'c'`).
+struct Literal {
+    std::string text;
+    Span span;
+};
+
+struct TokenTree;
+using TokenStream = std::vector<TokenTree>;
+
+struct Group {
+    Delimiter delimiter = Delimiter::None;
+    TokenStream stream;
+    Span span;        // the whole group
+    Span span_open;   // the opening delimiter
+    Span span_close;  // the closing delimiter
+
+    // A group whose three spans are all `s`.
+    static Group with_span(Delimiter d, TokenStream stream, Span s) {
+        return Group{d, std::move(stream), s, s, s};
+    }
+};
+
+struct TokenTree {
+    std::variant<Ident, Punct, Literal, Group> node;
+
+    TokenTree(Ident i) : node(std::move(i)) {}
+    TokenTree(Punct p) : node(p) {}
+    TokenTree(Literal l) : node(std::move(l)) {}
+    TokenTree(Group g) : node(std::move(g)) {}
+
+    const Ident* ident() const { return std::get_if<Ident>(&node); }
+    const Punct* punct() const { return std::get_if<Punct>(&node); }
+    const Literal* literal() const { return std::get_if<Literal>(&node); }
+    const Group* group() const { return std::get_if<Group>(&node); }
+    Ident* ident() { return std::get_if<Ident>(&node); }
+    Punct* punct() { return std::get_if<Punct>(&node); }
+    Literal* literal() { return std::get_if<Literal>(&node); }
+    Group* group() { return std::get_if<Group>(&node); }
+
+    bool is_ident(std::string_view s) const { auto* i = ident(); return i && *i == s; }
+    bool is_punct(char c) const { auto* p = punct(); return p && p->ch == c; }
+
+    // The span an error at this token points at (the whole group for groups).
+    Span span() const;
+    // Sets the span of this token; for a group all three spans.
+    void set_span(Span s);
+};
+
+// Replaces every span in the stream, recursively.
+void respan(TokenStream& stream, Span span);
+
+// Appends `tail` to `head`, by move.
+inline void extend(TokenStream& head, TokenStream&& tail) {
+    if (head.empty()) {
+        head = std::move(tail);
+        return;
+    }
+    head.reserve(head.size() + tail.size());
+    for (auto& t : tail) head.push_back(std::move(t));
+}
+inline void extend(TokenStream& head, const TokenStream& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+}
+
+}  // namespace tarvo::tokens
