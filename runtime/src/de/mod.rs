@@ -1,0 +1,785 @@
+//! The deserializing half of the data model.
+//!
+//! A [`Deserializer`] reads one value of its input and hands it to a
+//! [`Visitor`], calling the `visit_*` method of the kind it found; the
+//! `deserialize_*` method the caller chose is a hint of what it expects.
+//! Compound values are handed over as access objects ([`SeqAccess`],
+//! [`MapAccess`], [`EnumAccess`]) from which the visitor pulls the parts.
+
+use std::fmt::{self, Display};
+use std::marker::PhantomData;
+
+mod ignored_any;
+mod impls;
+pub mod value;
+
+pub use self::ignored_any::IgnoredAny;
+
+/// The error a deserializer reports. Only `custom` is required; the other
+/// constructors build the usual messages out of it.
+pub trait Error: Sized + std::error::Error {
+    fn custom<T: Display>(msg: T) -> Self;
+
+    /// The input holds a value of the wrong kind.
+    fn invalid_type(unexp: Unexpected<'_>, exp: &dyn Expected) -> Self {
+        Error::custom(format_args!("invalid type: {}, expected {}", unexp, exp))
+    }
+
+    /// The input holds a value of the right kind but an unusable one.
+    fn invalid_value(unexp: Unexpected<'_>, exp: &dyn Expected) -> Self {
+        Error::custom(format_args!("invalid value: {}, expected {}", unexp, exp))
+    }
+
+    /// A sequence or map has the wrong number of elements.
+    fn invalid_length(len: usize, exp: &dyn Expected) -> Self {
+        Error::custom(format_args!("invalid length {}, expected {}", len, exp))
+    }
+
+    fn unknown_variant(variant: &str, expected: &'static [&'static str]) -> Self {
+        Error::custom(format_args!(
+            "unknown variant `{}`, {}",
+            variant,
+            OneOf { names: expected, what: "variants" }
+        ))
+    }
+
+    fn unknown_field(field: &str, expected: &'static [&'static str]) -> Self {
+        Error::custom(format_args!(
+            "unknown field `{}`, {}",
+            field,
+            OneOf { names: expected, what: "fields" }
+        ))
+    }
+
+    fn missing_field(field: &'static str) -> Self {
+        Error::custom(format_args!("missing field `{}`", field))
+    }
+
+    fn duplicate_field(field: &'static str) -> Self {
+        Error::custom(format_args!("duplicate field `{}`", field))
+    }
+}
+
+/// The tail of the unknown-field and unknown-variant messages.
+struct OneOf {
+    names: &'static [&'static str],
+    what: &'static str,
+}
+
+impl Display for OneOf {
+    fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result {
+        match self.names {
+            [] => write!(f, "there are no {}", self.what),
+            [one] => write!(f, "expected `{}`", one),
+            [first, rest @ ..] => {
+                write!(f, "expected one of `{}`", first)?;
+                for name in rest {
+                    write!(f, ", `{}`", name)?;
+                }
+                Ok(())
+            }
+        }
+    }
+}
+
+/// The value that was found where it does not fit, for error messages.
+#[derive(Clone, Copy, Debug, PartialEq)]
+pub enum Unexpected<'a> {
+    Bool(bool),
+    Unsigned(u64),
+    Signed(i64),
+    Float(f64),
+    Char(char),
+    Str(&'a str),
+    Bytes(&'a [u8]),
+    Unit,
+    Option,
+    NewtypeStruct,
+    Seq,
+    Map,
+    Enum,
+    UnitVariant,
+    NewtypeVariant,
+    TupleVariant,
+    StructVariant,
+    /// Any other description, written as given.
+    Other(&'a str),
+}
+
+impl Display for Unexpected<'_> {
+    fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result {
+        match *self {
+            Unexpected::Bool(b) => write!(f, "boolean `{}`", b),
+            Unexpected::Unsigned(n) => write!(f, "integer `{}`", n),
+            Unexpected::Signed(n) => write!(f, "integer `{}`", n),
+            Unexpected::Float(x) => write!(f, "floating point `{}`", FloatText(x)),
+            Unexpected::Char(c) => write!(f, "character `{}`", c),
+            Unexpected::Str(s) => write!(f, "string {:?}", s),
+            Unexpected::Bytes(_) => f.write_str("byte array"),
+            Unexpected::Unit => f.write_str("unit value"),
+            Unexpected::Option => f.write_str("Option value"),
+            Unexpected::NewtypeStruct => f.write_str("newtype struct"),
+            Unexpected::Seq => f.write_str("sequence"),
+            Unexpected::Map => f.write_str("map"),
+            Unexpected::Enum => f.write_str("enum"),
+            Unexpected::UnitVariant => f.write_str("unit variant"),
+            Unexpected::NewtypeVariant => f.write_str("newtype variant"),
+            Unexpected::TupleVariant => f.write_str("tuple variant"),
+            Unexpected::StructVariant => f.write_str("struct variant"),
+            Unexpected::Other(other) => f.write_str(other),
+        }
+    }
+}
+
+/// Writes a float so that a whole number still reads as a float (`1.0`).
+struct FloatText(f64);
+
+impl Display for FloatText {
+    fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result {
+        let x = self.0;
+        if x.is_finite() && x == x.trunc() && x.abs() < 1e16 {
+            write!(f, "{:.1}", x)
+        } else {
+            write!(f, "{}", x)
+        }
+    }
+}
+
+/// What was expected instead, for error messages. Every visitor is one
+/// (through its `expecting`), and so is a plain text.
+pub trait Expected {
+    fn fmt(&self, formatter: &mut fmt::Formatter) -> fmt::Result;
+}
+
+impl<'de, T> Expected for T
+where
+    T: Visitor<'de>,
+{
+    fn fmt(&self, formatter: &mut fmt::Formatter) -> fmt::Result {
+        self.expecting(formatter)
+    }
+}
+
+impl Expected for &str {
+    fn fmt(&self, formatter: &mut fmt::Formatter) -> fmt::Result {
+        formatter.write_str(self)
+    }
+}
+
+impl Display for dyn Expected + '_ {
+    fn fmt(&self, formatter: &mut fmt::Formatter) -> fmt::Result {
+        Expected::fmt(self, formatter)
+    }
+}
+
+/// A value that can be read from any [`Deserializer`] whose input lives for
+/// `'de`; a type that borrows from the input ties its lifetime to `'de`.
+pub trait Deserialize<'de>: Sized {
+    fn deserialize<D>(deserializer: D) -> Result<Self, D::Error>
+    where
+        D: Deserializer<'de>;
+}
+
+/// A value that can be read from input of any lifetime: it borrows nothing.
+pub trait DeserializeOwned: for<'de> Deserialize<'de> {}
+impl<T> DeserializeOwned for T where T: for<'de> Deserialize<'de> {}
+
+/// A deserialization that carries state: the seed is consumed to produce
+/// the value. `PhantomData<T>` is the stateless seed of a `Deserialize` type.
+pub trait DeserializeSeed<'de>: Sized {
+    type Value;
+    fn deserialize<D>(self, deserializer: D) -> Result<Self::Value, D::Error>
+    where
+        D: Deserializer<'de>;
+}
+
+impl<'de, T> DeserializeSeed<'de> for PhantomData<T>
+where
+    T: Deserialize<'de>,
+{
+    type Value = T;
+    #[inline]
+    fn deserialize<D>(self, deserializer: D) -> Result<T, D::Error>
+    where
+        D: Deserializer<'de>,
+    {
+        T::deserialize(deserializer)
+    }
+}
+
+/// A data format that can read values of the data model.
+pub trait Deserializer<'de>: Sized {
+    type Error: Error;
+
+    /// Reads whatever the input holds; self-describing formats implement
+    /// it, others return an error.
+    fn deserialize_any<V>(self, visitor: V) -> Result<V::Value, Self::Error>
+    where
+        V: Visitor<'de>;
+    fn deserialize_bool<V>(self, visitor: V) -> Result<V::Value, Self::Error>
+    where
+        V: Visitor<'de>;
+    fn deserialize_i8<V>(self, visitor: V) -> Result<V::Value, Self::Error>
+    where
+        V: Visitor<'de>;
+    fn deserialize_i16<V>(self, visitor: V) -> Result<V::Value, Self::Error>
+    where
+        V: Visitor<'de>;
+    fn deserialize_i32<V>(self, visitor: V) -> Result<V::Value, Self::Error>
+    where
+        V: Visitor<'de>;
+    fn deserialize_i64<V>(self, visitor: V) -> Result<V::Value, Self::Error>
+    where
+        V: Visitor<'de>;
+    /// Formats without 128-bit integers keep this default, which fails.
+    fn deserialize_i128<V>(self, visitor: V) -> Result<V::Value, Self::Error>
+    where
+        V: Visitor<'de>,
+    {
+        let _ = visitor;
+        Err(Error::custom("i128 is not supported"))
+    }
+    fn deserialize_u8<V>(self, visitor: V) -> Result<V::Value, Self::Error>
+    where
+        V: Visitor<'de>;
+    fn deserialize_u16<V>(self, visitor: V) -> Result<V::Value, Self::Error>
+    where
+        V: Visitor<'de>;
+    fn deserialize_u32<V>(self, visitor: V) -> Result<V::Value, Self::Error>
+    where
+        V: Visitor<'de>;
+    fn deserialize_u64<V>(self, visitor: V) -> Result<V::Value, Self::Error>
+    where
+        V: Visitor<'de>;
+    /// Formats without 128-bit integers keep this default, which fails.
+    fn deserialize_u128<V>(self, visitor: V) -> Result<V::Value, Self::Error>
+    where
+        V: Visitor<'de>,
+    {
+        let _ = visitor;
+        Err(Error::custom("u128 is not supported"))
+    }
+    fn deserialize_f32<V>(self, visitor: V) -> Result<V::Value, Self::Error>
+    where
+        V: Visitor<'de>;
+    fn deserialize_f64<V>(self, visitor: V) -> Result<V::Value, Self::Error>
+    where
+        V: Visitor<'de>;
+    fn deserialize_char<V>(self, visitor: V) -> Result<V::Value, Self::Error>
+    where
+        V: Visitor<'de>;
+    fn deserialize_str<V>(self, visitor: V) -> Result<V::Value, Self::Error>
+    where
+        V: Visitor<'de>;
+    fn deserialize_string<V>(self, visitor: V) -> Result<V::Value, Self::Error>
+    where
+        V: Visitor<'de>;
+    fn deserialize_bytes<V>(self, visitor: V) -> Result<V::Value, Self::Error>
+    where
+        V: Visitor<'de>;
+    fn deserialize_byte_buf<V>(self, visitor: V) -> Result<V::Value, Self::Error>
+    where
+        V: Visitor<'de>;
+    fn deserialize_option<V>(self, visitor: V) -> Result<V::Value, Self::Error>
+    where
+        V: Visitor<'de>;
+    fn deserialize_unit<V>(self, visitor: V) -> Result<V::Value, Self::Error>
+    where
+        V: Visitor<'de>;
+    fn deserialize_unit_struct<V>(
+        self,
+        name: &'static str,
+        visitor: V,
+    ) -> Result<V::Value, Self::Error>
+    where
+        V: Visitor<'de>;
+    fn deserialize_newtype_struct<V>(
+        self,
+        name: &'static str,
+        visitor: V,
+    ) -> Result<V::Value, Self::Error>
+    where
+        V: Visitor<'de>;
+    fn deserialize_seq<V>(self, visitor: V) -> Result<V::Value, Self::Error>
+    where
+        V: Visitor<'de>;
+    fn deserialize_tuple<V>(self, len: usize, visitor: V) -> Result<V::Value, Self::Error>
+    where
+        V: Visitor<'de>;
+    fn deserialize_tuple_struct<V>(
+        self,
+        name: &'static str,
+        len: usize,
+        visitor: V,
+    ) -> Result<V::Value, Self::Error>
+    where
+        V: Visitor<'de>;
+    fn deserialize_map<V>(self, visitor: V) -> Result<V::Value, Self::Error>
+    where
+        V: Visitor<'de>;
+    fn deserialize_struct<V>(
+        self,
+        name: &'static str,
+        fields: &'static [&'static str],
+        visitor: V,
+    ) -> Result<V::Value, Self::Error>
+    where
+        V: Visitor<'de>;
+    fn deserialize_enum<V>(
+        self,
+        name: &'static str,
+        variants: &'static [&'static str],
+        visitor: V,
+    ) -> Result<V::Value, Self::Error>
+    where
+        V: Visitor<'de>;
+    /// Reads the name or index of a struct field or enum variant.
+    fn deserialize_identifier<V>(self, visitor: V) -> Result<V::Value, Self::Error>
+    where
+        V: Visitor<'de>;
+    /// Skips a value whose content nobody needs.
+    fn deserialize_ignored_any<V>(self, visitor: V) -> Result<V::Value, Self::Error>
+    where
+        V: Visitor<'de>;
+
+    fn is_human_readable(&self) -> bool {
+        true
+    }
+}
+
+/// Receives one value from a [`Deserializer`]. Every `visit_*` method that a
+/// visitor does not implement rejects the value with `invalid_type`; the
+/// narrower methods forward to the wider ones (small integers to 64 bits,
+/// `f32` to `f64`, `char` to `str`, owned and borrowed text and bytes to the
+/// plain forms), so a visitor implements only what it accepts.
+pub trait Visitor<'de>: Sized {
+    type Value;
+
+    /// Says what the visitor accepts; completes "expected ..." in errors.
+    fn expecting(&self, formatter: &mut fmt::Formatter) -> fmt::Result;
+
+    fn visit_bool<E: Error>(self, v: bool) -> Result<Self::Value, E> {
+        Err(Error::invalid_type(Unexpected::Bool(v), &self))
+    }
+    fn visit_i8<E: Error>(self, v: i8) -> Result<Self::Value, E> {
+        self.visit_i64(i64::from(v))
+    }
+    fn visit_i16<E: Error>(self, v: i16) -> Result<Self::Value, E> {
+        self.visit_i64(i64::from(v))
+    }
+    fn visit_i32<E: Error>(self, v: i32) -> Result<Self::Value, E> {
+        self.visit_i64(i64::from(v))
+    }
+    fn visit_i64<E: Error>(self, v: i64) -> Result<Self::Value, E> {
+        Err(Error::invalid_type(Unexpected::Signed(v), &self))
+    }
+    /// Values that fit 64 bits go to `visit_i64`; others are rejected.
+    fn visit_i128<E: Error>(self, v: i128) -> Result<Self::Value, E> {
+        match i64::try_from(v) {
+            Ok(v) => self.visit_i64(v),
+            Err(_) => Err(Error::invalid_type(Unexpected::Other("128-bit integer"), &self)),
+        }
+    }
+    fn visit_u8<E: Error>(self, v: u8) -> Result<Self::Value, E> {
+        self.visit_u64(u64::from(v))
+    }
+    fn visit_u16<E: Error>(self, v: u16) -> Result<Self::Value, E> {
+        self.visit_u64(u64::from(v))
+    }
+    fn visit_u32<E: Error>(self, v: u32) -> Result<Self::Value, E> {
+        self.visit_u64(u64::from(v))
+    }
+    fn visit_u64<E: Error>(self, v: u64) -> Result<Self::Value, E> {
+        Err(Error::invalid_type(Unexpected::Unsigned(v), &self))
+    }
+    /// Values that fit 64 bits go to `visit_u64`; others are rejected.
+    fn visit_u128<E: Error>(self, v: u128) -> Result<Self::Value, E> {
+        match u64::try_from(v) {
+            Ok(v) => self.visit_u64(v),
+            Err(_) => Err(Error::invalid_type(Unexpected::Other("128-bit integer"), &self)),
+        }
+    }
+    fn visit_f32<E: Error>(self, v: f32) -> Result<Self::Value, E> {
+        self.visit_f64(f64::from(v))
+    }
+    fn visit_f64<E: Error>(self, v: f64) -> Result<Self::Value, E> {
+        Err(Error::invalid_type(Unexpected::Float(v), &self))
+    }
+    fn visit_char<E: Error>(self, v: char) -> Result<Self::Value, E> {
+        self.visit_str(v.encode_utf8(&mut [0u8; 4]))
+    }
+    fn visit_str<E: Error>(self, v: &str) -> Result<Self::Value, E> {
+        Err(Error::invalid_type(Unexpected::Str(v), &self))
+    }
+    /// Text that lives as long as the input; visitors that can keep a
+    /// borrow implement this.
+    fn visit_borrowed_str<E: Error>(self, v: &'de str) -> Result<Self::Value, E> {
+        self.visit_str(v)
+    }
+    /// Text the deserializer owns already and can give away.
+    fn visit_string<E: Error>(self, v: String) -> Result<Self::Value, E> {
+        self.visit_str(&v)
+    }
+    fn visit_bytes<E: Error>(self, v: &[u8]) -> Result<Self::Value, E> {
+        Err(Error::invalid_type(Unexpected::Bytes(v), &self))
+    }
+    fn visit_borrowed_bytes<E: Error>(self, v: &'de [u8]) -> Result<Self::Value, E> {
+        self.visit_bytes(v)
+    }
+    fn visit_byte_buf<E: Error>(self, v: Vec<u8>) -> Result<Self::Value, E> {
+        self.visit_bytes(&v)
+    }
+    fn visit_none<E: Error>(self) -> Result<Self::Value, E> {
+        Err(Error::invalid_type(Unexpected::Option, &self))
+    }
+    fn visit_some<D>(self, deserializer: D) -> Result<Self::Value, D::Error>
+    where
+        D: Deserializer<'de>,
+    {
+        let _ = deserializer;
+        Err(Error::invalid_type(Unexpected::Option, &self))
+    }
+    fn visit_unit<E: Error>(self) -> Result<Self::Value, E> {
+        Err(Error::invalid_type(Unexpected::Unit, &self))
+    }
+    fn visit_newtype_struct<D>(self, deserializer: D) -> Result<Self::Value, D::Error>
+    where
+        D: Deserializer<'de>,
+    {
+        let _ = deserializer;
+        Err(Error::invalid_type(Unexpected::NewtypeStruct, &self))
+    }
+    fn visit_seq<A>(self, seq: A) -> Result<Self::Value, A::Error>
+    where
+        A: SeqAccess<'de>,
+    {
+        let _ = seq;
+        Err(Error::invalid_type(Unexpected::Seq, &self))
+    }
+    fn visit_map<A>(self, map: A) -> Result<Self::Value, A::Error>
+    where
+        A: MapAccess<'de>,
+    {
+        let _ = map;
+        Err(Error::invalid_type(Unexpected::Map, &self))
+    }
+    fn visit_enum<A>(self, data: A) -> Result<Self::Value, A::Error>
+    where
+        A: EnumAccess<'de>,
+    {
+        let _ = data;
+        Err(Error::invalid_type(Unexpected::Enum, &self))
+    }
+
+    /// Used by the buffer of flattened fields: the visitor of `Option`
+    /// answers with `None` when the inner value cannot be read, every other
+    /// visitor declines with `Err(())`.
+    #[doc(hidden)]
+    fn __private_visit_untagged_option<D>(self, deserializer: D) -> Result<Self::Value, ()>
+    where
+        D: Deserializer<'de>,
+    {
+        let _ = deserializer;
+        Err(())
+    }
+}
+
+/// The elements of a sequence, pulled one at a time.
+pub trait SeqAccess<'de> {
+    type Error: Error;
+
+    /// The next element read through a seed, or `None` at the end.
+    fn next_element_seed<T>(&mut self, seed: T) -> Result<Option<T::Value>, Self::Error>
+    where
+        T: DeserializeSeed<'de>;
+
+    fn next_element<T>(&mut self) -> Result<Option<T>, Self::Error>
+    where
+        T: Deserialize<'de>,
+    {
+        self.next_element_seed(PhantomData)
+    }
+
+    /// The number of elements left, when known.
+    fn size_hint(&self) -> Option<usize> {
+        None
+    }
+}
+
+impl<'de, A> SeqAccess<'de> for &mut A
+where
+    A: ?Sized + SeqAccess<'de>,
+{
+    type Error = A::Error;
+    fn next_element_seed<T>(&mut self, seed: T) -> Result<Option<T::Value>, Self::Error>
+    where
+        T: DeserializeSeed<'de>,
+    {
+        (**self).next_element_seed(seed)
+    }
+    fn size_hint(&self) -> Option<usize> {
+        (**self).size_hint()
+    }
+}
+
+/// The entries of a map, pulled key by key; each key is followed by exactly
+/// one call for its value.
+pub trait MapAccess<'de> {
+    type Error: Error;
+
+    fn next_key_seed<K>(&mut self, seed: K) -> Result<Option<K::Value>, Self::Error>
+    where
+        K: DeserializeSeed<'de>;
+
+    fn next_value_seed<V>(&mut self, seed: V) -> Result<V::Value, Self::Error>
+    where
+        V: DeserializeSeed<'de>;
+
+    fn next_entry_seed<K, V>(
+        &mut self,
+        kseed: K,
+        vseed: V,
+    ) -> Result<Option<(K::Value, V::Value)>, Self::Error>
+    where
+        K: DeserializeSeed<'de>,
+        V: DeserializeSeed<'de>,
+    {
+        match self.next_key_seed(kseed)? {
+            Some(key) => {
+                let value = self.next_value_seed(vseed)?;
+                Ok(Some((key, value)))
+            }
+            None => Ok(None),
+        }
+    }
+
+    fn next_key<K>(&mut self) -> Result<Option<K>, Self::Error>
+    where
+        K: Deserialize<'de>,
+    {
+        self.next_key_seed(PhantomData)
+    }
+
+    fn next_value<V>(&mut self) -> Result<V, Self::Error>
+    where
+        V: Deserialize<'de>,
+    {
+        self.next_value_seed(PhantomData)
+    }
+
+    fn next_entry<K, V>(&mut self) -> Result<Option<(K, V)>, Self::Error>
+    where
+        K: Deserialize<'de>,
+        V: Deserialize<'de>,
+    {
+        self.next_entry_seed(PhantomData, PhantomData)
+    }
+
+    /// The number of entries left, when known.
+    fn size_hint(&self) -> Option<usize> {
+        None
+    }
+}
+
+impl<'de, A> MapAccess<'de> for &mut A
+where
+    A: ?Sized + MapAccess<'de>,
+{
+    type Error = A::Error;
+    fn next_key_seed<K>(&mut self, seed: K) -> Result<Option<K::Value>, Self::Error>
+    where
+        K: DeserializeSeed<'de>,
+    {
+        (**self).next_key_seed(seed)
+    }
+    fn next_value_seed<V>(&mut self, seed: V) -> Result<V::Value, Self::Error>
+    where
+        V: DeserializeSeed<'de>,
+    {
+        (**self).next_value_seed(seed)
+    }
+    fn size_hint(&self) -> Option<usize> {
+        (**self).size_hint()
+    }
+}
+
+/// An enum value: first the variant's identifier, then its content through
+/// the returned [`VariantAccess`].
+pub trait EnumAccess<'de>: Sized {
+    type Error: Error;
+    type Variant: VariantAccess<'de, Error = Self::Error>;
+
+    fn variant_seed<V>(self, seed: V) -> Result<(V::Value, Self::Variant), Self::Error>
+    where
+        V: DeserializeSeed<'de>;
+
+    fn variant<V>(self) -> Result<(V, Self::Variant), Self::Error>
+    where
+        V: Deserialize<'de>,
+    {
+        self.variant_seed(PhantomData)
+    }
+}
+
+/// The content of one enum variant, read in the shape the caller expects.
+pub trait VariantAccess<'de>: Sized {
+    type Error: Error;
+
+    fn unit_variant(self) -> Result<(), Self::Error>;
+
+    fn newtype_variant_seed<T>(self, seed: T) -> Result<T::Value, Self::Error>
+    where
+        T: DeserializeSeed<'de>;
+
+    fn newtype_variant<T>(self) -> Result<T, Self::Error>
+    where
+        T: Deserialize<'de>,
+    {
+        self.newtype_variant_seed(PhantomData)
+    }
+
+    fn tuple_variant<V>(self, len: usize, visitor: V) -> Result<V::Value, Self::Error>
+    where
+        V: Visitor<'de>;
+
+    fn struct_variant<V>(
+        self,
+        fields: &'static [&'static str],
+        visitor: V,
+    ) -> Result<V::Value, Self::Error>
+    where
+        V: Visitor<'de>;
+}
+
+/// Implements the listed `deserialize_*` methods of a [`Deserializer`] by
+/// forwarding them to `deserialize_any`, for formats (and buffers) whose
+/// input describes itself.
+///
+/// ```ignore
+/// tarvo::forward_to_deserialize_any! { bool i8 u8 str string seq map struct }
+/// ```
+#[macro_export]
+macro_rules! forward_to_deserialize_any {
+    ($($kind:ident)*) => {
+        $($crate::__forward_to_deserialize_any_method! { $kind })*
+    };
+}
+
+#[doc(hidden)]
+#[macro_export]
+macro_rules! __forward_to_deserialize_any_method {
+    (@simple $method:ident) => {
+        #[inline]
+        fn $method<__V>(self, visitor: __V) -> ::std::result::Result<__V::Value, Self::Error>
+        where
+            __V: $crate::de::Visitor<'de>,
+        {
+            $crate::Deserializer::deserialize_any(self, visitor)
+        }
+    };
+    (bool) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_bool } };
+    (i8) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_i8 } };
+    (i16) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_i16 } };
+    (i32) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_i32 } };
+    (i64) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_i64 } };
+    (i128) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_i128 } };
+    (u8) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_u8 } };
+    (u16) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_u16 } };
+    (u32) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_u32 } };
+    (u64) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_u64 } };
+    (u128) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_u128 } };
+    (f32) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_f32 } };
+    (f64) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_f64 } };
+    (char) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_char } };
+    (str) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_str } };
+    (string) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_string } };
+    (bytes) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_bytes } };
+    (byte_buf) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_byte_buf } };
+    (option) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_option } };
+    (unit) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_unit } };
+    (seq) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_seq } };
+    (map) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_map } };
+    (identifier) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_identifier } };
+    (ignored_any) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_ignored_any } };
+    (unit_struct) => {
+        #[inline]
+        fn deserialize_unit_struct<__V>(
+            self,
+            _name: &'static str,
+            visitor: __V,
+        ) -> ::std::result::Result<__V::Value, Self::Error>
+        where
+            __V: $crate::de::Visitor<'de>,
+        {
+            $crate::Deserializer::deserialize_any(self, visitor)
+        }
+    };
+    (newtype_struct) => {
+        #[inline]
+        fn deserialize_newtype_struct<__V>(
+            self,
+            _name: &'static str,
+            visitor: __V,
+        ) -> ::std::result::Result<__V::Value, Self::Error>
+        where
+            __V: $crate::de::Visitor<'de>,
+        {
+            $crate::Deserializer::deserialize_any(self, visitor)
+        }
+    };
+    (tuple) => {
+        #[inline]
+        fn deserialize_tuple<__V>(
+            self,
+            _len: usize,
+            visitor: __V,
+        ) -> ::std::result::Result<__V::Value, Self::Error>
+        where
+            __V: $crate::de::Visitor<'de>,
+        {
+            $crate::Deserializer::deserialize_any(self, visitor)
+        }
+    };
+    (tuple_struct) => {
+        #[inline]
+        fn deserialize_tuple_struct<__V>(
+            self,
+            _name: &'static str,
+            _len: usize,
+            visitor: __V,
+        ) -> ::std::result::Result<__V::Value, Self::Error>
+        where
+            __V: $crate::de::Visitor<'de>,
+        {
+            $crate::Deserializer::deserialize_any(self, visitor)
+        }
+    };
+    (struct) => {
+        #[inline]
+        fn deserialize_struct<__V>(
+            self,
+            _name: &'static str,
+            _fields: &'static [&'static str],
+            visitor: __V,
+        ) -> ::std::result::Result<__V::Value, Self::Error>
+        where
+            __V: $crate::de::Visitor<'de>,
+        {
+            $crate::Deserializer::deserialize_any(self, visitor)
+        }
+    };
+    (enum) => {
+        #[inline]
+        fn deserialize_enum<__V>(
+            self,
+            _name: &'static str,
+            _variants: &'static [&'static str],
+            visitor: __V,
+        ) -> ::std::result::Result<__V::Value, Self::Error>
+        where
+            __V: $crate::de::Visitor<'de>,
+        {
+            $crate::Deserializer::deserialize_any(self, visitor)
+        }
+    };
+}

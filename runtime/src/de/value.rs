@@ -1,0 +1,344 @@
+//! Deserializers over one plain value (a number, a text, a byte string,
+//! unit), for formats and helpers that already hold the value: reading a
+//! map key as an identifier, a string as a unit variant, and so on.
+
+use std::fmt;
+use std::marker::PhantomData;
+
+use super::{DeserializeSeed, Deserializer, EnumAccess, Error as DeError, Unexpected, VariantAccess, Visitor};
+use crate::ser;
+
+/// A plain error with a message, for callers that need a concrete error type.
+#[derive(Clone, Debug, PartialEq, Eq)]
+pub struct Error {
+    message: String,
+}
+
+impl DeError for Error {
+    fn custom<T: fmt::Display>(msg: T) -> Self {
+        Error { message: msg.to_string() }
+    }
+}
+
+impl ser::Error for Error {
+    fn custom<T: fmt::Display>(msg: T) -> Self {
+        Error { message: msg.to_string() }
+    }
+}
+
+impl fmt::Display for Error {
+    fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result {
+        f.write_str(&self.message)
+    }
+}
+
+impl std::error::Error for Error {}
+
+/// Turns a value into a deserializer that yields it.
+pub trait IntoDeserializer<'de, E: DeError = Error> {
+    type Deserializer: Deserializer<'de, Error = E>;
+    fn into_deserializer(self) -> Self::Deserializer;
+}
+
+macro_rules! forward_all_but_any {
+    () => {
+        crate::forward_to_deserialize_any! {
+            bool i8 i16 i32 i64 i128 u8 u16 u32 u64 u128 f32 f64 char str string
+            bytes byte_buf option unit unit_struct newtype_struct seq tuple
+            tuple_struct map struct identifier ignored_any
+        }
+    };
+}
+
+macro_rules! primitive_deserializer {
+    ($($ty:ty => $name:ident . $visit:ident,)*) => {$(
+        #[doc = concat!("A deserializer holding one `", stringify!($ty), "`.")]
+        pub struct $name<E> {
+            value: $ty,
+            marker: PhantomData<E>,
+        }
+
+        impl<E> $name<E> {
+            pub fn new(value: $ty) -> Self {
+                $name { value, marker: PhantomData }
+            }
+        }
+
+        impl<E> Clone for $name<E> {
+            fn clone(&self) -> Self {
+                *self
+            }
+        }
+        impl<E> Copy for $name<E> {}
+
+        impl<'de, E: DeError> Deserializer<'de> for $name<E> {
+            type Error = E;
+            fn deserialize_any<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, E> {
+                visitor.$visit(self.value)
+            }
+            fn deserialize_enum<V: Visitor<'de>>(
+                self,
+                _name: &'static str,
+                _variants: &'static [&'static str],
+                visitor: V,
+            ) -> Result<V::Value, E> {
+                visitor.$visit(self.value)
+            }
+            forward_all_but_any!();
+        }
+
+        impl<'de, E: DeError> IntoDeserializer<'de, E> for $ty {
+            type Deserializer = $name<E>;
+            fn into_deserializer(self) -> $name<E> {
+                $name::new(self)
+            }
+        }
+    )*};
+}
+
+primitive_deserializer! {
+    bool => BoolDeserializer.visit_bool,
+    i8 => I8Deserializer.visit_i8,
+    i16 => I16Deserializer.visit_i16,
+    i32 => I32Deserializer.visit_i32,
+    i64 => I64Deserializer.visit_i64,
+    u8 => U8Deserializer.visit_u8,
+    u16 => U16Deserializer.visit_u16,
+    u64 => U64Deserializer.visit_u64,
+    f32 => F32Deserializer.visit_f32,
+    f64 => F64Deserializer.visit_f64,
+    char => CharDeserializer.visit_char,
+}
+
+/// A deserializer holding one `u32`; as an enum it names the variant of
+/// that index, as a unit variant.
+pub struct U32Deserializer<E> {
+    value: u32,
+    marker: PhantomData<E>,
+}
+
+impl<E> U32Deserializer<E> {
+    pub fn new(value: u32) -> Self {
+        U32Deserializer { value, marker: PhantomData }
+    }
+}
+
+impl<E> Clone for U32Deserializer<E> {
+    fn clone(&self) -> Self {
+        *self
+    }
+}
+impl<E> Copy for U32Deserializer<E> {}
+
+impl<'de, E: DeError> Deserializer<'de> for U32Deserializer<E> {
+    type Error = E;
+    fn deserialize_any<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, E> {
+        visitor.visit_u32(self.value)
+    }
+    fn deserialize_enum<V: Visitor<'de>>(
+        self,
+        _name: &'static str,
+        _variants: &'static [&'static str],
+        visitor: V,
+    ) -> Result<V::Value, E> {
+        visitor.visit_enum(self)
+    }
+    forward_all_but_any!();
+}
+
+impl<'de, E: DeError> EnumAccess<'de> for U32Deserializer<E> {
+    type Error = E;
+    type Variant = UnitOnly<E>;
+    fn variant_seed<T: DeserializeSeed<'de>>(self, seed: T) -> Result<(T::Value, UnitOnly<E>), E> {
+        seed.deserialize(self).map(|v| (v, UnitOnly(PhantomData)))
+    }
+}
+
+impl<'de, E: DeError> IntoDeserializer<'de, E> for u32 {
+    type Deserializer = U32Deserializer<E>;
+    fn into_deserializer(self) -> U32Deserializer<E> {
+        U32Deserializer::new(self)
+    }
+}
+
+/// A deserializer yielding unit.
+pub struct UnitDeserializer<E> {
+    marker: PhantomData<E>,
+}
+
+impl<E> UnitDeserializer<E> {
+    pub fn new() -> Self {
+        UnitDeserializer { marker: PhantomData }
+    }
+}
+
+impl<E> Default for UnitDeserializer<E> {
+    fn default() -> Self {
+        Self::new()
+    }
+}
+
+impl<'de, E: DeError> Deserializer<'de> for UnitDeserializer<E> {
+    type Error = E;
+    fn deserialize_any<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, E> {
+        visitor.visit_unit()
+    }
+    fn deserialize_option<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, E> {
+        visitor.visit_none()
+    }
+    crate::forward_to_deserialize_any! {
+        bool i8 i16 i32 i64 i128 u8 u16 u32 u64 u128 f32 f64 char str string
+        bytes byte_buf unit unit_struct newtype_struct seq tuple
+        tuple_struct map struct enum identifier ignored_any
+    }
+}
+
+impl<'de, E: DeError> IntoDeserializer<'de, E> for () {
+    type Deserializer = UnitDeserializer<E>;
+    fn into_deserializer(self) -> UnitDeserializer<E> {
+        UnitDeserializer::new()
+    }
+}
+
+/// The variant access of an enum given only by its identifier: it holds a
+/// unit variant and nothing else.
+pub struct UnitOnly<E>(PhantomData<E>);
+
+impl<'de, E: DeError> VariantAccess<'de> for UnitOnly<E> {
+    type Error = E;
+    fn unit_variant(self) -> Result<(), E> {
+        Ok(())
+    }
+    fn newtype_variant_seed<T: DeserializeSeed<'de>>(self, _seed: T) -> Result<T::Value, E> {
+        Err(E::invalid_type(Unexpected::UnitVariant, &"newtype variant"))
+    }
+    fn tuple_variant<V: Visitor<'de>>(self, _len: usize, _visitor: V) -> Result<V::Value, E> {
+        Err(E::invalid_type(Unexpected::UnitVariant, &"tuple variant"))
+    }
+    fn struct_variant<V: Visitor<'de>>(
+        self,
+        _fields: &'static [&'static str],
+        _visitor: V,
+    ) -> Result<V::Value, E> {
+        Err(E::invalid_type(Unexpected::UnitVariant, &"struct variant"))
+    }
+}
+
+/// Declares a text or bytes deserializer. As an enum, each names a unit
+/// variant.
+macro_rules! text_deserializer {
+    ($(#[$doc:meta])* $name:ident<$($lt:lifetime),*> ($ty:ty) via $visit:ident) => {
+        $(#[$doc])*
+        pub struct $name<$($lt,)* E> {
+            value: $ty,
+            marker: PhantomData<E>,
+        }
+
+        impl<$($lt,)* E> $name<$($lt,)* E> {
+            pub fn new(value: $ty) -> Self {
+                $name { value, marker: PhantomData }
+            }
+        }
+    };
+}
+
+text_deserializer! {
+    /// Text that is only lent for the call: the visitor sees `visit_str`.
+    StrDeserializer<'a>(&'a str) via visit_str
+}
+text_deserializer! {
+    /// Text that lives as long as the input: the visitor sees `visit_borrowed_str`.
+    BorrowedStrDeserializer<'de>(&'de str) via visit_borrowed_str
+}
+text_deserializer! {
+    /// Owned text: the visitor sees `visit_string`.
+    StringDeserializer<>(String) via visit_string
+}
+text_deserializer! {
+    /// Bytes that are only lent for the call: the visitor sees `visit_bytes`.
+    BytesDeserializer<'a>(&'a [u8]) via visit_bytes
+}
+text_deserializer! {
+    /// Bytes that live as long as the input: the visitor sees `visit_borrowed_bytes`.
+    BorrowedBytesDeserializer<'de>(&'de [u8]) via visit_borrowed_bytes
+}
+
+impl<E> Clone for StrDeserializer<'_, E> {
+    fn clone(&self) -> Self {
+        *self
+    }
+}
+impl<E> Copy for StrDeserializer<'_, E> {}
+impl<E> Clone for BorrowedStrDeserializer<'_, E> {
+    fn clone(&self) -> Self {
+        *self
+    }
+}
+impl<E> Copy for BorrowedStrDeserializer<'_, E> {}
+impl<E> Clone for StringDeserializer<E> {
+    fn clone(&self) -> Self {
+        StringDeserializer::new(self.value.clone())
+    }
+}
+
+macro_rules! text_deserializer_impl {
+    ([$($gen:tt)*] $name:ty, $visit:ident, $de:lifetime) => {
+        impl<$($gen)*> Deserializer<$de> for $name {
+            type Error = E;
+            fn deserialize_any<V: Visitor<$de>>(self, visitor: V) -> Result<V::Value, E> {
+                visitor.$visit(self.value)
+            }
+            fn deserialize_enum<V: Visitor<$de>>(
+                self,
+                _name: &'static str,
+                _variants: &'static [&'static str],
+                visitor: V,
+            ) -> Result<V::Value, E> {
+                visitor.visit_enum(self)
+            }
+            crate::forward_to_deserialize_any! {
+                bool i8 i16 i32 i64 i128 u8 u16 u32 u64 u128 f32 f64 char str string
+                bytes byte_buf option unit unit_struct newtype_struct seq tuple
+                tuple_struct map struct identifier ignored_any
+            }
+        }
+
+        impl<$($gen)*> EnumAccess<$de> for $name {
+            type Error = E;
+            type Variant = UnitOnly<E>;
+            fn variant_seed<T: DeserializeSeed<$de>>(
+                self,
+                seed: T,
+            ) -> Result<(T::Value, UnitOnly<E>), E> {
+                seed.deserialize(self).map(|v| (v, UnitOnly(PhantomData)))
+            }
+        }
+    };
+}
+
+text_deserializer_impl!(['de, 'a, E: DeError] StrDeserializer<'a, E>, visit_str, 'de);
+text_deserializer_impl!(['de, E: DeError] BorrowedStrDeserializer<'de, E>, visit_borrowed_str, 'de);
+text_deserializer_impl!(['de, E: DeError] StringDeserializer<E>, visit_string, 'de);
+text_deserializer_impl!(['de, 'a, E: DeError] BytesDeserializer<'a, E>, visit_bytes, 'de);
+text_deserializer_impl!(['de, E: DeError] BorrowedBytesDeserializer<'de, E>, visit_borrowed_bytes, 'de);
+
+impl<'de, 'a, E: DeError> IntoDeserializer<'de, E> for &'a str {
+    type Deserializer = StrDeserializer<'a, E>;
+    fn into_deserializer(self) -> StrDeserializer<'a, E> {
+        StrDeserializer::new(self)
+    }
+}
+
+impl<'de, E: DeError> IntoDeserializer<'de, E> for String {
+    type Deserializer = StringDeserializer<E>;
+    fn into_deserializer(self) -> StringDeserializer<E> {
+        StringDeserializer::new(self)
+    }
+}
+
+impl<'de, 'a, E: DeError> IntoDeserializer<'de, E> for &'a [u8] {
+    type Deserializer = BytesDeserializer<'a, E>;
+    fn into_deserializer(self) -> BytesDeserializer<'a, E> {
+        BytesDeserializer::new(self)
+    }
+}

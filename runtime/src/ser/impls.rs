@@ -1,0 +1,1 @@
+//! Standard-library types as serializable values.
