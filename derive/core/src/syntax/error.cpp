@@ -1,0 +1,89 @@
+#include "syntax/error.hpp"
+
+#include <cstdio>
+
+namespace tarvo::syntax {
+
+using tokens::Delimiter;
+using tokens::Group;
+using tokens::Ident;
+using tokens::Literal;
+using tokens::Punct;
+using tokens::Spacing;
+using tokens::Span;
+using tokens::TokenStream;
+using tokens::TokenTree;
+
+namespace {
+
+// The message as a Rust string literal: quotes, backslashes and control characters escaped.
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\0': out += "\\0"; break;
+            default:
+                if (c < 0x20 || c == 0x7f) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\x%02x", c);
+                    out += buf;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+void push_path_sep(TokenStream& out, Span span) {
+    out.push_back(Punct{':', Spacing::Joint, span});
+    out.push_back(Punct{':', Spacing::Alone, span});
+}
+
+}  // namespace
+
+Span first_span(const TokenStream& stream) {
+    if (stream.empty()) return Span::call_site();
+    const TokenTree& first = stream.front();
+    if (const Group* g = first.group()) return g->span_open;
+    return first.span();
+}
+
+Span last_span(const TokenStream& stream) {
+    if (stream.empty()) return Span::call_site();
+    const TokenTree& last = stream.back();
+    if (const Group* g = last.group()) return g->span_close;
+    return last.span();
+}
+
+Error Error::spanning(const TokenStream& printed, std::string msg) {
+    return Error(first_span(printed), last_span(printed), std::move(msg));
+}
+
+void Error::combine(Error other) {
+    messages_.reserve(messages_.size() + other.messages_.size());
+    for (auto& m : other.messages_) messages_.push_back(std::move(m));
+}
+
+TokenStream Error::to_compile_error() const {
+    TokenStream out;
+    for (const Message& m : messages_) {
+        push_path_sep(out, m.start);
+        out.push_back(Ident("core", m.start));
+        push_path_sep(out, m.start);
+        out.push_back(Ident("compile_error", m.start));
+        out.push_back(Punct{'!', Spacing::Alone, m.start});
+        TokenStream message;
+        message.push_back(Literal{quoted(m.text), m.end});
+        out.push_back(Group::with_span(Delimiter::Brace, std::move(message), m.end));
+    }
+    return out;
+}
+
+}  // namespace tarvo::syntax
