@@ -1,1 +1,27 @@
-//! JSON format.
+//! JSON for the tarvo data model.
+//!
+//! - [`to_string`], [`to_string_pretty`], [`to_vec`], [`to_writer`] write any
+//!   `Serialize` value;
+//! - [`from_str`], [`from_slice`], [`from_reader`] read any `Deserialize`
+//!   value; strings without escapes are lent from `&str` and `&[u8]` input;
+//!   [`Deserializer::into_iter`] reads many values from one input;
+//! - [`Value`] holds any JSON document, with [`to_value`], [`from_value`] and
+//!   the [`json!`] macro.
+
+mod de;
+mod error;
+mod macros;
+pub mod map;
+pub mod read;
+mod ser;
+pub mod value;
+mod write;
+
+pub use crate::de::{from_reader, from_slice, from_str, Deserializer, StreamDeserializer};
+pub use crate::error::{Category, Error, Position, Result};
+pub use crate::map::Map;
+pub use crate::ser::{
+    to_string, to_string_pretty, to_vec, to_vec_pretty, to_writer, to_writer_pretty, Compound, Serializer,
+};
+pub use crate::value::{from_value, to_value, Number, Value};
+pub use crate::write::{CompactFormatter, Formatter, PrettyFormatter};

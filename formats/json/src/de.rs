@@ -1,0 +1,966 @@
+//! Deserializing JSON text into the data model.
+
+use std::io;
+
+use tarvo::de::{self, DeserializeSeed, Unexpected, Visitor};
+use tarvo::Deserialize;
+
+use crate::error::{Error, ErrorCode, Result};
+use crate::read::{IoRead, Mark, Read, Reference, SliceRead};
+
+/// How deep arrays and objects may nest. Deeper input is an error rather
+/// than a risk to the stack.
+const MAX_DEPTH: u8 = 128;
+
+/// Reads JSON values from a source `R` (a slice or an `io::Read`).
+pub struct Deserializer<R> {
+    read: R,
+    scratch: Vec<u8>,
+    remaining_depth: u8,
+}
+
+enum ParsedNumber {
+    U64(u64),
+    I64(i64),
+    F64(f64),
+}
+
+impl<'a> Deserializer<SliceRead<'a>> {
+    #[allow(clippy::should_implement_trait)]
+    pub fn from_str(s: &'a str) -> Self {
+        Deserializer::new(SliceRead::from_str(s))
+    }
+
+    pub fn from_slice(bytes: &'a [u8]) -> Self {
+        Deserializer::new(SliceRead::new(bytes))
+    }
+}
+
+impl<R: io::Read> Deserializer<IoRead<R>> {
+    pub fn from_reader(reader: R) -> Self {
+        Deserializer::new(IoRead::new(reader))
+    }
+}
+
+impl<'de, R: Read<'de>> Deserializer<R> {
+    pub fn new(read: R) -> Self {
+        Deserializer { read, scratch: Vec::new(), remaining_depth: MAX_DEPTH }
+    }
+
+    /// Checks that only whitespace is left; call after the last value.
+    pub fn end(&mut self) -> Result<()> {
+        match self.parse_whitespace()? {
+            None => Ok(()),
+            Some(_) => Err(self.peek_error(ErrorCode::TrailingCharacters)),
+        }
+    }
+
+    /// Turns this deserializer into an iterator over the values of the
+    /// input, one after the other (separated by whitespace where needed).
+    pub fn into_iter<T: Deserialize<'de>>(self) -> StreamDeserializer<'de, R, T> {
+        StreamDeserializer { de: self, failed: false, _marker: std::marker::PhantomData }
+    }
+
+    fn peek_error(&self, code: ErrorCode) -> Error {
+        let p = self.read.peek_position();
+        Error::syntax(code, p.line, p.column)
+    }
+
+    fn error(&self, code: ErrorCode) -> Error {
+        let p = self.read.position();
+        Error::syntax(code, p.line, p.column)
+    }
+
+    fn fix(&self, e: Error) -> Error {
+        e.at_if_missing(self.read.position())
+    }
+
+    fn fix_at(&self, e: Error, mark: Mark) -> Error {
+        e.at_if_missing(self.read.mark_position(mark))
+    }
+
+    #[inline]
+    fn parse_whitespace(&mut self) -> Result<Option<u8>> {
+        loop {
+            match self.read.peek()? {
+                Some(b' ' | b'\n' | b'\t' | b'\r') => self.read.discard(),
+                other => return Ok(other),
+            }
+        }
+    }
+
+    /// Reads the rest of `null`, `true` or `false` after its first byte.
+    fn parse_ident(&mut self, rest: &[u8]) -> Result<()> {
+        for &want in rest {
+            match self.read.next()? {
+                Some(b) if b == want => {}
+                Some(_) => return Err(self.error(ErrorCode::ExpectedSomeIdent)),
+                None => return Err(self.error(ErrorCode::EofWhileParsingValue)),
+            }
+        }
+        Ok(())
+    }
+
+    fn parse_number(&mut self) -> Result<ParsedNumber> {
+        let num = self.read.scan_number(&mut self.scratch)?;
+        let text = num.text;
+        if num.integer {
+            let (negative, digits) = match text.strip_prefix('-') {
+                Some(d) => (true, d),
+                None => (false, text),
+            };
+            // Up to 19 digits always fit; 20 may.
+            if digits.len() <= 20 {
+                let mut n: u64 = 0;
+                let mut fits = true;
+                for &d in digits.as_bytes() {
+                    match n.checked_mul(10).and_then(|n| n.checked_add((d - b'0') as u64)) {
+                        Some(m) => n = m,
+                        None => {
+                            fits = false;
+                            break;
+                        }
+                    }
+                }
+                if fits {
+                    if !negative {
+                        return Ok(ParsedNumber::U64(n));
+                    }
+                    if n == 0 {
+                        // `-0` keeps its sign as a float.
+                        return Ok(ParsedNumber::F64(-0.0));
+                    }
+                    if n <= i64::MAX as u64 + 1 {
+                        return Ok(ParsedNumber::I64((n as i64).wrapping_neg()));
+                    }
+                }
+            }
+        }
+        // The standard parser rounds exactly; the grammar was checked above.
+        let x: f64 = text.parse().map_err(|_| self.error(ErrorCode::InvalidNumber))?;
+        if x.is_infinite() {
+            return Err(self.error(ErrorCode::NumberOutOfRange));
+        }
+        Ok(ParsedNumber::F64(x))
+    }
+
+    fn enter(&mut self) -> Result<()> {
+        if self.remaining_depth == 0 {
+            return Err(self.peek_error(ErrorCode::RecursionLimitExceeded));
+        }
+        self.remaining_depth -= 1;
+        Ok(())
+    }
+
+    fn leave(&mut self) {
+        self.remaining_depth += 1;
+    }
+
+    fn end_seq(&mut self) -> Result<()> {
+        match self.parse_whitespace()? {
+            Some(b']') => {
+                self.read.discard();
+                Ok(())
+            }
+            Some(b',') => {
+                self.read.discard();
+                match self.parse_whitespace()? {
+                    Some(b']') => Err(self.peek_error(ErrorCode::TrailingComma)),
+                    _ => Err(self.peek_error(ErrorCode::TrailingCharacters)),
+                }
+            }
+            Some(_) => Err(self.peek_error(ErrorCode::TrailingCharacters)),
+            None => Err(self.peek_error(ErrorCode::EofWhileParsingList)),
+        }
+    }
+
+    fn end_map(&mut self) -> Result<()> {
+        match self.parse_whitespace()? {
+            Some(b'}') => {
+                self.read.discard();
+                Ok(())
+            }
+            Some(b',') => {
+                self.read.discard();
+                match self.parse_whitespace()? {
+                    Some(b'}') => Err(self.peek_error(ErrorCode::TrailingComma)),
+                    _ => Err(self.peek_error(ErrorCode::TrailingCharacters)),
+                }
+            }
+            Some(_) => Err(self.peek_error(ErrorCode::TrailingCharacters)),
+            None => Err(self.peek_error(ErrorCode::EofWhileParsingObject)),
+        }
+    }
+
+    /// Runs a visitor over an array whose `[` has been peeked.
+    fn visit_array<V: Visitor<'de>>(&mut self, visitor: V) -> Result<V::Value> {
+        self.enter()?;
+        self.read.discard();
+        let value = visitor.visit_seq(SeqAccess { de: self, first: true });
+        self.leave();
+        match (value, self.end_seq()) {
+            (Ok(v), Ok(())) => Ok(v),
+            (Err(e), _) | (Ok(_), Err(e)) => Err(self.fix(e)),
+        }
+    }
+
+    /// Runs a visitor over an object whose `{` has been peeked.
+    fn visit_object<V: Visitor<'de>>(&mut self, visitor: V) -> Result<V::Value> {
+        self.enter()?;
+        self.read.discard();
+        let value = visitor.visit_map(MapAccess { de: self, first: true });
+        self.leave();
+        match (value, self.end_map()) {
+            (Ok(v), Ok(())) => Ok(v),
+            (Err(e), _) | (Ok(_), Err(e)) => Err(self.fix(e)),
+        }
+    }
+
+    /// Runs a visitor over a string whose `"` has been peeked.
+    fn visit_string<V: Visitor<'de>>(&mut self, visitor: V) -> Result<V::Value> {
+        self.read.discard();
+        let result = match self.read.parse_str(&mut self.scratch)? {
+            Reference::Borrowed(s) => visitor.visit_borrowed_str(s),
+            Reference::Copied(s) => visitor.visit_str(s),
+        };
+        result.map_err(|e| self.fix(e))
+    }
+
+    fn visit_number<V: Visitor<'de>>(&mut self, visitor: V) -> Result<V::Value> {
+        let result = match self.parse_number()? {
+            ParsedNumber::U64(n) => visitor.visit_u64(n),
+            ParsedNumber::I64(n) => visitor.visit_i64(n),
+            ParsedNumber::F64(x) => visitor.visit_f64(x),
+        };
+        result.map_err(|e| self.fix(e))
+    }
+
+    /// Skips one value, checking it as thoroughly as parsing it would.
+    fn ignore_value(&mut self) -> Result<()> {
+        match self.parse_whitespace()? {
+            Some(b'n') => {
+                self.read.discard();
+                self.parse_ident(b"ull")
+            }
+            Some(b't') => {
+                self.read.discard();
+                self.parse_ident(b"rue")
+            }
+            Some(b'f') => {
+                self.read.discard();
+                self.parse_ident(b"alse")
+            }
+            Some(b'-' | b'0'..=b'9') => self.parse_number().map(|_| ()),
+            Some(b'"') => {
+                self.read.discard();
+                self.read.ignore_str()
+            }
+            Some(b'[') => {
+                self.enter()?;
+                self.read.discard();
+                let mut first = true;
+                loop {
+                    match self.parse_whitespace()? {
+                        Some(b']') if first => break,
+                        _ if first => first = false,
+                        Some(b',') => self.read.discard(),
+                        _ => break,
+                    }
+                    self.ignore_value()?;
+                }
+                self.leave();
+                self.end_seq()
+            }
+            Some(b'{') => {
+                self.enter()?;
+                self.read.discard();
+                let mut first = true;
+                loop {
+                    match self.parse_whitespace()? {
+                        Some(b'}') if first => break,
+                        _ if first => first = false,
+                        Some(b',') => self.read.discard(),
+                        _ => break,
+                    }
+                    match self.parse_whitespace()? {
+                        Some(b'"') => {
+                            self.read.discard();
+                            self.read.ignore_str()?;
+                        }
+                        Some(b'}') => return Err(self.peek_error(ErrorCode::TrailingComma)),
+                        Some(_) => return Err(self.peek_error(ErrorCode::ExpectedObjectKey)),
+                        None => return Err(self.peek_error(ErrorCode::EofWhileParsingObject)),
+                    }
+                    self.parse_object_colon()?;
+                    self.ignore_value()?;
+                }
+                self.leave();
+                self.end_map()
+            }
+            Some(_) => Err(self.peek_error(ErrorCode::ExpectedSomeValue)),
+            None => Err(self.peek_error(ErrorCode::EofWhileParsingValue)),
+        }
+    }
+
+    fn parse_object_colon(&mut self) -> Result<()> {
+        match self.parse_whitespace()? {
+            Some(b':') => {
+                self.read.discard();
+                Ok(())
+            }
+            Some(_) => Err(self.peek_error(ErrorCode::ExpectedColon)),
+            None => Err(self.peek_error(ErrorCode::EofWhileParsingObject)),
+        }
+    }
+
+    /// Parses an integer for a typed request; `fits` checks the range and
+    /// `visit` hands the value over. An integer out of range is an invalid
+    /// value, reported where the number began.
+    fn deserialize_integer<V: Visitor<'de>>(
+        &mut self,
+        visitor: V,
+        fits: impl FnOnce(ParsedInteger) -> bool,
+        visit: impl FnOnce(V, ParsedInteger) -> Result<V::Value>,
+    ) -> Result<V::Value> {
+        match self.parse_whitespace()? {
+            Some(b'-' | b'0'..=b'9') => {}
+            _ => return self.deserialize_any_inner(visitor),
+        }
+        let mark = self.read.mark();
+        let int = match self.parse_number()? {
+            ParsedNumber::U64(n) => ParsedInteger::U64(n),
+            ParsedNumber::I64(n) => ParsedInteger::I64(n),
+            ParsedNumber::F64(x) => return visitor.visit_f64(x).map_err(|e| self.fix_at(e, mark)),
+        };
+        if fits(int) {
+            return visit(visitor, int).map_err(|e| self.fix_at(e, mark));
+        }
+        let unexpected = match int {
+            ParsedInteger::U64(n) => Unexpected::Unsigned(n),
+            ParsedInteger::I64(n) => Unexpected::Signed(n),
+        };
+        Err(self.fix_at(<Error as de::Error>::invalid_value(unexpected, &visitor), mark))
+    }
+
+    fn deserialize_any_inner<V: Visitor<'de>>(&mut self, visitor: V) -> Result<V::Value> {
+        match self.parse_whitespace()? {
+            Some(b'n') => {
+                self.read.discard();
+                self.parse_ident(b"ull")?;
+                visitor.visit_unit().map_err(|e| self.fix(e))
+            }
+            Some(b't') => {
+                self.read.discard();
+                self.parse_ident(b"rue")?;
+                visitor.visit_bool(true).map_err(|e| self.fix(e))
+            }
+            Some(b'f') => {
+                self.read.discard();
+                self.parse_ident(b"alse")?;
+                visitor.visit_bool(false).map_err(|e| self.fix(e))
+            }
+            Some(b'-' | b'0'..=b'9') => self.visit_number(visitor),
+            Some(b'"') => self.visit_string(visitor),
+            Some(b'[') => self.visit_array(visitor),
+            Some(b'{') => self.visit_object(visitor),
+            Some(_) => Err(self.peek_error(ErrorCode::ExpectedSomeValue)),
+            None => Err(self.peek_error(ErrorCode::EofWhileParsingValue)),
+        }
+    }
+}
+
+/// An integer as parsed, before the request narrows it.
+#[derive(Clone, Copy)]
+enum ParsedInteger {
+    U64(u64),
+    I64(i64),
+}
+
+macro_rules! deserialize_integer {
+    ($method:ident, $ty:ty, $visit:ident) => {
+        fn $method<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
+            self.deserialize_integer(
+                visitor,
+                |n| match n {
+                    ParsedInteger::U64(n) => <$ty>::try_from(n).is_ok(),
+                    ParsedInteger::I64(n) => <$ty>::try_from(n).is_ok(),
+                },
+                |v, n| match n {
+                    ParsedInteger::U64(n) => v.$visit(n as $ty),
+                    ParsedInteger::I64(n) => v.$visit(n as $ty),
+                },
+            )
+        }
+    };
+}
+
+impl<'de, R: Read<'de>> de::Deserializer<'de> for &mut Deserializer<R> {
+    type Error = Error;
+
+    fn deserialize_any<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
+        self.deserialize_any_inner(visitor)
+    }
+
+    deserialize_integer!(deserialize_u8, u8, visit_u8);
+    deserialize_integer!(deserialize_u16, u16, visit_u16);
+    deserialize_integer!(deserialize_u32, u32, visit_u32);
+    deserialize_integer!(deserialize_u64, u64, visit_u64);
+    deserialize_integer!(deserialize_i8, i8, visit_i8);
+    deserialize_integer!(deserialize_i16, i16, visit_i16);
+    deserialize_integer!(deserialize_i32, i32, visit_i32);
+    deserialize_integer!(deserialize_i64, i64, visit_i64);
+
+    fn deserialize_u128<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
+        self.deserialize_wide_integer(visitor, true)
+    }
+
+    fn deserialize_i128<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
+        self.deserialize_wide_integer(visitor, false)
+    }
+
+    fn deserialize_f32<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
+        self.deserialize_float(visitor)
+    }
+
+    fn deserialize_f64<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
+        self.deserialize_float(visitor)
+    }
+
+    fn deserialize_bool<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
+        self.deserialize_any_inner(visitor)
+    }
+
+    fn deserialize_char<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
+        self.deserialize_any_inner(visitor)
+    }
+
+    fn deserialize_str<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
+        self.deserialize_any_inner(visitor)
+    }
+
+    fn deserialize_string<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
+        self.deserialize_any_inner(visitor)
+    }
+
+    /// Bytes come from a string (its UTF-8) or from an array of numbers.
+    fn deserialize_bytes<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
+        match self.parse_whitespace()? {
+            Some(b'"') => {
+                self.read.discard();
+                let result = match self.read.parse_str(&mut self.scratch)? {
+                    Reference::Borrowed(s) => visitor.visit_borrowed_bytes(s.as_bytes()),
+                    Reference::Copied(s) => visitor.visit_bytes(s.as_bytes()),
+                };
+                result.map_err(|e| self.fix(e))
+            }
+            _ => self.deserialize_any_inner(visitor),
+        }
+    }
+
+    fn deserialize_byte_buf<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
+        self.deserialize_bytes(visitor)
+    }
+
+    fn deserialize_option<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
+        match self.parse_whitespace()? {
+            Some(b'n') => {
+                self.read.discard();
+                self.parse_ident(b"ull")?;
+                visitor.visit_none().map_err(|e| self.fix(e))
+            }
+            _ => visitor.visit_some(self),
+        }
+    }
+
+    fn deserialize_unit<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
+        self.deserialize_any_inner(visitor)
+    }
+
+    fn deserialize_unit_struct<V: Visitor<'de>>(self, _name: &'static str, visitor: V) -> Result<V::Value> {
+        self.deserialize_any_inner(visitor)
+    }
+
+    fn deserialize_newtype_struct<V: Visitor<'de>>(self, _name: &'static str, visitor: V) -> Result<V::Value> {
+        visitor.visit_newtype_struct(self)
+    }
+
+    fn deserialize_seq<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
+        self.deserialize_any_inner(visitor)
+    }
+
+    fn deserialize_tuple<V: Visitor<'de>>(self, _len: usize, visitor: V) -> Result<V::Value> {
+        self.deserialize_any_inner(visitor)
+    }
+
+    fn deserialize_tuple_struct<V: Visitor<'de>>(
+        self,
+        _name: &'static str,
+        _len: usize,
+        visitor: V,
+    ) -> Result<V::Value> {
+        self.deserialize_any_inner(visitor)
+    }
+
+    fn deserialize_map<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
+        self.deserialize_any_inner(visitor)
+    }
+
+    /// Structs come from objects, or from arrays in field order.
+    fn deserialize_struct<V: Visitor<'de>>(
+        self,
+        _name: &'static str,
+        _fields: &'static [&'static str],
+        visitor: V,
+    ) -> Result<V::Value> {
+        self.deserialize_any_inner(visitor)
+    }
+
+    /// `"V"` for a unit variant, `{"V": content}` for any variant.
+    fn deserialize_enum<V: Visitor<'de>>(
+        self,
+        _name: &'static str,
+        _variants: &'static [&'static str],
+        visitor: V,
+    ) -> Result<V::Value> {
+        match self.parse_whitespace()? {
+            Some(b'"') => visitor.visit_enum(UnitVariantAccess { de: self }).map_err(|e| self.fix(e)),
+            Some(b'{') => {
+                self.enter()?;
+                self.read.discard();
+                let value = visitor.visit_enum(VariantAccess { de: self });
+                self.leave();
+                let value = value.map_err(|e| self.fix(e))?;
+                match self.parse_whitespace()? {
+                    Some(b'}') => {
+                        self.read.discard();
+                        Ok(value)
+                    }
+                    Some(_) => Err(self.peek_error(ErrorCode::ExpectedEnumEnd)),
+                    None => Err(self.peek_error(ErrorCode::EofWhileParsingObject)),
+                }
+            }
+            Some(_) => self.deserialize_any_inner(visitor),
+            None => Err(self.peek_error(ErrorCode::EofWhileParsingValue)),
+        }
+    }
+
+    fn deserialize_identifier<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
+        self.deserialize_any_inner(visitor)
+    }
+
+    fn deserialize_ignored_any<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
+        self.ignore_value()?;
+        visitor.visit_unit()
+    }
+}
+
+impl<'de, R: Read<'de>> Deserializer<R> {
+    fn deserialize_float<V: Visitor<'de>>(&mut self, visitor: V) -> Result<V::Value> {
+        match self.parse_whitespace()? {
+            Some(b'-' | b'0'..=b'9') => {
+                let result = match self.parse_number()? {
+                    ParsedNumber::U64(n) => visitor.visit_f64(n as f64),
+                    ParsedNumber::I64(n) => visitor.visit_f64(n as f64),
+                    ParsedNumber::F64(x) => visitor.visit_f64(x),
+                };
+                result.map_err(|e| self.fix(e))
+            }
+            _ => self.deserialize_any_inner(visitor),
+        }
+    }
+
+    /// 128-bit integers: parsed from the number's text, so values past the
+    /// 64-bit range keep every digit.
+    fn deserialize_wide_integer<V: Visitor<'de>>(&mut self, visitor: V, unsigned: bool) -> Result<V::Value> {
+        match self.parse_whitespace()? {
+            Some(b'-' | b'0'..=b'9') => {}
+            _ => return self.deserialize_any_inner(visitor),
+        }
+        let mark = self.read.mark();
+        let num = self.read.scan_number(&mut self.scratch)?;
+        if !num.integer {
+            let x: f64 = num.text.parse().map_err(|_| self.error(ErrorCode::InvalidNumber))?;
+            return visitor.visit_f64(x).map_err(|e| self.fix_at(e, mark));
+        }
+        let result = if unsigned {
+            match num.text.parse::<u128>() {
+                Ok(n) => visitor.visit_u128(n),
+                Err(_) => {
+                    let e = <Error as de::Error>::invalid_value(Unexpected::Other(num.text), &visitor);
+                    Err(e)
+                }
+            }
+        } else {
+            match num.text.parse::<i128>() {
+                Ok(n) => visitor.visit_i128(n),
+                Err(_) => {
+                    let e = <Error as de::Error>::invalid_value(Unexpected::Other(num.text), &visitor);
+                    Err(e)
+                }
+            }
+        };
+        result.map_err(|e| self.fix_at(e, mark))
+    }
+}
+
+struct SeqAccess<'a, R> {
+    de: &'a mut Deserializer<R>,
+    first: bool,
+}
+
+impl<'de, R: Read<'de>> de::SeqAccess<'de> for SeqAccess<'_, R> {
+    type Error = Error;
+
+    fn next_element_seed<T: DeserializeSeed<'de>>(&mut self, seed: T) -> Result<Option<T::Value>> {
+        match self.de.parse_whitespace()? {
+            Some(b']') => return Ok(None),
+            Some(b',') if !self.first => {
+                self.de.read.discard();
+                if self.de.parse_whitespace()? == Some(b']') {
+                    return Err(self.de.peek_error(ErrorCode::TrailingComma));
+                }
+            }
+            Some(_) if self.first => self.first = false,
+            Some(_) => return Err(self.de.peek_error(ErrorCode::ExpectedListCommaOrEnd)),
+            None => return Err(self.de.peek_error(ErrorCode::EofWhileParsingList)),
+        }
+        seed.deserialize(&mut *self.de).map(Some)
+    }
+}
+
+struct MapAccess<'a, R> {
+    de: &'a mut Deserializer<R>,
+    first: bool,
+}
+
+impl<'de, R: Read<'de>> de::MapAccess<'de> for MapAccess<'_, R> {
+    type Error = Error;
+
+    fn next_key_seed<K: DeserializeSeed<'de>>(&mut self, seed: K) -> Result<Option<K::Value>> {
+        match self.de.parse_whitespace()? {
+            Some(b'}') => return Ok(None),
+            Some(b',') if !self.first => {
+                self.de.read.discard();
+                self.de.parse_whitespace()?;
+            }
+            Some(_) if self.first => self.first = false,
+            Some(_) => return Err(self.de.peek_error(ErrorCode::ExpectedObjectCommaOrEnd)),
+            None => return Err(self.de.peek_error(ErrorCode::EofWhileParsingObject)),
+        }
+        match self.de.read.peek()? {
+            Some(b'"') => seed.deserialize(MapKey { de: &mut *self.de }).map(Some),
+            Some(b'}') => Err(self.de.peek_error(ErrorCode::TrailingComma)),
+            Some(_) => Err(self.de.peek_error(ErrorCode::ExpectedObjectKey)),
+            None => Err(self.de.peek_error(ErrorCode::EofWhileParsingObject)),
+        }
+    }
+
+    fn next_value_seed<V: DeserializeSeed<'de>>(&mut self, seed: V) -> Result<V::Value> {
+        self.de.parse_object_colon()?;
+        seed.deserialize(&mut *self.de)
+    }
+}
+
+/// Deserializes an object key (its `"` peeked). Keys are always strings in
+/// JSON; numbers, bools and chars are read from the string's text so that
+/// maps with such keys round-trip.
+struct MapKey<'a, R> {
+    de: &'a mut Deserializer<R>,
+}
+
+impl<'de, R: Read<'de>> MapKey<'_, R> {
+    /// Reads the key text and parses it with `parse`, turning a failure into
+    /// an invalid value naming the text.
+    fn parse_key<V: Visitor<'de>, T>(
+        self,
+        visitor: V,
+        parse: impl FnOnce(&str) -> Option<T>,
+        visit: impl FnOnce(V, T) -> Result<V::Value>,
+    ) -> Result<V::Value> {
+        let mark = self.de.read.mark();
+        self.de.read.discard();
+        let parsed = {
+            let s = self.de.read.parse_str(&mut self.de.scratch)?;
+            // Only the plain digits form; `+1` or ` 1` would not round-trip.
+            let plain = !s.starts_with('+') && !s.starts_with(char::is_whitespace);
+            match parsed_if(plain, || parse(&s)) {
+                Some(t) => Ok(t),
+                None => Err(<Error as de::Error>::invalid_value(Unexpected::Str(&s), &visitor)),
+            }
+        };
+        match parsed {
+            Ok(t) => visit(visitor, t).map_err(|e| self.de.fix(e)),
+            Err(e) => Err(self.de.fix_at(e, mark)),
+        }
+    }
+}
+
+fn parsed_if<T>(ok: bool, f: impl FnOnce() -> Option<T>) -> Option<T> {
+    if ok {
+        f()
+    } else {
+        None
+    }
+}
+
+macro_rules! deserialize_key_number {
+    ($method:ident, $ty:ty, $visit:ident) => {
+        fn $method<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
+            self.parse_key(visitor, |s| s.parse::<$ty>().ok(), |v, n| v.$visit(n))
+        }
+    };
+}
+
+impl<'de, R: Read<'de>> de::Deserializer<'de> for MapKey<'_, R> {
+    type Error = Error;
+
+    fn deserialize_any<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
+        self.de.visit_string(visitor)
+    }
+
+    deserialize_key_number!(deserialize_u8, u8, visit_u8);
+    deserialize_key_number!(deserialize_u16, u16, visit_u16);
+    deserialize_key_number!(deserialize_u32, u32, visit_u32);
+    deserialize_key_number!(deserialize_u64, u64, visit_u64);
+    deserialize_key_number!(deserialize_u128, u128, visit_u128);
+    deserialize_key_number!(deserialize_i8, i8, visit_i8);
+    deserialize_key_number!(deserialize_i16, i16, visit_i16);
+    deserialize_key_number!(deserialize_i32, i32, visit_i32);
+    deserialize_key_number!(deserialize_i64, i64, visit_i64);
+    deserialize_key_number!(deserialize_i128, i128, visit_i128);
+    deserialize_key_number!(deserialize_f32, f32, visit_f32);
+    deserialize_key_number!(deserialize_f64, f64, visit_f64);
+
+    fn deserialize_bool<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
+        self.parse_key(
+            visitor,
+            |s| match s {
+                "true" => Some(true),
+                "false" => Some(false),
+                _ => None,
+            },
+            |v, b| v.visit_bool(b),
+        )
+    }
+
+    fn deserialize_char<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
+        self.de.visit_string(visitor)
+    }
+    fn deserialize_str<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
+        self.de.visit_string(visitor)
+    }
+    fn deserialize_string<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
+        self.de.visit_string(visitor)
+    }
+    fn deserialize_bytes<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
+        de::Deserializer::deserialize_bytes(&mut *self.de, visitor)
+    }
+    fn deserialize_byte_buf<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
+        de::Deserializer::deserialize_bytes(&mut *self.de, visitor)
+    }
+    /// A key is never `null`, so an optional key is always present.
+    fn deserialize_option<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
+        visitor.visit_some(self)
+    }
+    fn deserialize_unit<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
+        self.de.visit_string(visitor)
+    }
+    fn deserialize_unit_struct<V: Visitor<'de>>(self, _name: &'static str, visitor: V) -> Result<V::Value> {
+        self.de.visit_string(visitor)
+    }
+    fn deserialize_newtype_struct<V: Visitor<'de>>(self, _name: &'static str, visitor: V) -> Result<V::Value> {
+        visitor.visit_newtype_struct(self)
+    }
+    fn deserialize_seq<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
+        self.de.visit_string(visitor)
+    }
+    fn deserialize_tuple<V: Visitor<'de>>(self, _len: usize, visitor: V) -> Result<V::Value> {
+        self.de.visit_string(visitor)
+    }
+    fn deserialize_tuple_struct<V: Visitor<'de>>(
+        self,
+        _name: &'static str,
+        _len: usize,
+        visitor: V,
+    ) -> Result<V::Value> {
+        self.de.visit_string(visitor)
+    }
+    fn deserialize_map<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
+        self.de.visit_string(visitor)
+    }
+    fn deserialize_struct<V: Visitor<'de>>(
+        self,
+        _name: &'static str,
+        _fields: &'static [&'static str],
+        visitor: V,
+    ) -> Result<V::Value> {
+        self.de.visit_string(visitor)
+    }
+    /// A key can name a unit variant.
+    fn deserialize_enum<V: Visitor<'de>>(
+        self,
+        _name: &'static str,
+        _variants: &'static [&'static str],
+        visitor: V,
+    ) -> Result<V::Value> {
+        visitor.visit_enum(UnitVariantAccess { de: self.de })
+    }
+    fn deserialize_identifier<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
+        self.de.visit_string(visitor)
+    }
+    fn deserialize_ignored_any<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
+        self.de.visit_string(visitor)
+    }
+}
+
+/// An enum written as a bare string: a unit variant.
+struct UnitVariantAccess<'a, R> {
+    de: &'a mut Deserializer<R>,
+}
+
+impl<'de, 'a, R: Read<'de>> de::EnumAccess<'de> for UnitVariantAccess<'a, R> {
+    type Error = Error;
+    type Variant = Self;
+
+    fn variant_seed<V: DeserializeSeed<'de>>(self, seed: V) -> Result<(V::Value, Self)> {
+        let variant = seed.deserialize(&mut *self.de)?;
+        Ok((variant, self))
+    }
+}
+
+impl<'de, R: Read<'de>> de::VariantAccess<'de> for UnitVariantAccess<'_, R> {
+    type Error = Error;
+
+    fn unit_variant(self) -> Result<()> {
+        Ok(())
+    }
+
+    fn newtype_variant_seed<T: DeserializeSeed<'de>>(self, _seed: T) -> Result<T::Value> {
+        Err(<Error as de::Error>::invalid_type(Unexpected::UnitVariant, &"newtype variant"))
+    }
+
+    fn tuple_variant<V: Visitor<'de>>(self, _len: usize, _visitor: V) -> Result<V::Value> {
+        Err(<Error as de::Error>::invalid_type(Unexpected::UnitVariant, &"tuple variant"))
+    }
+
+    fn struct_variant<V: Visitor<'de>>(self, _fields: &'static [&'static str], _visitor: V) -> Result<V::Value> {
+        Err(<Error as de::Error>::invalid_type(Unexpected::UnitVariant, &"struct variant"))
+    }
+}
+
+/// An enum written as `{"V": content}`; the `{` has been consumed.
+struct VariantAccess<'a, R> {
+    de: &'a mut Deserializer<R>,
+}
+
+impl<'de, 'a, R: Read<'de>> de::EnumAccess<'de> for VariantAccess<'a, R> {
+    type Error = Error;
+    type Variant = Self;
+
+    fn variant_seed<V: DeserializeSeed<'de>>(self, seed: V) -> Result<(V::Value, Self)> {
+        let variant = match self.de.parse_whitespace()? {
+            Some(b'"') => seed.deserialize(MapKey { de: &mut *self.de })?,
+            Some(_) => return Err(self.de.peek_error(ErrorCode::ExpectedObjectKey)),
+            None => return Err(self.de.peek_error(ErrorCode::EofWhileParsingObject)),
+        };
+        self.de.parse_object_colon()?;
+        Ok((variant, self))
+    }
+}
+
+impl<'de, R: Read<'de>> de::VariantAccess<'de> for VariantAccess<'_, R> {
+    type Error = Error;
+
+    /// `{"V": null}` is accepted for a unit variant too.
+    fn unit_variant(self) -> Result<()> {
+        match self.de.parse_whitespace()? {
+            Some(b'n') => {
+                self.de.read.discard();
+                self.de.parse_ident(b"ull")
+            }
+            _ => Err(self.de.peek_error(ErrorCode::ExpectedSomeIdent)),
+        }
+    }
+
+    fn newtype_variant_seed<T: DeserializeSeed<'de>>(self, seed: T) -> Result<T::Value> {
+        seed.deserialize(&mut *self.de)
+    }
+
+    fn tuple_variant<V: Visitor<'de>>(self, _len: usize, visitor: V) -> Result<V::Value> {
+        de::Deserializer::deserialize_seq(&mut *self.de, visitor)
+    }
+
+    fn struct_variant<V: Visitor<'de>>(self, _fields: &'static [&'static str], visitor: V) -> Result<V::Value> {
+        de::Deserializer::deserialize_any(&mut *self.de, visitor)
+    }
+}
+
+impl de::Error for Error {
+    fn custom<T: std::fmt::Display>(msg: T) -> Error {
+        Error::message(msg.to_string())
+    }
+}
+
+/// Iterator over the values of one input, from [`Deserializer::into_iter`].
+pub struct StreamDeserializer<'de, R, T> {
+    de: Deserializer<R>,
+    failed: bool,
+    _marker: std::marker::PhantomData<fn() -> (T, &'de ())>,
+}
+
+impl<'de, R: Read<'de>, T: Deserialize<'de>> Iterator for StreamDeserializer<'de, R, T> {
+    type Item = Result<T>;
+
+    fn next(&mut self) -> Option<Result<T>> {
+        if self.failed {
+            return None;
+        }
+        let first = match self.de.parse_whitespace() {
+            Ok(None) => return None,
+            Ok(Some(b)) => b,
+            Err(e) => {
+                self.failed = true;
+                return Some(Err(e));
+            }
+        };
+        let result = T::deserialize(&mut self.de).and_then(|value| {
+            // Values that do not end in a delimiter must be followed by one
+            // or by whitespace, so that `1 2` is two values but `1true` is
+            // not accepted as two.
+            let delimited_end = matches!(first, b'[' | b'{' | b'"');
+            match self.de.read.peek()? {
+                None | Some(b' ' | b'\n' | b'\t' | b'\r') => Ok(value),
+                Some(b'[' | b'{' | b'"') => Ok(value),
+                Some(_) if delimited_end => Ok(value),
+                Some(_) => Err(self.de.peek_error(ErrorCode::TrailingCharacters)),
+            }
+        });
+        if result.is_err() {
+            self.failed = true;
+        }
+        Some(result)
+    }
+}
+
+fn from_trait<'de, R: Read<'de>, T: Deserialize<'de>>(read: R) -> Result<T> {
+    let mut de = Deserializer::new(read);
+    let value = T::deserialize(&mut de)?;
+    de.end()?;
+    Ok(value)
+}
+
+/// Reads one value from `s`; strings without escapes are borrowed from it.
+pub fn from_str<'a, T: Deserialize<'a>>(s: &'a str) -> Result<T> {
+    from_trait(SliceRead::from_str(s))
+}
+
+/// Reads one value from UTF-8 bytes (checked as they are read).
+pub fn from_slice<'a, T: Deserialize<'a>>(bytes: &'a [u8]) -> Result<T> {
+    from_trait(SliceRead::new(bytes))
+}
+
+/// Reads one value from a stream; nothing can be borrowed, so `T` must own
+/// its data.
+pub fn from_reader<R: io::Read, T: for<'de> Deserialize<'de>>(reader: R) -> Result<T> {
+    from_trait(IoRead::new(reader))
+}

@@ -1,0 +1,215 @@
+//! The one error type of the crate: what went wrong and, for input errors,
+//! the line and column where it was found.
+
+use std::fmt;
+use std::io;
+
+/// A line and column, both counted from 1; column 0 means "before the first
+/// byte of the line".
+#[derive(Clone, Copy, Debug, PartialEq, Eq)]
+pub struct Position {
+    pub line: usize,
+    pub column: usize,
+}
+
+/// What kind of failure an [`Error`] is.
+#[derive(Clone, Copy, Debug, PartialEq, Eq)]
+pub enum Category {
+    /// Reading or writing the underlying stream failed.
+    Io,
+    /// The input is not valid JSON.
+    Syntax,
+    /// The input is JSON but does not fit the requested type.
+    Data,
+    /// The input ended before a value was complete.
+    Eof,
+}
+
+#[derive(Debug)]
+pub(crate) enum ErrorCode {
+    Message(Box<str>),
+    Io(io::Error),
+    EofWhileParsingList,
+    EofWhileParsingObject,
+    EofWhileParsingString,
+    EofWhileParsingValue,
+    ExpectedColon,
+    ExpectedListCommaOrEnd,
+    ExpectedObjectCommaOrEnd,
+    ExpectedSomeIdent,
+    ExpectedSomeValue,
+    ExpectedObjectKey,
+    ExpectedEnumEnd,
+    InvalidEscape,
+    InvalidNumber,
+    NumberOutOfRange,
+    InvalidUtf8,
+    LoneSurrogate,
+    ControlCharacterInString,
+    TrailingCharacters,
+    TrailingComma,
+    RecursionLimitExceeded,
+    KeyMustBeAString,
+}
+
+impl fmt::Display for ErrorCode {
+    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+        let s = match self {
+            ErrorCode::Message(m) => return f.write_str(m),
+            ErrorCode::Io(e) => return fmt::Display::fmt(e, f),
+            ErrorCode::EofWhileParsingList => "EOF while parsing a list",
+            ErrorCode::EofWhileParsingObject => "EOF while parsing an object",
+            ErrorCode::EofWhileParsingString => "EOF while parsing a string",
+            ErrorCode::EofWhileParsingValue => "EOF while parsing a value",
+            ErrorCode::ExpectedColon => "expected `:`",
+            ErrorCode::ExpectedListCommaOrEnd => "expected `,` or `]`",
+            ErrorCode::ExpectedObjectCommaOrEnd => "expected `,` or `}`",
+            ErrorCode::ExpectedSomeIdent => "expected ident",
+            ErrorCode::ExpectedSomeValue => "expected value",
+            ErrorCode::ExpectedObjectKey => "expected a string as object key",
+            ErrorCode::ExpectedEnumEnd => "expected `}` after the content of an enum variant",
+            ErrorCode::InvalidEscape => "invalid escape",
+            ErrorCode::InvalidNumber => "invalid number",
+            ErrorCode::NumberOutOfRange => "number out of range",
+            ErrorCode::InvalidUtf8 => "invalid UTF-8 in string",
+            ErrorCode::LoneSurrogate => "lone surrogate in \\u escape",
+            ErrorCode::ControlCharacterInString => "control character (\\u0000-\\u001F) found while parsing a string",
+            ErrorCode::TrailingCharacters => "trailing characters",
+            ErrorCode::TrailingComma => "trailing comma",
+            ErrorCode::RecursionLimitExceeded => "recursion limit exceeded",
+            ErrorCode::KeyMustBeAString => "key must be a string",
+        };
+        f.write_str(s)
+    }
+}
+
+struct ErrorImpl {
+    code: ErrorCode,
+    category: Category,
+    line: usize,
+    column: usize,
+}
+
+/// An error of serializing or deserializing JSON.
+pub struct Error {
+    // Boxed so that `Result<T, Error>` stays one word wide on the hot paths.
+    inner: Box<ErrorImpl>,
+}
+
+pub type Result<T, E = Error> = std::result::Result<T, E>;
+
+impl Error {
+    pub(crate) fn syntax(code: ErrorCode, line: usize, column: usize) -> Error {
+        let category = match code {
+            ErrorCode::EofWhileParsingList
+            | ErrorCode::EofWhileParsingObject
+            | ErrorCode::EofWhileParsingString
+            | ErrorCode::EofWhileParsingValue => Category::Eof,
+            ErrorCode::Io(_) => Category::Io,
+            ErrorCode::Message(_) | ErrorCode::KeyMustBeAString => Category::Data,
+            _ => Category::Syntax,
+        };
+        Error { inner: Box::new(ErrorImpl { code, category, line, column }) }
+    }
+
+    pub(crate) fn io(e: io::Error) -> Error {
+        Error { inner: Box::new(ErrorImpl { code: ErrorCode::Io(e), category: Category::Io, line: 0, column: 0 }) }
+    }
+
+    pub(crate) fn message(msg: String) -> Error {
+        Error {
+            inner: Box::new(ErrorImpl {
+                code: ErrorCode::Message(msg.into_boxed_str()),
+                category: Category::Data,
+                line: 0,
+                column: 0,
+            }),
+        }
+    }
+
+    pub(crate) fn code(code: ErrorCode) -> Error {
+        Error::syntax(code, 0, 0)
+    }
+
+    /// Gives an error raised without a position (by a visitor or a
+    /// `Deserialize` impl) the position where it was noticed.
+    pub(crate) fn at_if_missing(mut self, p: Position) -> Error {
+        if self.inner.line == 0 && !matches!(self.inner.code, ErrorCode::Io(_)) {
+            self.inner.line = p.line;
+            self.inner.column = p.column;
+        }
+        self
+    }
+
+    /// Line of the input where the error was found; 0 if unknown.
+    pub fn line(&self) -> usize {
+        self.inner.line
+    }
+
+    /// Column (1-based, in bytes) where the error was found; 0 if unknown.
+    pub fn column(&self) -> usize {
+        self.inner.column
+    }
+
+    pub fn classify(&self) -> Category {
+        self.inner.category
+    }
+
+    pub fn is_eof(&self) -> bool {
+        self.inner.category == Category::Eof
+    }
+
+    pub fn is_syntax(&self) -> bool {
+        self.inner.category == Category::Syntax
+    }
+
+    pub fn is_data(&self) -> bool {
+        self.inner.category == Category::Data
+    }
+
+    pub fn is_io(&self) -> bool {
+        self.inner.category == Category::Io
+    }
+}
+
+impl fmt::Display for Error {
+    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+        if self.inner.line == 0 {
+            fmt::Display::fmt(&self.inner.code, f)
+        } else {
+            write!(f, "{} at line {} column {}", self.inner.code, self.inner.line, self.inner.column)
+        }
+    }
+}
+
+impl fmt::Debug for Error {
+    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+        write!(f, "Error({:?}, line: {}, column: {})", self.inner.code.to_string(), self.inner.line, self.inner.column)
+    }
+}
+
+impl std::error::Error for Error {
+    fn source(&self) -> Option<&(dyn std::error::Error + 'static)> {
+        match &self.inner.code {
+            ErrorCode::Io(e) => Some(e),
+            _ => None,
+        }
+    }
+}
+
+impl From<Error> for io::Error {
+    fn from(e: Error) -> io::Error {
+        if let ErrorCode::Io(_) = e.inner.code {
+            match e.inner.code {
+                ErrorCode::Io(io) => io,
+                _ => unreachable!(),
+            }
+        } else {
+            let kind = match e.inner.category {
+                Category::Eof => io::ErrorKind::UnexpectedEof,
+                _ => io::ErrorKind::InvalidData,
+            };
+            io::Error::new(kind, e)
+        }
+    }
+}

@@ -1,0 +1,92 @@
+//! `json!`: a `Value` written as JSON-like Rust tokens.
+
+/// Builds a [`Value`](crate::Value) from JSON-like tokens:
+///
+/// ```
+/// use tarvo_json::json;
+/// let id = 7;
+/// let v = json!({ "id": id, "tags": ["a", "b"], "parent": null, "ratio": -0.5 });
+/// assert_eq!(v["tags"][1], "b");
+/// assert_eq!(v.to_string(), r#"{"id":7,"tags":["a","b"],"parent":null,"ratio":-0.5}"#);
+/// ```
+///
+/// Object keys are string literals or any expression in parentheses that
+/// converts into `String`; values are `null`, `true`, `false`, nested
+/// arrays and objects, or any Rust expression of a `Serialize` type.
+#[macro_export]
+macro_rules! json {
+    ($($t:tt)+) => {
+        $crate::__json_value!($($t)+)
+    };
+}
+
+#[doc(hidden)]
+#[macro_export]
+macro_rules! __json_value {
+    (null) => {
+        $crate::Value::Null
+    };
+    (true) => {
+        $crate::Value::Bool(true)
+    };
+    (false) => {
+        $crate::Value::Bool(false)
+    };
+    ([]) => {
+        $crate::Value::Array(::std::vec::Vec::new())
+    };
+    ([ $($t:tt)+ ]) => {
+        $crate::Value::Array($crate::__json_array!([] [] $($t)+))
+    };
+    ({}) => {
+        $crate::Value::Object($crate::Map::new())
+    };
+    ({ $($t:tt)+ }) => {
+        $crate::Value::Object({
+            let mut object = $crate::Map::new();
+            $crate::__json_object!(object () $($t)+);
+            object
+        })
+    };
+    ($e:expr) => {
+        $crate::to_value(&$e).expect("json!: the value cannot be represented")
+    };
+}
+
+// Arrays: collect the tokens of one element until a comma, then convert it.
+#[doc(hidden)]
+#[macro_export]
+macro_rules! __json_array {
+    ([$($done:expr,)*] []) => {
+        ::std::vec![$($done,)*]
+    };
+    ([$($done:expr,)*] [$($cur:tt)+]) => {
+        ::std::vec![$($done,)* $crate::__json_value!($($cur)+)]
+    };
+    ([$($done:expr,)*] [$($cur:tt)+] , $($rest:tt)*) => {
+        $crate::__json_array!([$($done,)* $crate::__json_value!($($cur)+),] [] $($rest)*)
+    };
+    ([$($done:expr,)*] [$($cur:tt)*] $next:tt $($rest:tt)*) => {
+        $crate::__json_array!([$($done,)*] [$($cur)* $next] $($rest)*)
+    };
+}
+
+// Objects: a key (one token), a colon, then the value's tokens until a comma.
+#[doc(hidden)]
+#[macro_export]
+macro_rules! __json_object {
+    ($object:ident ()) => {};
+    ($object:ident () $key:tt : $($rest:tt)+) => {
+        $crate::__json_object!($object ($key) [] $($rest)+)
+    };
+    ($object:ident ($key:tt) [$($cur:tt)+]) => {
+        $object.insert(::std::string::String::from($key), $crate::__json_value!($($cur)+));
+    };
+    ($object:ident ($key:tt) [$($cur:tt)+] , $($rest:tt)*) => {
+        $object.insert(::std::string::String::from($key), $crate::__json_value!($($cur)+));
+        $crate::__json_object!($object () $($rest)*);
+    };
+    ($object:ident ($key:tt) [$($cur:tt)*] $next:tt $($rest:tt)*) => {
+        $crate::__json_object!($object ($key) [$($cur)* $next] $($rest)*)
+    };
+}

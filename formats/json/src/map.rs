@@ -1,0 +1,274 @@
+//! `Map`: the object of a [`Value`](crate::Value), keeping its entries in
+//! insertion order.
+//!
+//! Entries live in one vector. Small objects (the common case) are searched
+//! linearly; once an object grows past `INDEX_FROM` entries a hash table of
+//! positions is built beside the vector, so that building and querying big
+//! objects stays linear overall.
+
+use std::borrow::Borrow;
+use std::fmt;
+use std::hash::{BuildHasher, Hasher};
+
+use crate::value::Value;
+
+const INDEX_FROM: usize = 12;
+
+#[derive(Clone, Default)]
+pub struct Map {
+    entries: Vec<(String, Value)>,
+    index: Option<Index>,
+}
+
+/// Open-addressing table of positions into `entries`; `EMPTY` marks a free
+/// slot. The capacity is a power of two at least twice the entry count.
+#[derive(Clone, Default)]
+struct Index {
+    slots: Vec<u32>,
+    hasher: std::collections::hash_map::RandomState,
+}
+
+const EMPTY: u32 = u32::MAX;
+
+impl Index {
+    fn hash(&self, key: &str) -> usize {
+        let mut h = self.hasher.build_hasher();
+        h.write(key.as_bytes());
+        h.finish() as usize
+    }
+
+    fn build(entries: &[(String, Value)]) -> Index {
+        let mut index = Index { slots: Vec::new(), hasher: Default::default() };
+        index.rebuild(entries);
+        index
+    }
+
+    fn rebuild(&mut self, entries: &[(String, Value)]) {
+        let cap = (entries.len() * 2).next_power_of_two().max(32);
+        self.slots.clear();
+        self.slots.resize(cap, EMPTY);
+        for (i, (k, _)) in entries.iter().enumerate() {
+            self.insert_new(k, i as u32);
+        }
+    }
+
+    fn insert_new(&mut self, key: &str, pos: u32) {
+        let mask = self.slots.len() - 1;
+        let mut s = self.hash(key) & mask;
+        while self.slots[s] != EMPTY {
+            s = (s + 1) & mask;
+        }
+        self.slots[s] = pos;
+    }
+
+    fn find(&self, entries: &[(String, Value)], key: &str) -> Option<usize> {
+        let mask = self.slots.len() - 1;
+        let mut s = self.hash(key) & mask;
+        loop {
+            let p = self.slots[s];
+            if p == EMPTY {
+                return None;
+            }
+            if entries[p as usize].0 == key {
+                return Some(p as usize);
+            }
+            s = (s + 1) & mask;
+        }
+    }
+}
+
+impl Map {
+    pub fn new() -> Map {
+        Map { entries: Vec::new(), index: None }
+    }
+
+    pub fn with_capacity(n: usize) -> Map {
+        Map { entries: Vec::with_capacity(n), index: None }
+    }
+
+    pub fn len(&self) -> usize {
+        self.entries.len()
+    }
+
+    pub fn is_empty(&self) -> bool {
+        self.entries.is_empty()
+    }
+
+    fn position(&self, key: &str) -> Option<usize> {
+        match &self.index {
+            Some(index) => index.find(&self.entries, key),
+            None => self.entries.iter().position(|(k, _)| k == key),
+        }
+    }
+
+    /// Inserts or replaces. A replaced entry keeps its place and the old
+    /// value is returned.
+    pub fn insert(&mut self, key: String, value: Value) -> Option<Value> {
+        if let Some(p) = self.position(&key) {
+            return Some(std::mem::replace(&mut self.entries[p].1, value));
+        }
+        let pos = self.entries.len();
+        self.entries.push((key, value));
+        match &mut self.index {
+            Some(index) => {
+                if self.entries.len() * 2 > index.slots.len() {
+                    index.rebuild(&self.entries);
+                } else {
+                    index.insert_new(&self.entries[pos].0, pos as u32);
+                }
+            }
+            None if self.entries.len() > INDEX_FROM => self.index = Some(Index::build(&self.entries)),
+            None => {}
+        }
+        None
+    }
+
+    pub fn get<Q: ?Sized + Borrow<str>>(&self, key: &Q) -> Option<&Value> {
+        self.position(key.borrow()).map(|p| &self.entries[p].1)
+    }
+
+    pub fn get_mut<Q: ?Sized + Borrow<str>>(&mut self, key: &Q) -> Option<&mut Value> {
+        self.position(key.borrow()).map(|p| &mut self.entries[p].1)
+    }
+
+    pub fn contains_key<Q: ?Sized + Borrow<str>>(&self, key: &Q) -> bool {
+        self.position(key.borrow()).is_some()
+    }
+
+    /// Removes an entry, keeping the order of the others.
+    pub fn remove<Q: ?Sized + Borrow<str>>(&mut self, key: &Q) -> Option<Value> {
+        let p = self.position(key.borrow())?;
+        let (_, v) = self.entries.remove(p);
+        if let Some(index) = &mut self.index {
+            index.rebuild(&self.entries);
+        }
+        Some(v)
+    }
+
+    /// The entry for `key`, inserting `Null` first if it is missing.
+    pub fn entry_or_null(&mut self, key: &str) -> &mut Value {
+        let p = match self.position(key) {
+            Some(p) => p,
+            None => {
+                self.insert(key.to_owned(), Value::Null);
+                self.entries.len() - 1
+            }
+        };
+        &mut self.entries[p].1
+    }
+
+    pub fn clear(&mut self) {
+        self.entries.clear();
+        self.index = None;
+    }
+
+    pub fn iter(&self) -> Iter<'_> {
+        Iter { inner: self.entries.iter() }
+    }
+
+    pub fn iter_mut(&mut self) -> impl Iterator<Item = (&String, &mut Value)> {
+        self.entries.iter_mut().map(|(k, v)| (&*k, v))
+    }
+
+    pub fn keys(&self) -> impl Iterator<Item = &String> {
+        self.entries.iter().map(|(k, _)| k)
+    }
+
+    pub fn values(&self) -> impl Iterator<Item = &Value> {
+        self.entries.iter().map(|(_, v)| v)
+    }
+}
+
+pub struct Iter<'a> {
+    inner: std::slice::Iter<'a, (String, Value)>,
+}
+
+impl<'a> Iterator for Iter<'a> {
+    type Item = (&'a String, &'a Value);
+    fn next(&mut self) -> Option<Self::Item> {
+        self.inner.next().map(|(k, v)| (k, v))
+    }
+    fn size_hint(&self) -> (usize, Option<usize>) {
+        self.inner.size_hint()
+    }
+}
+
+impl ExactSizeIterator for Iter<'_> {}
+
+impl<'a> IntoIterator for &'a Map {
+    type Item = (&'a String, &'a Value);
+    type IntoIter = Iter<'a>;
+    fn into_iter(self) -> Iter<'a> {
+        self.iter()
+    }
+}
+
+impl IntoIterator for Map {
+    type Item = (String, Value);
+    type IntoIter = std::vec::IntoIter<(String, Value)>;
+    fn into_iter(self) -> Self::IntoIter {
+        self.entries.into_iter()
+    }
+}
+
+impl FromIterator<(String, Value)> for Map {
+    fn from_iter<I: IntoIterator<Item = (String, Value)>>(iter: I) -> Map {
+        let mut m = Map::new();
+        m.extend(iter);
+        m
+    }
+}
+
+impl Extend<(String, Value)> for Map {
+    fn extend<I: IntoIterator<Item = (String, Value)>>(&mut self, iter: I) {
+        for (k, v) in iter {
+            self.insert(k, v);
+        }
+    }
+}
+
+/// Objects are equal when they hold the same keys with equal values; the
+/// order of the entries does not matter, as in JSON itself.
+impl PartialEq for Map {
+    fn eq(&self, other: &Map) -> bool {
+        self.len() == other.len() && self.iter().all(|(k, v)| other.get(k.as_str()) == Some(v))
+    }
+}
+
+impl fmt::Debug for Map {
+    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+        f.debug_map().entries(self.iter()).finish()
+    }
+}
+
+impl<Q: ?Sized + Borrow<str>> std::ops::Index<&Q> for Map {
+    type Output = Value;
+    fn index(&self, key: &Q) -> &Value {
+        self.get(key).expect("no entry found for key")
+    }
+}
+
+#[cfg(test)]
+mod tests {
+    use super::*;
+
+    #[test]
+    fn keeps_order_replaces_in_place_and_finds_past_the_index_threshold() {
+        let mut m = Map::new();
+        for i in 0..100 {
+            m.insert(format!("k{i}"), Value::from(i as u64));
+        }
+        // Replacing keeps the place; removing keeps the others' order.
+        assert_eq!(m.insert("k3".into(), Value::Null), Some(Value::from(3u64)));
+        assert_eq!(m.remove("k0"), Some(Value::from(0u64)));
+        let keys: Vec<&str> = m.keys().map(|k| k.as_str()).collect();
+        assert_eq!(&keys[..3], ["k1", "k2", "k3"]);
+        assert_eq!(m.len(), 99);
+        for i in 1..100 {
+            let want = if i == 3 { Value::Null } else { Value::from(i as u64) };
+            assert_eq!(m.get(format!("k{i}").as_str()), Some(&want), "k{i}");
+        }
+        assert!(!m.contains_key("k0"));
+        assert!(!m.contains_key("k100"));
+    }
+}

@@ -1,0 +1,537 @@
+//! Byte sources for the deserializer: a borrowed slice (strings can be lent
+//! to the visitor) and an `io::Read` (everything is copied into scratch).
+//!
+//! Both scan strings and numbers themselves so that the slice source can
+//! work on whole runs of bytes instead of one byte at a time.
+
+use std::io;
+use std::str;
+
+use crate::error::{Error, ErrorCode, Position};
+
+/// A string produced by a source: lent from the input or decoded into the
+/// caller's scratch buffer.
+pub enum Reference<'b, 'c> {
+    Borrowed(&'b str),
+    Copied(&'c str),
+}
+
+impl std::ops::Deref for Reference<'_, '_> {
+    type Target = str;
+    fn deref(&self) -> &str {
+        match *self {
+            Reference::Borrowed(s) => s,
+            Reference::Copied(s) => s,
+        }
+    }
+}
+
+/// The text of a number as the JSON grammar accepted it.
+pub struct NumberText<'s> {
+    pub text: &'s str,
+    /// No fraction and no exponent.
+    pub integer: bool,
+}
+
+/// Where a value began, recorded cheaply so that an error found later can
+/// still point at its start.
+#[derive(Clone, Copy)]
+pub struct Mark {
+    index: usize,
+    line: usize,
+    column: usize,
+}
+
+mod private {
+    pub trait Sealed {}
+}
+
+/// A source of JSON bytes. Implemented only by this crate's sources.
+pub trait Read<'de>: private::Sealed {
+    #[doc(hidden)]
+    fn peek(&mut self) -> Result<Option<u8>, Error>;
+    /// Consumes the byte that `peek` returned.
+    #[doc(hidden)]
+    fn discard(&mut self);
+    #[doc(hidden)]
+    fn next(&mut self) -> Result<Option<u8>, Error>;
+    /// Position of the last consumed byte.
+    #[doc(hidden)]
+    fn position(&self) -> Position;
+    /// Position of the next byte, not yet consumed.
+    #[doc(hidden)]
+    fn peek_position(&self) -> Position;
+    #[doc(hidden)]
+    fn mark(&self) -> Mark;
+    #[doc(hidden)]
+    fn mark_position(&self, mark: Mark) -> Position;
+    /// Reads a string body; the opening quote has been consumed.
+    #[doc(hidden)]
+    fn parse_str<'s>(&'s mut self, scratch: &'s mut Vec<u8>) -> Result<Reference<'de, 's>, Error>;
+    /// Skips a string body without keeping it (still validated).
+    #[doc(hidden)]
+    fn ignore_str(&mut self) -> Result<(), Error>;
+    /// Reads a number; its first byte (`-` or a digit) has been peeked, not
+    /// consumed.
+    #[doc(hidden)]
+    fn scan_number<'s>(&'s mut self, scratch: &'s mut Vec<u8>) -> Result<NumberText<'s>, Error>;
+}
+
+// Bytes that end a raw run inside a string: the quote, the backslash and the
+// control characters, which must be escaped.
+static STOP: [bool; 256] = {
+    let mut t = [false; 256];
+    let mut i = 0;
+    while i < 0x20 {
+        t[i] = true;
+        i += 1;
+    }
+    t[b'"' as usize] = true;
+    t[b'\\' as usize] = true;
+    t
+};
+
+fn hex_value(b: u8) -> Option<u16> {
+    match b {
+        b'0'..=b'9' => Some((b - b'0') as u16),
+        b'a'..=b'f' => Some((b - b'a' + 10) as u16),
+        b'A'..=b'F' => Some((b - b'A' + 10) as u16),
+        _ => None,
+    }
+}
+
+fn push_char(scratch: &mut Vec<u8>, c: char) {
+    let mut buf = [0u8; 4];
+    scratch.extend_from_slice(c.encode_utf8(&mut buf).as_bytes());
+}
+
+/// Decodes one escape after the backslash, pulling bytes from `next`.
+/// Surrogate pairs must come as two `\u` escapes; a lone surrogate is an
+/// error.
+fn decode_escape<'de, R: Read<'de> + ?Sized>(read: &mut R, scratch: &mut Vec<u8>) -> Result<(), Error> {
+    let b = match read.next()? {
+        Some(b) => b,
+        None => return Err(read_error(read, ErrorCode::EofWhileParsingString)),
+    };
+    let c = match b {
+        b'"' => b'"',
+        b'\\' => b'\\',
+        b'/' => b'/',
+        b'b' => 0x08,
+        b'f' => 0x0c,
+        b'n' => b'\n',
+        b'r' => b'\r',
+        b't' => b'\t',
+        b'u' => {
+            let first = read_hex4(read)?;
+            let c = if (0xD800..0xDC00).contains(&first) {
+                // A high surrogate: the low half must follow as `\uDC00`..`\uDFFF`.
+                match (read.next()?, read.next()?) {
+                    (Some(b'\\'), Some(b'u')) => {}
+                    (None, _) | (_, None) => return Err(read_error(read, ErrorCode::EofWhileParsingString)),
+                    _ => return Err(read_error(read, ErrorCode::LoneSurrogate)),
+                }
+                let second = read_hex4(read)?;
+                if !(0xDC00..0xE000).contains(&second) {
+                    return Err(read_error(read, ErrorCode::LoneSurrogate));
+                }
+                let code = 0x10000 + (((first as u32) - 0xD800) << 10) + ((second as u32) - 0xDC00);
+                char::from_u32(code).ok_or_else(|| read_error(read, ErrorCode::LoneSurrogate))?
+            } else if (0xDC00..0xE000).contains(&first) {
+                return Err(read_error(read, ErrorCode::LoneSurrogate));
+            } else {
+                char::from_u32(first as u32).ok_or_else(|| read_error(read, ErrorCode::LoneSurrogate))?
+            };
+            push_char(scratch, c);
+            return Ok(());
+        }
+        _ => return Err(read_error(read, ErrorCode::InvalidEscape)),
+    };
+    scratch.push(c);
+    Ok(())
+}
+
+fn read_hex4<'de, R: Read<'de> + ?Sized>(read: &mut R) -> Result<u16, Error> {
+    let mut n = 0u16;
+    for _ in 0..4 {
+        let b = match read.next()? {
+            Some(b) => b,
+            None => return Err(read_error(read, ErrorCode::EofWhileParsingString)),
+        };
+        match hex_value(b) {
+            Some(v) => n = (n << 4) | v,
+            None => return Err(read_error(read, ErrorCode::InvalidEscape)),
+        }
+    }
+    Ok(n)
+}
+
+fn read_error<'de, R: Read<'de> + ?Sized>(read: &R, code: ErrorCode) -> Error {
+    let p = read.position();
+    Error::syntax(code, p.line, p.column)
+}
+
+fn peek_error<'de, R: Read<'de> + ?Sized>(read: &R, code: ErrorCode) -> Error {
+    let p = read.peek_position();
+    Error::syntax(code, p.line, p.column)
+}
+
+/// Checks the JSON number grammar byte by byte, handing each accepted byte
+/// to `keep`. Stops at the first byte that cannot continue the number.
+fn scan_number_generic<'de, R: Read<'de> + ?Sized>(
+    read: &mut R,
+    mut keep: impl FnMut(u8),
+) -> Result<bool, Error> {
+    let mut integer = true;
+    let mut b = read.peek()?;
+    if b == Some(b'-') {
+        keep(b'-');
+        read.discard();
+        b = read.peek()?;
+    }
+    match b {
+        Some(b'0') => {
+            keep(b'0');
+            read.discard();
+            if let Some(b'0'..=b'9') = read.peek()? {
+                return Err(peek_error(read, ErrorCode::InvalidNumber));
+            }
+        }
+        Some(d @ b'1'..=b'9') => {
+            keep(d);
+            read.discard();
+            while let Some(d @ b'0'..=b'9') = read.peek()? {
+                keep(d);
+                read.discard();
+            }
+        }
+        Some(_) => return Err(peek_error(read, ErrorCode::InvalidNumber)),
+        None => return Err(peek_error(read, ErrorCode::EofWhileParsingValue)),
+    }
+    if read.peek()? == Some(b'.') {
+        integer = false;
+        keep(b'.');
+        read.discard();
+        let mut any = false;
+        while let Some(d @ b'0'..=b'9') = read.peek()? {
+            keep(d);
+            read.discard();
+            any = true;
+        }
+        if !any {
+            return Err(peek_error(read, ErrorCode::InvalidNumber));
+        }
+    }
+    if let Some(e @ (b'e' | b'E')) = read.peek()? {
+        integer = false;
+        keep(e);
+        read.discard();
+        if let Some(s @ (b'+' | b'-')) = read.peek()? {
+            keep(s);
+            read.discard();
+        }
+        let mut any = false;
+        while let Some(d @ b'0'..=b'9') = read.peek()? {
+            keep(d);
+            read.discard();
+            any = true;
+        }
+        if !any {
+            return Err(peek_error(read, ErrorCode::InvalidNumber));
+        }
+    }
+    Ok(integer)
+}
+
+// ---------------------------------------------------------------------------
+
+/// Reads from a byte slice; strings without escapes are lent from it.
+pub struct SliceRead<'a> {
+    slice: &'a [u8],
+    index: usize,
+    /// The slice came from a `&str`, so UTF-8 need not be checked again.
+    valid_utf8: bool,
+}
+
+impl<'a> SliceRead<'a> {
+    pub fn new(slice: &'a [u8]) -> Self {
+        SliceRead { slice, index: 0, valid_utf8: false }
+    }
+
+    pub fn from_str(s: &'a str) -> Self {
+        SliceRead { slice: s.as_bytes(), index: 0, valid_utf8: true }
+    }
+
+    fn position_of(&self, i: usize) -> Position {
+        let i = i.min(self.slice.len());
+        let before = &self.slice[..i];
+        let line = 1 + before.iter().filter(|&&b| b == b'\n').count();
+        let line_start = before.iter().rposition(|&b| b == b'\n').map_or(0, |p| p + 1);
+        Position { line, column: i - line_start }
+    }
+
+    /// Scans a raw run from `self.index` up to the next stop byte, checking
+    /// UTF-8 if needed.
+    fn raw_run(&mut self) -> Result<&'a [u8], Error> {
+        let start = self.index;
+        let slice = self.slice;
+        let mut i = start;
+        while i < slice.len() && !STOP[slice[i] as usize] {
+            i += 1;
+        }
+        let run = &slice[start..i];
+        if !self.valid_utf8 {
+            if let Err(e) = str::from_utf8(run) {
+                self.index = start + e.valid_up_to() + 1;
+                return Err(read_error(self, ErrorCode::InvalidUtf8));
+            }
+        }
+        self.index = i;
+        Ok(run)
+    }
+}
+
+impl private::Sealed for SliceRead<'_> {}
+
+impl<'a> Read<'a> for SliceRead<'a> {
+    #[inline]
+    fn peek(&mut self) -> Result<Option<u8>, Error> {
+        Ok(self.slice.get(self.index).copied())
+    }
+
+    #[inline]
+    fn discard(&mut self) {
+        self.index += 1;
+    }
+
+    #[inline]
+    fn next(&mut self) -> Result<Option<u8>, Error> {
+        let b = self.slice.get(self.index).copied();
+        if b.is_some() {
+            self.index += 1;
+        }
+        Ok(b)
+    }
+
+    fn position(&self) -> Position {
+        self.position_of(self.index)
+    }
+
+    fn peek_position(&self) -> Position {
+        self.position_of(self.index + 1)
+    }
+
+    fn mark(&self) -> Mark {
+        Mark { index: self.index, line: 0, column: 0 }
+    }
+
+    fn mark_position(&self, mark: Mark) -> Position {
+        self.position_of(mark.index + 1)
+    }
+
+    fn parse_str<'s>(&'s mut self, scratch: &'s mut Vec<u8>) -> Result<Reference<'a, 's>, Error> {
+        let mut copied = false;
+        loop {
+            let run = self.raw_run()?;
+            match self.slice.get(self.index) {
+                Some(b'"') => {
+                    self.index += 1;
+                    return Ok(if copied {
+                        scratch.extend_from_slice(run);
+                        // Runs were checked one by one and escapes decode to
+                        // whole characters, so the buffer is valid UTF-8.
+                        Reference::Copied(unsafe { str::from_utf8_unchecked(scratch) })
+                    } else {
+                        Reference::Borrowed(unsafe { str::from_utf8_unchecked(run) })
+                    });
+                }
+                Some(b'\\') => {
+                    if !copied {
+                        scratch.clear();
+                        copied = true;
+                    }
+                    scratch.extend_from_slice(run);
+                    self.index += 1;
+                    decode_escape(self, scratch)?;
+                }
+                Some(_) => {
+                    self.index += 1;
+                    return Err(read_error(self, ErrorCode::ControlCharacterInString));
+                }
+                None => return Err(read_error(self, ErrorCode::EofWhileParsingString)),
+            }
+        }
+    }
+
+    fn ignore_str(&mut self) -> Result<(), Error> {
+        let mut sink = Vec::new();
+        loop {
+            self.raw_run()?;
+            match self.slice.get(self.index) {
+                Some(b'"') => {
+                    self.index += 1;
+                    return Ok(());
+                }
+                Some(b'\\') => {
+                    self.index += 1;
+                    sink.clear();
+                    decode_escape(self, &mut sink)?;
+                }
+                Some(_) => {
+                    self.index += 1;
+                    return Err(read_error(self, ErrorCode::ControlCharacterInString));
+                }
+                None => return Err(read_error(self, ErrorCode::EofWhileParsingString)),
+            }
+        }
+    }
+
+    fn scan_number<'s>(&'s mut self, _scratch: &'s mut Vec<u8>) -> Result<NumberText<'s>, Error> {
+        let start = self.index;
+        let integer = scan_number_generic(self, |_| {})?;
+        // Only ASCII bytes of the number grammar were accepted.
+        let text = unsafe { str::from_utf8_unchecked(&self.slice[start..self.index]) };
+        Ok(NumberText { text, integer })
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+/// Reads from an `io::Read` through its own buffer, keeping line and column
+/// as it goes.
+pub struct IoRead<R> {
+    inner: R,
+    buf: Box<[u8]>,
+    pos: usize,
+    len: usize,
+    line: usize,
+    column: usize,
+}
+
+impl<R: io::Read> IoRead<R> {
+    pub fn new(inner: R) -> Self {
+        IoRead { inner, buf: vec![0; 16 * 1024].into_boxed_slice(), pos: 0, len: 0, line: 1, column: 0 }
+    }
+
+    fn fill(&mut self) -> Result<bool, Error> {
+        loop {
+            match self.inner.read(&mut self.buf) {
+                Ok(0) => return Ok(false),
+                Ok(n) => {
+                    self.pos = 0;
+                    self.len = n;
+                    return Ok(true);
+                }
+                Err(e) if e.kind() == io::ErrorKind::Interrupted => continue,
+                Err(e) => return Err(Error::io(e)),
+            }
+        }
+    }
+
+    #[inline]
+    fn advance(&mut self, b: u8) {
+        self.pos += 1;
+        if b == b'\n' {
+            self.line += 1;
+            self.column = 0;
+        } else {
+            self.column += 1;
+        }
+    }
+
+    fn string_body(&mut self, scratch: &mut Vec<u8>) -> Result<(), Error> {
+        loop {
+            if self.pos == self.len && !self.fill()? {
+                return Err(read_error(self, ErrorCode::EofWhileParsingString));
+            }
+            // Copy the raw run available in the buffer at once.
+            let start = self.pos;
+            let mut i = start;
+            while i < self.len && !STOP[self.buf[i] as usize] {
+                i += 1;
+            }
+            scratch.extend_from_slice(&self.buf[start..i]);
+            // No newline can be in a run (it is a control character).
+            self.column += i - start;
+            self.pos = i;
+            if i == self.len {
+                continue;
+            }
+            let b = self.buf[i];
+            self.advance(b);
+            match b {
+                b'"' => return Ok(()),
+                b'\\' => decode_escape(self, scratch)?,
+                _ => return Err(read_error(self, ErrorCode::ControlCharacterInString)),
+            }
+        }
+    }
+
+    /// Checks the bytes copied from the input; the error points near the bad
+    /// byte.
+    fn check_utf8(&self, scratch: &[u8]) -> Result<(), Error> {
+        str::from_utf8(scratch).map(|_| ()).map_err(|_| read_error(self, ErrorCode::InvalidUtf8))
+    }
+}
+
+impl<R> private::Sealed for IoRead<R> {}
+
+impl<'de, R: io::Read> Read<'de> for IoRead<R> {
+    #[inline]
+    fn peek(&mut self) -> Result<Option<u8>, Error> {
+        if self.pos == self.len && !self.fill()? {
+            return Ok(None);
+        }
+        Ok(Some(self.buf[self.pos]))
+    }
+
+    #[inline]
+    fn discard(&mut self) {
+        let b = self.buf[self.pos];
+        self.advance(b);
+    }
+
+    #[inline]
+    fn next(&mut self) -> Result<Option<u8>, Error> {
+        let b = self.peek()?;
+        if let Some(b) = b {
+            self.advance(b);
+        }
+        Ok(b)
+    }
+
+    fn position(&self) -> Position {
+        Position { line: self.line, column: self.column }
+    }
+
+    fn peek_position(&self) -> Position {
+        Position { line: self.line, column: self.column + 1 }
+    }
+
+    fn mark(&self) -> Mark {
+        Mark { index: 0, line: self.line, column: self.column + 1 }
+    }
+
+    fn mark_position(&self, mark: Mark) -> Position {
+        Position { line: mark.line, column: mark.column }
+    }
+
+    fn parse_str<'s>(&'s mut self, scratch: &'s mut Vec<u8>) -> Result<Reference<'de, 's>, Error> {
+        scratch.clear();
+        self.string_body(scratch)?;
+        self.check_utf8(scratch)?;
+        Ok(Reference::Copied(unsafe { str::from_utf8_unchecked(scratch) }))
+    }
+
+    fn ignore_str(&mut self) -> Result<(), Error> {
+        let mut sink = Vec::new();
+        self.string_body(&mut sink)?;
+        self.check_utf8(&sink)
+    }
+
+    fn scan_number<'s>(&'s mut self, scratch: &'s mut Vec<u8>) -> Result<NumberText<'s>, Error> {
+        scratch.clear();
+        let integer = scan_number_generic(self, |b| scratch.push(b))?;
+        Ok(NumberText { text: unsafe { str::from_utf8_unchecked(scratch) }, integer })
+    }
+}

@@ -1,0 +1,543 @@
+//! Serializing the data model as JSON text.
+
+use std::io::{self, Write};
+
+use tarvo::ser::{self, Impossible, Serialize};
+
+use crate::error::{Error, ErrorCode, Result};
+use crate::write::{self as w, CompactFormatter, Formatter, PrettyFormatter};
+
+/// Writes JSON into `W`, laid out by `F`.
+///
+/// Writes go straight to `W`; [`to_writer`] puts a buffer in front of an
+/// unbuffered stream, while `Vec<u8>` (used by [`to_vec`] and
+/// [`to_string`]) needs none.
+pub struct Serializer<W, F = CompactFormatter> {
+    writer: W,
+    formatter: F,
+}
+
+impl<W: Write> Serializer<W> {
+    pub fn new(writer: W) -> Self {
+        Serializer { writer, formatter: CompactFormatter }
+    }
+}
+
+impl<W: Write> Serializer<W, PrettyFormatter<'static>> {
+    pub fn pretty(writer: W) -> Self {
+        Serializer { writer, formatter: PrettyFormatter::new() }
+    }
+}
+
+impl<W: Write, F: Formatter> Serializer<W, F> {
+    pub fn with_formatter(writer: W, formatter: F) -> Self {
+        Serializer { writer, formatter }
+    }
+
+    pub fn into_inner(self) -> W {
+        self.writer
+    }
+}
+
+fn io_err(e: io::Error) -> Error {
+    Error::io(e)
+}
+
+impl<'a, W: Write, F: Formatter> ser::Serializer for &'a mut Serializer<W, F> {
+    type Ok = ();
+    type Error = Error;
+    type SerializeSeq = Compound<'a, W, F>;
+    type SerializeTuple = Compound<'a, W, F>;
+    type SerializeTupleStruct = Compound<'a, W, F>;
+    type SerializeTupleVariant = Compound<'a, W, F>;
+    type SerializeMap = Compound<'a, W, F>;
+    type SerializeStruct = Compound<'a, W, F>;
+    type SerializeStructVariant = Compound<'a, W, F>;
+
+    fn serialize_bool(self, v: bool) -> Result<()> {
+        self.writer.write_all(if v { b"true" } else { b"false" }).map_err(io_err)
+    }
+    fn serialize_i8(self, v: i8) -> Result<()> {
+        w::write_i64(&mut self.writer, v as i64).map_err(io_err)
+    }
+    fn serialize_i16(self, v: i16) -> Result<()> {
+        w::write_i64(&mut self.writer, v as i64).map_err(io_err)
+    }
+    fn serialize_i32(self, v: i32) -> Result<()> {
+        w::write_i64(&mut self.writer, v as i64).map_err(io_err)
+    }
+    fn serialize_i64(self, v: i64) -> Result<()> {
+        w::write_i64(&mut self.writer, v).map_err(io_err)
+    }
+    fn serialize_i128(self, v: i128) -> Result<()> {
+        w::write_i128(&mut self.writer, v).map_err(io_err)
+    }
+    fn serialize_u8(self, v: u8) -> Result<()> {
+        w::write_u64(&mut self.writer, v as u64).map_err(io_err)
+    }
+    fn serialize_u16(self, v: u16) -> Result<()> {
+        w::write_u64(&mut self.writer, v as u64).map_err(io_err)
+    }
+    fn serialize_u32(self, v: u32) -> Result<()> {
+        w::write_u64(&mut self.writer, v as u64).map_err(io_err)
+    }
+    fn serialize_u64(self, v: u64) -> Result<()> {
+        w::write_u64(&mut self.writer, v).map_err(io_err)
+    }
+    fn serialize_u128(self, v: u128) -> Result<()> {
+        w::write_u128(&mut self.writer, v).map_err(io_err)
+    }
+    fn serialize_f32(self, v: f32) -> Result<()> {
+        w::write_f32(&mut self.writer, v).map_err(io_err)
+    }
+    fn serialize_f64(self, v: f64) -> Result<()> {
+        w::write_f64(&mut self.writer, v).map_err(io_err)
+    }
+    fn serialize_char(self, v: char) -> Result<()> {
+        let mut buf = [0u8; 4];
+        w::write_escaped_str(&mut self.writer, v.encode_utf8(&mut buf)).map_err(io_err)
+    }
+    fn serialize_str(self, v: &str) -> Result<()> {
+        w::write_escaped_str(&mut self.writer, v).map_err(io_err)
+    }
+    /// Bytes become an array of numbers.
+    fn serialize_bytes(self, v: &[u8]) -> Result<()> {
+        use ser::SerializeSeq;
+        let mut seq = self.serialize_seq(Some(v.len()))?;
+        for b in v {
+            seq.serialize_element(b)?;
+        }
+        seq.end()
+    }
+    fn serialize_none(self) -> Result<()> {
+        self.serialize_unit()
+    }
+    fn serialize_some<T: ?Sized + Serialize>(self, value: &T) -> Result<()> {
+        value.serialize(self)
+    }
+    fn serialize_unit(self) -> Result<()> {
+        self.writer.write_all(b"null").map_err(io_err)
+    }
+    fn serialize_unit_struct(self, _name: &'static str) -> Result<()> {
+        self.serialize_unit()
+    }
+    fn serialize_unit_variant(self, _name: &'static str, _index: u32, variant: &'static str) -> Result<()> {
+        self.serialize_str(variant)
+    }
+    fn serialize_newtype_struct<T: ?Sized + Serialize>(self, _name: &'static str, value: &T) -> Result<()> {
+        value.serialize(self)
+    }
+    fn serialize_newtype_variant<T: ?Sized + Serialize>(
+        self,
+        _name: &'static str,
+        _index: u32,
+        variant: &'static str,
+        value: &T,
+    ) -> Result<()> {
+        self.formatter.begin_object(&mut self.writer).map_err(io_err)?;
+        self.formatter.begin_object_key(&mut self.writer, true).map_err(io_err)?;
+        w::write_escaped_str(&mut self.writer, variant).map_err(io_err)?;
+        self.formatter.begin_object_value(&mut self.writer).map_err(io_err)?;
+        value.serialize(&mut *self)?;
+        self.formatter.end_object(&mut self.writer, false).map_err(io_err)
+    }
+    fn serialize_seq(self, _len: Option<usize>) -> Result<Compound<'a, W, F>> {
+        self.formatter.begin_array(&mut self.writer).map_err(io_err)?;
+        Ok(Compound { ser: self, first: true, variant: false })
+    }
+    fn serialize_tuple(self, len: usize) -> Result<Compound<'a, W, F>> {
+        self.serialize_seq(Some(len))
+    }
+    fn serialize_tuple_struct(self, _name: &'static str, len: usize) -> Result<Compound<'a, W, F>> {
+        self.serialize_seq(Some(len))
+    }
+    fn serialize_tuple_variant(
+        self,
+        _name: &'static str,
+        _index: u32,
+        variant: &'static str,
+        _len: usize,
+    ) -> Result<Compound<'a, W, F>> {
+        self.begin_variant(variant)?;
+        self.formatter.begin_array(&mut self.writer).map_err(io_err)?;
+        Ok(Compound { ser: self, first: true, variant: true })
+    }
+    fn serialize_map(self, _len: Option<usize>) -> Result<Compound<'a, W, F>> {
+        self.formatter.begin_object(&mut self.writer).map_err(io_err)?;
+        Ok(Compound { ser: self, first: true, variant: false })
+    }
+    fn serialize_struct(self, _name: &'static str, len: usize) -> Result<Compound<'a, W, F>> {
+        self.serialize_map(Some(len))
+    }
+    fn serialize_struct_variant(
+        self,
+        _name: &'static str,
+        _index: u32,
+        variant: &'static str,
+        _len: usize,
+    ) -> Result<Compound<'a, W, F>> {
+        self.begin_variant(variant)?;
+        self.formatter.begin_object(&mut self.writer).map_err(io_err)?;
+        Ok(Compound { ser: self, first: true, variant: true })
+    }
+    fn collect_str<T: ?Sized + std::fmt::Display>(self, value: &T) -> Result<()> {
+        // Escape while formatting, without an intermediate String.
+        struct Escaper<'w, W: ?Sized> {
+            w: &'w mut W,
+            err: Option<io::Error>,
+        }
+        impl<W: ?Sized + Write> std::fmt::Write for Escaper<'_, W> {
+            fn write_str(&mut self, s: &str) -> std::fmt::Result {
+                w::write_escaped_fragment(self.w, s).map_err(|e| {
+                    self.err = Some(e);
+                    std::fmt::Error
+                })
+            }
+        }
+        self.writer.write_all(b"\"").map_err(io_err)?;
+        let mut esc = Escaper { w: &mut self.writer, err: None };
+        if std::fmt::Write::write_fmt(&mut esc, format_args!("{value}")).is_err() {
+            return Err(match esc.err {
+                Some(e) => io_err(e),
+                None => Error::message("a Display implementation returned an error".into()),
+            });
+        }
+        self.writer.write_all(b"\"").map_err(io_err)
+    }
+}
+
+impl<W: Write, F: Formatter> Serializer<W, F> {
+    /// Opens `{"variant":` around the content of a tuple or struct variant.
+    fn begin_variant(&mut self, variant: &str) -> Result<()> {
+        self.formatter.begin_object(&mut self.writer).map_err(io_err)?;
+        self.formatter.begin_object_key(&mut self.writer, true).map_err(io_err)?;
+        w::write_escaped_str(&mut self.writer, variant).map_err(io_err)?;
+        self.formatter.begin_object_value(&mut self.writer).map_err(io_err)
+    }
+}
+
+/// The state of an array or object being written.
+pub struct Compound<'a, W, F> {
+    ser: &'a mut Serializer<W, F>,
+    first: bool,
+    /// Wrapped in `{"variant": ... }`, which `end` closes too.
+    variant: bool,
+}
+
+impl<W: Write, F: Formatter> Compound<'_, W, F> {
+    fn element<T: ?Sized + Serialize>(&mut self, value: &T) -> Result<()> {
+        self.ser.formatter.begin_array_value(&mut self.ser.writer, self.first).map_err(io_err)?;
+        self.first = false;
+        value.serialize(&mut *self.ser)
+    }
+
+    fn end_array(self) -> Result<()> {
+        self.ser.formatter.end_array(&mut self.ser.writer, self.first).map_err(io_err)?;
+        if self.variant {
+            self.ser.formatter.end_object(&mut self.ser.writer, false).map_err(io_err)?;
+        }
+        Ok(())
+    }
+
+    fn key<T: ?Sized + Serialize>(&mut self, key: &T) -> Result<()> {
+        self.ser.formatter.begin_object_key(&mut self.ser.writer, self.first).map_err(io_err)?;
+        self.first = false;
+        key.serialize(MapKeySerializer { writer: &mut self.ser.writer })
+    }
+
+    fn field<T: ?Sized + Serialize>(&mut self, key: &str, value: &T) -> Result<()> {
+        self.ser.formatter.begin_object_key(&mut self.ser.writer, self.first).map_err(io_err)?;
+        self.first = false;
+        w::write_escaped_str(&mut self.ser.writer, key).map_err(io_err)?;
+        self.value(value)
+    }
+
+    fn value<T: ?Sized + Serialize>(&mut self, value: &T) -> Result<()> {
+        self.ser.formatter.begin_object_value(&mut self.ser.writer).map_err(io_err)?;
+        value.serialize(&mut *self.ser)
+    }
+
+    fn end_object(self) -> Result<()> {
+        self.ser.formatter.end_object(&mut self.ser.writer, self.first).map_err(io_err)?;
+        if self.variant {
+            self.ser.formatter.end_object(&mut self.ser.writer, false).map_err(io_err)?;
+        }
+        Ok(())
+    }
+}
+
+impl<W: Write, F: Formatter> ser::SerializeSeq for Compound<'_, W, F> {
+    type Ok = ();
+    type Error = Error;
+    fn serialize_element<T: ?Sized + Serialize>(&mut self, value: &T) -> Result<()> {
+        self.element(value)
+    }
+    fn end(self) -> Result<()> {
+        self.end_array()
+    }
+}
+
+impl<W: Write, F: Formatter> ser::SerializeTuple for Compound<'_, W, F> {
+    type Ok = ();
+    type Error = Error;
+    fn serialize_element<T: ?Sized + Serialize>(&mut self, value: &T) -> Result<()> {
+        self.element(value)
+    }
+    fn end(self) -> Result<()> {
+        self.end_array()
+    }
+}
+
+impl<W: Write, F: Formatter> ser::SerializeTupleStruct for Compound<'_, W, F> {
+    type Ok = ();
+    type Error = Error;
+    fn serialize_field<T: ?Sized + Serialize>(&mut self, value: &T) -> Result<()> {
+        self.element(value)
+    }
+    fn end(self) -> Result<()> {
+        self.end_array()
+    }
+}
+
+impl<W: Write, F: Formatter> ser::SerializeTupleVariant for Compound<'_, W, F> {
+    type Ok = ();
+    type Error = Error;
+    fn serialize_field<T: ?Sized + Serialize>(&mut self, value: &T) -> Result<()> {
+        self.element(value)
+    }
+    fn end(self) -> Result<()> {
+        self.end_array()
+    }
+}
+
+impl<W: Write, F: Formatter> ser::SerializeMap for Compound<'_, W, F> {
+    type Ok = ();
+    type Error = Error;
+    fn serialize_key<T: ?Sized + Serialize>(&mut self, key: &T) -> Result<()> {
+        self.key(key)
+    }
+    fn serialize_value<T: ?Sized + Serialize>(&mut self, value: &T) -> Result<()> {
+        self.value(value)
+    }
+    fn end(self) -> Result<()> {
+        self.end_object()
+    }
+}
+
+impl<W: Write, F: Formatter> ser::SerializeStruct for Compound<'_, W, F> {
+    type Ok = ();
+    type Error = Error;
+    fn serialize_field<T: ?Sized + Serialize>(&mut self, key: &'static str, value: &T) -> Result<()> {
+        self.field(key, value)
+    }
+    fn end(self) -> Result<()> {
+        self.end_object()
+    }
+}
+
+impl<W: Write, F: Formatter> ser::SerializeStructVariant for Compound<'_, W, F> {
+    type Ok = ();
+    type Error = Error;
+    fn serialize_field<T: ?Sized + Serialize>(&mut self, key: &'static str, value: &T) -> Result<()> {
+        self.field(key, value)
+    }
+    fn end(self) -> Result<()> {
+        self.end_object()
+    }
+}
+
+/// Writes a map key: strings as they are; integers, chars and bools as
+/// their text in quotes; unit variants as their name. Anything else cannot
+/// be an object key.
+struct MapKeySerializer<'a, W> {
+    writer: &'a mut W,
+}
+
+fn key_must_be_a_string() -> Error {
+    Error::code(ErrorCode::KeyMustBeAString)
+}
+
+impl<W: Write> MapKeySerializer<'_, W> {
+    fn quoted(self, digits: impl FnOnce(&mut W) -> io::Result<()>) -> Result<()> {
+        self.writer.write_all(b"\"").map_err(io_err)?;
+        digits(self.writer).map_err(io_err)?;
+        self.writer.write_all(b"\"").map_err(io_err)
+    }
+}
+
+impl<W: Write> ser::Serializer for MapKeySerializer<'_, W> {
+    type Ok = ();
+    type Error = Error;
+    type SerializeSeq = Impossible<(), Error>;
+    type SerializeTuple = Impossible<(), Error>;
+    type SerializeTupleStruct = Impossible<(), Error>;
+    type SerializeTupleVariant = Impossible<(), Error>;
+    type SerializeMap = Impossible<(), Error>;
+    type SerializeStruct = Impossible<(), Error>;
+    type SerializeStructVariant = Impossible<(), Error>;
+
+    fn serialize_bool(self, v: bool) -> Result<()> {
+        self.writer.write_all(if v { b"\"true\"" } else { b"\"false\"" }).map_err(io_err)
+    }
+    fn serialize_i8(self, v: i8) -> Result<()> {
+        self.quoted(|w| w::write_i64(w, v as i64))
+    }
+    fn serialize_i16(self, v: i16) -> Result<()> {
+        self.quoted(|w| w::write_i64(w, v as i64))
+    }
+    fn serialize_i32(self, v: i32) -> Result<()> {
+        self.quoted(|w| w::write_i64(w, v as i64))
+    }
+    fn serialize_i64(self, v: i64) -> Result<()> {
+        self.quoted(|w| w::write_i64(w, v))
+    }
+    fn serialize_i128(self, v: i128) -> Result<()> {
+        self.quoted(|w| w::write_i128(w, v))
+    }
+    fn serialize_u8(self, v: u8) -> Result<()> {
+        self.quoted(|w| w::write_u64(w, v as u64))
+    }
+    fn serialize_u16(self, v: u16) -> Result<()> {
+        self.quoted(|w| w::write_u64(w, v as u64))
+    }
+    fn serialize_u32(self, v: u32) -> Result<()> {
+        self.quoted(|w| w::write_u64(w, v as u64))
+    }
+    fn serialize_u64(self, v: u64) -> Result<()> {
+        self.quoted(|w| w::write_u64(w, v))
+    }
+    fn serialize_u128(self, v: u128) -> Result<()> {
+        self.quoted(|w| w::write_u128(w, v))
+    }
+    fn serialize_f32(self, _v: f32) -> Result<()> {
+        Err(key_must_be_a_string())
+    }
+    fn serialize_f64(self, _v: f64) -> Result<()> {
+        Err(key_must_be_a_string())
+    }
+    fn serialize_char(self, v: char) -> Result<()> {
+        let mut buf = [0u8; 4];
+        w::write_escaped_str(self.writer, v.encode_utf8(&mut buf)).map_err(io_err)
+    }
+    fn serialize_str(self, v: &str) -> Result<()> {
+        w::write_escaped_str(self.writer, v).map_err(io_err)
+    }
+    fn serialize_bytes(self, _v: &[u8]) -> Result<()> {
+        Err(key_must_be_a_string())
+    }
+    fn serialize_none(self) -> Result<()> {
+        Err(key_must_be_a_string())
+    }
+    fn serialize_some<T: ?Sized + Serialize>(self, _value: &T) -> Result<()> {
+        Err(key_must_be_a_string())
+    }
+    fn serialize_unit(self) -> Result<()> {
+        Err(key_must_be_a_string())
+    }
+    fn serialize_unit_struct(self, _name: &'static str) -> Result<()> {
+        Err(key_must_be_a_string())
+    }
+    fn serialize_unit_variant(self, _name: &'static str, _index: u32, variant: &'static str) -> Result<()> {
+        self.serialize_str(variant)
+    }
+    /// A newtype key is its inner value, so `struct Id(u32)` works as a key.
+    fn serialize_newtype_struct<T: ?Sized + Serialize>(self, _name: &'static str, value: &T) -> Result<()> {
+        value.serialize(self)
+    }
+    fn serialize_newtype_variant<T: ?Sized + Serialize>(
+        self,
+        _name: &'static str,
+        _index: u32,
+        _variant: &'static str,
+        _value: &T,
+    ) -> Result<()> {
+        Err(key_must_be_a_string())
+    }
+    fn serialize_seq(self, _len: Option<usize>) -> Result<Self::SerializeSeq> {
+        Err(key_must_be_a_string())
+    }
+    fn serialize_tuple(self, _len: usize) -> Result<Self::SerializeTuple> {
+        Err(key_must_be_a_string())
+    }
+    fn serialize_tuple_struct(self, _name: &'static str, _len: usize) -> Result<Self::SerializeTupleStruct> {
+        Err(key_must_be_a_string())
+    }
+    fn serialize_tuple_variant(
+        self,
+        _name: &'static str,
+        _index: u32,
+        _variant: &'static str,
+        _len: usize,
+    ) -> Result<Self::SerializeTupleVariant> {
+        Err(key_must_be_a_string())
+    }
+    fn serialize_map(self, _len: Option<usize>) -> Result<Self::SerializeMap> {
+        Err(key_must_be_a_string())
+    }
+    fn serialize_struct(self, _name: &'static str, _len: usize) -> Result<Self::SerializeStruct> {
+        Err(key_must_be_a_string())
+    }
+    fn serialize_struct_variant(
+        self,
+        _name: &'static str,
+        _index: u32,
+        _variant: &'static str,
+        _len: usize,
+    ) -> Result<Self::SerializeStructVariant> {
+        Err(key_must_be_a_string())
+    }
+    fn collect_str<T: ?Sized + std::fmt::Display>(self, value: &T) -> Result<()> {
+        let mut ser = Serializer::new(&mut *self.writer);
+        ser::Serializer::collect_str(&mut ser, value)
+    }
+}
+
+impl ser::Error for Error {
+    fn custom<T: std::fmt::Display>(msg: T) -> Error {
+        Error::message(msg.to_string())
+    }
+}
+
+/// Writes `value` as compact JSON into `writer`, through a buffer so that
+/// an unbuffered stream sees few large writes.
+pub fn to_writer<W: Write, T: ?Sized + Serialize>(writer: W, value: &T) -> Result<()> {
+    let mut buffered = io::BufWriter::with_capacity(8 * 1024, writer);
+    {
+        let mut ser = Serializer::new(&mut buffered);
+        value.serialize(&mut ser)?;
+    }
+    buffered.flush().map_err(io_err)
+}
+
+/// Writes `value` as pretty JSON into `writer`, buffered like [`to_writer`].
+pub fn to_writer_pretty<W: Write, T: ?Sized + Serialize>(writer: W, value: &T) -> Result<()> {
+    let mut buffered = io::BufWriter::with_capacity(8 * 1024, writer);
+    {
+        let mut ser = Serializer::pretty(&mut buffered);
+        value.serialize(&mut ser)?;
+    }
+    buffered.flush().map_err(io_err)
+}
+
+pub fn to_vec<T: ?Sized + Serialize>(value: &T) -> Result<Vec<u8>> {
+    let mut out = Vec::with_capacity(128);
+    value.serialize(&mut Serializer::new(&mut out))?;
+    Ok(out)
+}
+
+pub fn to_vec_pretty<T: ?Sized + Serialize>(value: &T) -> Result<Vec<u8>> {
+    let mut out = Vec::with_capacity(128);
+    value.serialize(&mut Serializer::pretty(&mut out))?;
+    Ok(out)
+}
+
+pub fn to_string<T: ?Sized + Serialize>(value: &T) -> Result<String> {
+    let out = to_vec(value)?;
+    // The serializer writes only UTF-8: escaped `&str` text and ASCII.
+    Ok(unsafe { String::from_utf8_unchecked(out) })
+}
+
+pub fn to_string_pretty<T: ?Sized + Serialize>(value: &T) -> Result<String> {
+    let out = to_vec_pretty(value)?;
+    Ok(unsafe { String::from_utf8_unchecked(out) })
+}

@@ -1,0 +1,363 @@
+//! `Value`: any JSON document held in memory.
+
+use std::fmt;
+
+use crate::map::Map;
+
+mod de;
+mod index;
+mod ser;
+
+pub use self::de::from_value;
+pub use self::index::Index;
+pub use self::ser::to_value;
+
+/// Any JSON value.
+#[derive(Clone, Debug, PartialEq, Default)]
+pub enum Value {
+    #[default]
+    Null,
+    Bool(bool),
+    Number(Number),
+    String(String),
+    Array(Vec<Value>),
+    Object(Map),
+}
+
+/// A JSON number, kept as the integer or float it was read as.
+#[derive(Clone, Copy, PartialEq)]
+pub struct Number {
+    n: N,
+}
+
+#[derive(Clone, Copy, PartialEq)]
+enum N {
+    /// Every non-negative integer.
+    PosInt(u64),
+    /// Only negative integers.
+    NegInt(i64),
+    /// Always finite.
+    Float(f64),
+}
+
+impl Number {
+    /// A float as a number; `None` for NaN and infinities, which JSON cannot
+    /// hold.
+    pub fn from_f64(x: f64) -> Option<Number> {
+        x.is_finite().then_some(Number { n: N::Float(x) })
+    }
+
+    pub fn is_u64(&self) -> bool {
+        matches!(self.n, N::PosInt(_))
+    }
+
+    pub fn is_i64(&self) -> bool {
+        match self.n {
+            N::PosInt(n) => n <= i64::MAX as u64,
+            N::NegInt(_) => true,
+            N::Float(_) => false,
+        }
+    }
+
+    pub fn is_f64(&self) -> bool {
+        matches!(self.n, N::Float(_))
+    }
+
+    pub fn as_u64(&self) -> Option<u64> {
+        match self.n {
+            N::PosInt(n) => Some(n),
+            _ => None,
+        }
+    }
+
+    pub fn as_i64(&self) -> Option<i64> {
+        match self.n {
+            N::PosInt(n) => i64::try_from(n).ok(),
+            N::NegInt(n) => Some(n),
+            N::Float(_) => None,
+        }
+    }
+
+    /// The number as a float (integers may round).
+    pub fn as_f64(&self) -> Option<f64> {
+        Some(match self.n {
+            N::PosInt(n) => n as f64,
+            N::NegInt(n) => n as f64,
+            N::Float(x) => x,
+        })
+    }
+}
+
+impl From<u64> for Number {
+    fn from(n: u64) -> Number {
+        Number { n: N::PosInt(n) }
+    }
+}
+
+impl From<i64> for Number {
+    fn from(n: i64) -> Number {
+        if n < 0 {
+            Number { n: N::NegInt(n) }
+        } else {
+            Number { n: N::PosInt(n as u64) }
+        }
+    }
+}
+
+macro_rules! number_from {
+    ($($via:ty: $($ty:ty)*;)*) => {
+        $($(
+            impl From<$ty> for Number {
+                fn from(n: $ty) -> Number {
+                    Number::from(n as $via)
+                }
+            }
+            impl From<$ty> for Value {
+                fn from(n: $ty) -> Value {
+                    Value::Number(Number::from(n as $via))
+                }
+            }
+        )*)*
+    };
+}
+
+number_from! {
+    u64: u8 u16 u32 usize;
+    i64: i8 i16 i32 isize;
+}
+
+impl fmt::Display for Number {
+    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+        let mut buf = Vec::new();
+        match self.n {
+            N::PosInt(n) => crate::write::write_u64(&mut buf, n),
+            N::NegInt(n) => crate::write::write_i64(&mut buf, n),
+            N::Float(x) => crate::write::write_f64(&mut buf, x),
+        }
+        .map_err(|_| fmt::Error)?;
+        f.write_str(std::str::from_utf8(&buf).map_err(|_| fmt::Error)?)
+    }
+}
+
+impl fmt::Debug for Number {
+    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+        write!(f, "Number({self})")
+    }
+}
+
+impl Value {
+    pub fn is_null(&self) -> bool {
+        matches!(self, Value::Null)
+    }
+
+    pub fn as_bool(&self) -> Option<bool> {
+        match self {
+            Value::Bool(b) => Some(*b),
+            _ => None,
+        }
+    }
+
+    pub fn as_number(&self) -> Option<&Number> {
+        match self {
+            Value::Number(n) => Some(n),
+            _ => None,
+        }
+    }
+
+    pub fn as_u64(&self) -> Option<u64> {
+        self.as_number().and_then(Number::as_u64)
+    }
+
+    pub fn as_i64(&self) -> Option<i64> {
+        self.as_number().and_then(Number::as_i64)
+    }
+
+    pub fn as_f64(&self) -> Option<f64> {
+        self.as_number().and_then(Number::as_f64)
+    }
+
+    pub fn as_str(&self) -> Option<&str> {
+        match self {
+            Value::String(s) => Some(s),
+            _ => None,
+        }
+    }
+
+    pub fn as_array(&self) -> Option<&Vec<Value>> {
+        match self {
+            Value::Array(a) => Some(a),
+            _ => None,
+        }
+    }
+
+    pub fn as_array_mut(&mut self) -> Option<&mut Vec<Value>> {
+        match self {
+            Value::Array(a) => Some(a),
+            _ => None,
+        }
+    }
+
+    pub fn as_object(&self) -> Option<&Map> {
+        match self {
+            Value::Object(m) => Some(m),
+            _ => None,
+        }
+    }
+
+    pub fn as_object_mut(&mut self) -> Option<&mut Map> {
+        match self {
+            Value::Object(m) => Some(m),
+            _ => None,
+        }
+    }
+
+    /// The element at a position of an array or the entry of a key of an
+    /// object; `None` for anything else.
+    pub fn get<I: Index>(&self, index: I) -> Option<&Value> {
+        index.index_into(self)
+    }
+
+    pub fn get_mut<I: Index>(&mut self, index: I) -> Option<&mut Value> {
+        index.index_into_mut(self)
+    }
+
+    /// Moves the value out, leaving `Null`.
+    pub fn take(&mut self) -> Value {
+        std::mem::take(self)
+    }
+}
+
+impl From<bool> for Value {
+    fn from(b: bool) -> Value {
+        Value::Bool(b)
+    }
+}
+
+impl From<u64> for Value {
+    fn from(n: u64) -> Value {
+        Value::Number(n.into())
+    }
+}
+
+impl From<i64> for Value {
+    fn from(n: i64) -> Value {
+        Value::Number(n.into())
+    }
+}
+
+/// NaN and infinities become `Null`, as they do when written.
+impl From<f64> for Value {
+    fn from(x: f64) -> Value {
+        Number::from_f64(x).map_or(Value::Null, Value::Number)
+    }
+}
+
+impl From<f32> for Value {
+    fn from(x: f32) -> Value {
+        Value::from(x as f64)
+    }
+}
+
+impl From<Number> for Value {
+    fn from(n: Number) -> Value {
+        Value::Number(n)
+    }
+}
+
+impl From<String> for Value {
+    fn from(s: String) -> Value {
+        Value::String(s)
+    }
+}
+
+impl From<&str> for Value {
+    fn from(s: &str) -> Value {
+        Value::String(s.to_owned())
+    }
+}
+
+impl From<Map> for Value {
+    fn from(m: Map) -> Value {
+        Value::Object(m)
+    }
+}
+
+impl<T: Into<Value>> From<Vec<T>> for Value {
+    fn from(v: Vec<T>) -> Value {
+        Value::Array(v.into_iter().map(Into::into).collect())
+    }
+}
+
+impl<T: Into<Value>> From<Option<T>> for Value {
+    fn from(v: Option<T>) -> Value {
+        v.map_or(Value::Null, Into::into)
+    }
+}
+
+impl PartialEq<str> for Value {
+    fn eq(&self, other: &str) -> bool {
+        self.as_str() == Some(other)
+    }
+}
+
+impl PartialEq<&str> for Value {
+    fn eq(&self, other: &&str) -> bool {
+        self.as_str() == Some(*other)
+    }
+}
+
+impl PartialEq<bool> for Value {
+    fn eq(&self, other: &bool) -> bool {
+        self.as_bool() == Some(*other)
+    }
+}
+
+impl PartialEq<u64> for Value {
+    fn eq(&self, other: &u64) -> bool {
+        self.as_u64() == Some(*other)
+    }
+}
+
+impl PartialEq<i64> for Value {
+    fn eq(&self, other: &i64) -> bool {
+        self.as_i64() == Some(*other)
+    }
+}
+
+impl PartialEq<f64> for Value {
+    fn eq(&self, other: &f64) -> bool {
+        matches!(self, Value::Number(Number { n: N::Float(x) }) if x == other)
+    }
+}
+
+/// Compact JSON; `{:#}` gives the pretty layout.
+impl fmt::Display for Value {
+    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+        // Adapts the formatter to `io::Write` so that the serializer writes
+        // straight into it.
+        struct Adapter<'a, 'b> {
+            f: &'a mut fmt::Formatter<'b>,
+        }
+        impl std::io::Write for Adapter<'_, '_> {
+            fn write(&mut self, buf: &[u8]) -> std::io::Result<usize> {
+                // The serializer only ever writes whole UTF-8 sequences.
+                let s = std::str::from_utf8(buf).map_err(std::io::Error::other)?;
+                self.f.write_str(s).map_err(std::io::Error::other)?;
+                Ok(buf.len())
+            }
+            fn flush(&mut self) -> std::io::Result<()> {
+                Ok(())
+            }
+        }
+        use tarvo::Serialize;
+        let pretty = f.alternate();
+        let w = Adapter { f };
+        let r = if pretty {
+            self.serialize(&mut crate::Serializer::pretty(w))
+        } else {
+            self.serialize(&mut crate::Serializer::new(w))
+        };
+        r.map_err(|_| fmt::Error)
+    }
+}
+
