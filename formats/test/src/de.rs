@@ -1,0 +1,375 @@
+use tarvo::de::value::BorrowedStrDeserializer;
+use tarvo::de::{
+    self, Deserialize, DeserializeSeed, Error as _, Unexpected, Visitor,
+};
+
+use crate::error::Error;
+use crate::token::Token;
+
+/// A deserializer that replays a list of tokens into whatever visitor asks
+/// for a value: each token goes to the `visit_*` method of its kind, and
+/// compound tokens hand out access objects that read up to the matching
+/// end token.
+pub struct Deserializer<'de> {
+    tokens: &'de [Token],
+    human_readable: bool,
+}
+
+impl<'de> Deserializer<'de> {
+    /// A human-readable deserializer over `tokens`.
+    pub fn new(tokens: &'de [Token]) -> Self {
+        Deserializer { tokens, human_readable: true }
+    }
+
+    /// The same deserializer, telling values that the format is compact.
+    pub fn compact(mut self) -> Self {
+        self.human_readable = false;
+        self
+    }
+
+    /// The tokens not yet replayed.
+    pub fn remaining(&self) -> &'de [Token] {
+        self.tokens
+    }
+
+    fn peek(&self) -> Option<Token> {
+        self.tokens.first().copied()
+    }
+
+    fn next(&mut self) -> Result<Token, Error> {
+        match self.tokens.split_first() {
+            Some((token, rest)) => {
+                self.tokens = rest;
+                Ok(*token)
+            }
+            None => Err(Error::new("ran out of tokens, expected another value".to_owned())),
+        }
+    }
+
+    /// Consumes the end token of a compound value; anything else means the
+    /// visitor stopped before the value's end.
+    fn expect_end(&mut self, end: Token) -> Result<(), Error> {
+        match self.next() {
+            Ok(token) if token == end => Ok(()),
+            Ok(token) => Err(Error::new(format!("expected {} but found {}", end, token))),
+            Err(_) => Err(Error::new(format!("ran out of tokens, expected {}", end))),
+        }
+    }
+
+    fn visit_seq<V: Visitor<'de>>(
+        &mut self,
+        len: Option<usize>,
+        end: Token,
+        visitor: V,
+    ) -> Result<V::Value, Error> {
+        let value = visitor.visit_seq(SeqAccess { de: self, len, end })?;
+        self.expect_end(end)?;
+        Ok(value)
+    }
+
+    fn visit_map<V: Visitor<'de>>(
+        &mut self,
+        len: Option<usize>,
+        end: Token,
+        visitor: V,
+    ) -> Result<V::Value, Error> {
+        let value = visitor.visit_map(MapAccess { de: self, len, end })?;
+        self.expect_end(end)?;
+        Ok(value)
+    }
+
+    /// Skips one whole value, however nested.
+    fn skip_value(&mut self) -> Result<(), Error> {
+        let token = self.next()?;
+        let end = match token {
+            Token::Some | Token::NewtypeStruct { .. } | Token::NewtypeVariant { .. } => {
+                return self.skip_value();
+            }
+            Token::Enum { .. } => {
+                self.skip_value()?;
+                return self.skip_value();
+            }
+            Token::Seq { .. } => Token::SeqEnd,
+            Token::Tuple { .. } => Token::TupleEnd,
+            Token::TupleStruct { .. } => Token::TupleStructEnd,
+            Token::TupleVariant { .. } => Token::TupleVariantEnd,
+            Token::Map { .. } => Token::MapEnd,
+            Token::Struct { .. } => Token::StructEnd,
+            Token::StructVariant { .. } => Token::StructVariantEnd,
+            end if is_end(end) => return Err(unexpected(end)),
+            _ => return Ok(()),
+        };
+        while self.peek() != Some(end) {
+            self.skip_value()?;
+        }
+        self.expect_end(end)
+    }
+}
+
+fn is_end(token: Token) -> bool {
+    matches!(
+        token,
+        Token::SeqEnd
+            | Token::TupleEnd
+            | Token::TupleStructEnd
+            | Token::TupleVariantEnd
+            | Token::MapEnd
+            | Token::StructEnd
+            | Token::StructVariantEnd
+    )
+}
+
+fn unexpected(token: Token) -> Error {
+    Error::new(format!("unexpected {}, expected a value", token))
+}
+
+impl<'de> de::Deserializer<'de> for &mut Deserializer<'de> {
+    type Error = Error;
+
+    fn deserialize_any<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, Error> {
+        let token = self.next()?;
+        match token {
+            Token::Bool(v) => visitor.visit_bool(v),
+            Token::I8(v) => visitor.visit_i8(v),
+            Token::I16(v) => visitor.visit_i16(v),
+            Token::I32(v) => visitor.visit_i32(v),
+            Token::I64(v) => visitor.visit_i64(v),
+            Token::U8(v) => visitor.visit_u8(v),
+            Token::U16(v) => visitor.visit_u16(v),
+            Token::U32(v) => visitor.visit_u32(v),
+            Token::U64(v) => visitor.visit_u64(v),
+            Token::F32(v) => visitor.visit_f32(v),
+            Token::F64(v) => visitor.visit_f64(v),
+            Token::Char(v) => visitor.visit_char(v),
+            Token::Str(v) => visitor.visit_str(v),
+            Token::BorrowedStr(v) => visitor.visit_borrowed_str(v),
+            Token::String(v) => visitor.visit_string(v.to_owned()),
+            Token::Bytes(v) => visitor.visit_bytes(v),
+            Token::BorrowedBytes(v) => visitor.visit_borrowed_bytes(v),
+            Token::ByteBuf(v) => visitor.visit_byte_buf(v.to_vec()),
+            Token::None => visitor.visit_none(),
+            Token::Some => visitor.visit_some(self),
+            Token::Unit | Token::UnitStruct { .. } => visitor.visit_unit(),
+            Token::NewtypeStruct { .. } => visitor.visit_newtype_struct(self),
+            Token::Seq { len } => self.visit_seq(len, Token::SeqEnd, visitor),
+            Token::Tuple { len } => self.visit_seq(Some(len), Token::TupleEnd, visitor),
+            Token::TupleStruct { len, .. } => {
+                self.visit_seq(Some(len), Token::TupleStructEnd, visitor)
+            }
+            Token::Map { len } => self.visit_map(len, Token::MapEnd, visitor),
+            Token::Struct { len, .. } => self.visit_map(Some(len), Token::StructEnd, visitor),
+            Token::UnitVariant { .. }
+            | Token::NewtypeVariant { .. }
+            | Token::TupleVariant { .. }
+            | Token::StructVariant { .. } => {
+                visitor.visit_enum(EnumAccess { de: self, form: EnumForm::Variant(token) })
+            }
+            Token::Enum { .. } => visitor.visit_enum(EnumAccess { de: self, form: EnumForm::Enum }),
+            end => Err(unexpected(end)),
+        }
+    }
+
+    fn deserialize_option<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, Error> {
+        match self.peek() {
+            Some(Token::None) => {
+                self.next()?;
+                visitor.visit_none()
+            }
+            Some(Token::Some) => {
+                self.next()?;
+                visitor.visit_some(self)
+            }
+            _ => self.deserialize_any(visitor),
+        }
+    }
+
+    fn deserialize_unit_struct<V: Visitor<'de>>(
+        self,
+        _name: &'static str,
+        visitor: V,
+    ) -> Result<V::Value, Error> {
+        self.deserialize_any(visitor)
+    }
+
+    fn deserialize_newtype_struct<V: Visitor<'de>>(
+        self,
+        _name: &'static str,
+        visitor: V,
+    ) -> Result<V::Value, Error> {
+        self.deserialize_any(visitor)
+    }
+
+    fn deserialize_enum<V: Visitor<'de>>(
+        self,
+        _name: &'static str,
+        _variants: &'static [&'static str],
+        visitor: V,
+    ) -> Result<V::Value, Error> {
+        self.deserialize_any(visitor)
+    }
+
+    fn deserialize_ignored_any<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, Error> {
+        self.skip_value()?;
+        visitor.visit_unit()
+    }
+
+    tarvo::forward_to_deserialize_any! {
+        bool i8 i16 i32 i64 i128 u8 u16 u32 u64 u128 f32 f64 char str string
+        bytes byte_buf unit seq tuple tuple_struct map struct identifier
+    }
+
+    fn is_human_readable(&self) -> bool {
+        self.human_readable
+    }
+}
+
+struct SeqAccess<'a, 'de> {
+    de: &'a mut Deserializer<'de>,
+    len: Option<usize>,
+    end: Token,
+}
+
+impl<'de> de::SeqAccess<'de> for SeqAccess<'_, 'de> {
+    type Error = Error;
+
+    fn next_element_seed<T: DeserializeSeed<'de>>(
+        &mut self,
+        seed: T,
+    ) -> Result<Option<T::Value>, Error> {
+        match self.de.peek() {
+            Some(token) if token == self.end => Ok(None),
+            None => Err(Error::new(format!("ran out of tokens, expected {}", self.end))),
+            Some(_) => {
+                self.len = self.len.map(|n| n.saturating_sub(1));
+                seed.deserialize(&mut *self.de).map(Some)
+            }
+        }
+    }
+
+    fn size_hint(&self) -> Option<usize> {
+        self.len
+    }
+}
+
+struct MapAccess<'a, 'de> {
+    de: &'a mut Deserializer<'de>,
+    len: Option<usize>,
+    end: Token,
+}
+
+impl<'de> de::MapAccess<'de> for MapAccess<'_, 'de> {
+    type Error = Error;
+
+    fn next_key_seed<K: DeserializeSeed<'de>>(&mut self, seed: K) -> Result<Option<K::Value>, Error> {
+        match self.de.peek() {
+            Some(token) if token == self.end => Ok(None),
+            None => Err(Error::new(format!("ran out of tokens, expected {}", self.end))),
+            Some(_) => {
+                self.len = self.len.map(|n| n.saturating_sub(1));
+                seed.deserialize(&mut *self.de).map(Some)
+            }
+        }
+    }
+
+    fn next_value_seed<V: DeserializeSeed<'de>>(&mut self, seed: V) -> Result<V::Value, Error> {
+        seed.deserialize(&mut *self.de)
+    }
+
+    fn size_hint(&self) -> Option<usize> {
+        self.len
+    }
+}
+
+/// How the enum arrived: as one of the four variant tokens (already
+/// consumed), or as `Enum` followed by the identifier and the content.
+#[derive(Clone, Copy)]
+enum EnumForm {
+    Variant(Token),
+    Enum,
+}
+
+struct EnumAccess<'a, 'de> {
+    de: &'a mut Deserializer<'de>,
+    form: EnumForm,
+}
+
+impl<'a, 'de> de::EnumAccess<'de> for EnumAccess<'a, 'de> {
+    type Error = Error;
+    type Variant = Self;
+
+    fn variant_seed<V: DeserializeSeed<'de>>(self, seed: V) -> Result<(V::Value, Self), Error> {
+        let value = match self.form {
+            EnumForm::Variant(
+                Token::UnitVariant { variant, .. }
+                | Token::NewtypeVariant { variant, .. }
+                | Token::TupleVariant { variant, .. }
+                | Token::StructVariant { variant, .. },
+            ) => seed.deserialize(BorrowedStrDeserializer::<Error>::new(variant))?,
+            EnumForm::Variant(other) => return Err(unexpected(other)),
+            EnumForm::Enum => seed.deserialize(&mut *self.de)?,
+        };
+        Ok((value, self))
+    }
+}
+
+fn unexpected_variant(token: Token) -> Unexpected<'static> {
+    match token {
+        Token::UnitVariant { .. } => Unexpected::UnitVariant,
+        Token::NewtypeVariant { .. } => Unexpected::NewtypeVariant,
+        Token::TupleVariant { .. } => Unexpected::TupleVariant,
+        _ => Unexpected::StructVariant,
+    }
+}
+
+impl<'de> de::VariantAccess<'de> for EnumAccess<'_, 'de> {
+    type Error = Error;
+
+    fn unit_variant(self) -> Result<(), Error> {
+        match self.form {
+            EnumForm::Variant(Token::UnitVariant { .. }) => Ok(()),
+            EnumForm::Variant(other) => {
+                Err(Error::invalid_type(unexpected_variant(other), &"unit variant"))
+            }
+            EnumForm::Enum => <()>::deserialize(&mut *self.de),
+        }
+    }
+
+    fn newtype_variant_seed<T: DeserializeSeed<'de>>(self, seed: T) -> Result<T::Value, Error> {
+        match self.form {
+            EnumForm::Variant(Token::NewtypeVariant { .. }) | EnumForm::Enum => {
+                seed.deserialize(&mut *self.de)
+            }
+            EnumForm::Variant(other) => {
+                Err(Error::invalid_type(unexpected_variant(other), &"newtype variant"))
+            }
+        }
+    }
+
+    fn tuple_variant<V: Visitor<'de>>(self, _len: usize, visitor: V) -> Result<V::Value, Error> {
+        match self.form {
+            EnumForm::Variant(Token::TupleVariant { len, .. }) => {
+                self.de.visit_seq(Some(len), Token::TupleVariantEnd, visitor)
+            }
+            EnumForm::Enum => de::Deserializer::deserialize_seq(&mut *self.de, visitor),
+            EnumForm::Variant(other) => {
+                Err(Error::invalid_type(unexpected_variant(other), &"tuple variant"))
+            }
+        }
+    }
+
+    fn struct_variant<V: Visitor<'de>>(
+        self,
+        _fields: &'static [&'static str],
+        visitor: V,
+    ) -> Result<V::Value, Error> {
+        match self.form {
+            EnumForm::Variant(Token::StructVariant { len, .. }) => {
+                self.de.visit_map(Some(len), Token::StructVariantEnd, visitor)
+            }
+            EnumForm::Enum => de::Deserializer::deserialize_map(&mut *self.de, visitor),
+            EnumForm::Variant(other) => {
+                Err(Error::invalid_type(unexpected_variant(other), &"struct variant"))
+            }
+        }
+    }
+}
