@@ -1,12 +1,209 @@
-//! Derive macros `Serialize` and `Deserialize`.
-use proc_macro::TokenStream;
+//! Derive macros `Serialize` and `Deserialize` for the tarvo data model.
+//!
+//! This crate is only the bridge: it encodes the item's tokens with a table of their spans,
+//! hands them to the C++ core and rebuilds the core's output with the spans it chose. The
+//! wire format is one flat buffer each way, depth-first:
+//! `0` ident (span, raw, text), `1` punct (span, char, spacing), `2` literal (span, text),
+//! `3` group open (delimiter, span, open span, close span), `4` group close; integers are
+//! little-endian `u32`; span `0` is the call site, `n` is entry `n - 1` of the table.
+
+use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
+use tarvo_core::Derive;
 
 #[proc_macro_derive(Serialize, attributes(tarvo))]
-pub fn derive_serialize(_input: TokenStream) -> TokenStream {
-    TokenStream::new()
+pub fn derive_serialize(input: TokenStream) -> TokenStream {
+    run(Derive::Serialize, input)
 }
 
 #[proc_macro_derive(Deserialize, attributes(tarvo))]
-pub fn derive_deserialize(_input: TokenStream) -> TokenStream {
-    TokenStream::new()
+pub fn derive_deserialize(input: TokenStream) -> TokenStream {
+    run(Derive::Deserialize, input)
+}
+
+fn run(which: Derive, input: TokenStream) -> TokenStream {
+    let mut spans = Vec::new();
+    let encoded = encode(input, &mut spans);
+    match tarvo_core::derive(which, &encoded) {
+        Ok(output) => decode(&output, &spans),
+        Err(fault) => panic!("{}", fault.0),
+    }
+}
+
+const IDENT: u8 = 0;
+const PUNCT: u8 = 1;
+const LITERAL: u8 = 2;
+const GROUP_OPEN: u8 = 3;
+const GROUP_CLOSE: u8 = 4;
+
+fn push_u32(out: &mut Vec<u8>, value: u32) {
+    out.extend_from_slice(&value.to_le_bytes());
+}
+
+fn push_span(out: &mut Vec<u8>, spans: &mut Vec<Span>, span: Span) {
+    spans.push(span);
+    push_u32(out, u32::try_from(spans.len()).expect("fewer than 2^32 spans"));
+}
+
+fn push_text(out: &mut Vec<u8>, text: &str) {
+    push_u32(out, u32::try_from(text.len()).expect("token text under 4 GiB"));
+    out.extend_from_slice(text.as_bytes());
+}
+
+/// Walks the stream once, iteratively, so that deep nesting cannot overflow the stack.
+fn encode(input: TokenStream, spans: &mut Vec<Span>) -> Vec<u8> {
+    let mut out = Vec::new();
+    let mut stack = vec![input.into_iter()];
+    while let Some(iter) = stack.last_mut() {
+        let Some(tree) = iter.next() else {
+            stack.pop();
+            if !stack.is_empty() {
+                out.push(GROUP_CLOSE);
+            }
+            continue;
+        };
+        match tree {
+            TokenTree::Ident(ident) => {
+                out.push(IDENT);
+                push_span(&mut out, spans, ident.span());
+                let text = ident.to_string();
+                match text.strip_prefix("r#") {
+                    Some(bare) => {
+                        out.push(1);
+                        push_text(&mut out, bare);
+                    }
+                    None => {
+                        out.push(0);
+                        push_text(&mut out, &text);
+                    }
+                }
+            }
+            TokenTree::Punct(punct) => {
+                out.push(PUNCT);
+                push_span(&mut out, spans, punct.span());
+                out.push(punct.as_char() as u8);
+                out.push(u8::from(punct.spacing() == Spacing::Joint));
+            }
+            TokenTree::Literal(literal) => {
+                out.push(LITERAL);
+                push_span(&mut out, spans, literal.span());
+                push_text(&mut out, &literal.to_string());
+            }
+            TokenTree::Group(group) => {
+                out.push(GROUP_OPEN);
+                out.push(match group.delimiter() {
+                    Delimiter::Parenthesis => 0,
+                    Delimiter::Brace => 1,
+                    Delimiter::Bracket => 2,
+                    Delimiter::None => 3,
+                });
+                push_span(&mut out, spans, group.span());
+                push_span(&mut out, spans, group.span_open());
+                push_span(&mut out, spans, group.span_close());
+                stack.push(group.stream().into_iter());
+            }
+        }
+    }
+    out
+}
+
+struct Reader<'a> {
+    bytes: &'a [u8],
+    at: usize,
+}
+
+impl<'a> Reader<'a> {
+    fn byte(&mut self) -> u8 {
+        let b = *self.bytes.get(self.at).expect("the core's output ends early");
+        self.at += 1;
+        b
+    }
+
+    fn u32(&mut self) -> u32 {
+        let end = self.at + 4;
+        let raw = self.bytes.get(self.at..end).expect("the core's output ends early");
+        self.at = end;
+        u32::from_le_bytes(raw.try_into().expect("four bytes"))
+    }
+
+    fn text(&mut self) -> &'a str {
+        let len = self.u32() as usize;
+        let end = self.at + len;
+        let raw = self.bytes.get(self.at..end).expect("the core's output ends early");
+        self.at = end;
+        std::str::from_utf8(raw).expect("the core's output is UTF-8")
+    }
+
+    fn span(&mut self, spans: &[Span]) -> Span {
+        match self.u32() {
+            0 => Span::call_site(),
+            n => *spans.get(n as usize - 1).expect("the core names a span it was given"),
+        }
+    }
+}
+
+struct OpenGroup {
+    delimiter: Delimiter,
+    span: Span,
+    trees: Vec<TokenTree>,
+}
+
+/// Rebuilds the core's output, iteratively, with the spans the core chose.
+fn decode(bytes: &[u8], spans: &[Span]) -> TokenStream {
+    let mut reader = Reader { bytes, at: 0 };
+    let mut stack = vec![OpenGroup { delimiter: Delimiter::None, span: Span::call_site(), trees: Vec::new() }];
+    while reader.at < bytes.len() {
+        let tree: TokenTree = match reader.byte() {
+            IDENT => {
+                let span = reader.span(spans);
+                let raw = reader.byte() == 1;
+                let text = reader.text();
+                if raw {
+                    Ident::new_raw(text, span).into()
+                } else {
+                    Ident::new(text, span).into()
+                }
+            }
+            PUNCT => {
+                let span = reader.span(spans);
+                let ch = reader.byte() as char;
+                let spacing = if reader.byte() == 1 { Spacing::Joint } else { Spacing::Alone };
+                let mut punct = Punct::new(ch, spacing);
+                punct.set_span(span);
+                punct.into()
+            }
+            LITERAL => {
+                let span = reader.span(spans);
+                let text = reader.text();
+                let mut literal: Literal =
+                    text.parse().unwrap_or_else(|_| panic!("the core produced a bad literal `{text}`"));
+                literal.set_span(span);
+                literal.into()
+            }
+            GROUP_OPEN => {
+                let delimiter = match reader.byte() {
+                    0 => Delimiter::Parenthesis,
+                    1 => Delimiter::Brace,
+                    2 => Delimiter::Bracket,
+                    _ => Delimiter::None,
+                };
+                let span = reader.span(spans);
+                // The compiler sets a group's open and close spans from its whole span.
+                let _open = reader.span(spans);
+                let _close = reader.span(spans);
+                stack.push(OpenGroup { delimiter, span, trees: Vec::new() });
+                continue;
+            }
+            GROUP_CLOSE => {
+                let open = stack.pop().expect("balanced groups");
+                assert!(!stack.is_empty(), "the core closed a group it never opened");
+                let mut group = Group::new(open.delimiter, open.trees.into_iter().collect());
+                group.set_span(open.span);
+                group.into()
+            }
+            tag => panic!("unknown record {tag} in the core's output"),
+        };
+        stack.last_mut().expect("an open stream").trees.push(tree);
+    }
+    assert!(stack.len() == 1, "the core left a group open");
+    stack.pop().expect("the top stream").trees.into_iter().collect()
 }

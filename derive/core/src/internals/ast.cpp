@@ -1,0 +1,147 @@
+#include "internals/ast.hpp"
+
+#include "internals/check.hpp"
+#include "tokens/literal.hpp"
+
+namespace tarvo::internals {
+
+using tokens::TokenStream;
+
+void to_tokens(const Member& member, TokenStream& out) {
+    if (const auto* ident = member.named()) {
+        out.push_back(*ident);
+    } else {
+        out.push_back(tokens::lit_unsuffixed(*member.index()));
+    }
+}
+
+std::vector<const Field*> Data::all_fields() const {
+    std::vector<const Field*> fields;
+    if (const auto* s = struct_data()) {
+        for (const auto& f : s->fields) fields.push_back(&f);
+    } else {
+        for (const auto& v : enum_data()->variants) {
+            for (const auto& f : v.fields) fields.push_back(&f);
+        }
+    }
+    return fields;
+}
+
+bool Data::has_getter() const {
+    for (const Field* f : all_fields()) {
+        if (f->attrs.getter()) return true;
+    }
+    return false;
+}
+
+namespace {
+
+std::vector<Field> fields_from_ast(const Ctxt& ctxt, const syntax::Punctuated<syntax::Field>& list,
+                                   const attr::Variant* variant, const attr::Default& container_default) {
+    std::vector<Field> fields;
+    fields.reserve(list.size());
+    size_t index = 0;
+    for (const auto& field : list) {
+        Member member = field.ident ? Member{*field.ident} : Member{index};
+        fields.push_back(Field{std::move(member),
+                               attr::Field::from_ast(ctxt, index, field, variant, container_default),
+                               &field.ty, &field});
+        ++index;
+    }
+    return fields;
+}
+
+struct Shape {
+    Style style;
+    std::vector<Field> fields;
+};
+
+Shape struct_from_ast(const Ctxt& ctxt, const syntax::Fields& fields, const attr::Variant* variant,
+                      const attr::Default& container_default) {
+    if (const auto* named = fields.named()) {
+        return {Style::Struct, fields_from_ast(ctxt, named->named, variant, container_default)};
+    }
+    if (const auto* unnamed = fields.unnamed()) {
+        Style style = unnamed->unnamed.size() == 1 ? Style::Newtype : Style::Tuple;
+        return {style, fields_from_ast(ctxt, unnamed->unnamed, variant, container_default)};
+    }
+    return {Style::Unit, {}};
+}
+
+// Untagged variants must all come after the last variant that is not untagged.
+void check_untagged_position(const Ctxt& ctxt, const std::vector<Variant>& variants) {
+    size_t last_tagged = variants.size();
+    for (size_t i = variants.size(); i-- > 0;) {
+        if (!variants[i].attrs.untagged()) {
+            last_tagged = i;
+            break;
+        }
+    }
+    if (last_tagged == variants.size()) return;
+    for (size_t i = 0; i < last_tagged; ++i) {
+        if (variants[i].attrs.untagged()) {
+            ctxt.error_spanned_by(variants[i].ident,
+                                  "all variants with the #[tarvo(untagged)] attribute must be placed at the end "
+                                  "of the enum");
+        }
+    }
+}
+
+std::vector<Variant> enum_from_ast(const Ctxt& ctxt, const syntax::DataEnum& data,
+                                   const attr::Default& container_default) {
+    std::vector<Variant> variants;
+    variants.reserve(data.variants.size());
+    for (const auto& variant : data.variants) {
+        attr::Variant attrs = attr::Variant::from_ast(ctxt, variant);
+        Shape shape = struct_from_ast(ctxt, variant.fields, &attrs, container_default);
+        variants.push_back(Variant{variant.ident, std::move(attrs), shape.style, std::move(shape.fields), &variant});
+    }
+    check_untagged_position(ctxt, variants);
+    return variants;
+}
+
+// Renames every variant and field by the rules in force, and notes flattened fields.
+bool apply_rename_rules(Data& data, const attr::Container& attrs) {
+    bool has_flatten = false;
+    if (auto* e = data.enum_data()) {
+        for (auto& variant : e->variants) {
+            variant.attrs.rename_by_rules(attrs.rename_all_rules());
+            auto field_rules = variant.attrs.rename_all_rules().or_(attrs.rename_all_fields_rules());
+            for (auto& field : variant.fields) {
+                has_flatten |= field.attrs.flatten();
+                field.attrs.rename_by_rules(field_rules);
+            }
+        }
+    } else {
+        for (auto& field : data.struct_data()->fields) {
+            has_flatten |= field.attrs.flatten();
+            field.attrs.rename_by_rules(attrs.rename_all_rules());
+        }
+    }
+    return has_flatten;
+}
+
+}  // namespace
+
+std::optional<Container> Container::from_ast(const Ctxt& ctxt, const syntax::DeriveInput& item, Derive derive) {
+    attr::Container attrs = attr::Container::from_ast(ctxt, item);
+
+    Data data;
+    if (const auto* e = item.data.enum_data()) {
+        data.value = Data::Enum{enum_from_ast(ctxt, *e, attrs.default_())};
+    } else if (const auto* s = item.data.struct_data()) {
+        Shape shape = struct_from_ast(ctxt, s->fields, nullptr, attrs.default_());
+        data.value = Data::Struct{shape.style, std::move(shape.fields)};
+    } else {
+        ctxt.error_spanned_by(item, "Tarvo does not support derive for unions");
+        return std::nullopt;
+    }
+
+    if (apply_rename_rules(data, attrs)) attrs.mark_has_flatten();
+
+    Container container{item.ident, std::move(attrs), std::move(data), &item.generics, &item};
+    check::check(ctxt, container, derive);
+    return container;
+}
+
+}  // namespace tarvo::internals

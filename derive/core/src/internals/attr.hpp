@@ -1,0 +1,244 @@
+// The attribute records of the container, its variants and its fields, with the value
+// types they hold. Every entry has a default that stands when no attribute sets it.
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "internals/case.hpp"
+#include "internals/ctxt.hpp"
+#include "syntax/nodes.hpp"
+
+namespace tarvo::internals::attr {
+
+using case_::RenameRule;
+
+// The names of a container, variant or field.
+class Name {
+public:
+    Name() = default;
+    // Both names `source_name`, not explicit, no aliases.
+    explicit Name(std::string source_name) : serialize_(source_name), deserialize_(std::move(source_name)) {}
+    Name(std::string serialize, bool serialize_explicit, std::string deserialize, bool deserialize_explicit,
+         std::set<std::string> aliases)
+        : serialize_(std::move(serialize)),
+          deserialize_(std::move(deserialize)),
+          serialize_explicit_(serialize_explicit),
+          deserialize_explicit_(deserialize_explicit),
+          aliases_(std::move(aliases)) {}
+
+    const std::string& serialize_name() const { return serialize_; }
+    const std::string& deserialize_name() const { return deserialize_; }
+    bool serialize_explicit() const { return serialize_explicit_; }
+    bool deserialize_explicit() const { return deserialize_explicit_; }
+    // Byte-wise ordered (std::string compares bytes), each text once.
+    const std::set<std::string>& deserialize_aliases() const { return aliases_; }
+
+    // Applies the rules to the names not set explicitly, then accepts the final
+    // deserialize name among the aliases. `variant` picks the variant conversion.
+    void rename_by_rules(RenameRule serialize_rule, RenameRule deserialize_rule, bool variant);
+
+private:
+    std::string serialize_;
+    std::string deserialize_;
+    bool serialize_explicit_ = false;
+    bool deserialize_explicit_ = false;
+    std::set<std::string> aliases_;
+};
+
+// A rule per direction; both "none" by default.
+struct RenameAllRules {
+    RenameRule serialize;
+    RenameRule deserialize;
+
+    // Each side: this rule unless it is none, else `other`'s.
+    RenameAllRules or_(const RenameAllRules& other) const {
+        return {serialize.or_(other.serialize), deserialize.or_(other.deserialize)};
+    }
+};
+
+// A field's or container's default: none, the type's `Default`, or a function.
+struct Default {
+    struct None {};
+    struct UseDefault {};
+    struct Path {
+        syntax::ExprPath path;
+    };
+    std::variant<None, UseDefault, Path> value;
+
+    bool is_none() const { return std::holds_alternative<None>(value); }
+    bool is_default() const { return std::holds_alternative<UseDefault>(value); }
+    const syntax::ExprPath* path() const {
+        auto* p = std::get_if<Path>(&value);
+        return p ? &p->path : nullptr;
+    }
+};
+
+// The enum representation.
+struct TagType {
+    struct External {};
+    struct Internal {
+        std::string tag;
+    };
+    struct Adjacent {
+        std::string tag;
+        std::string content;
+    };
+    struct Untagged {};
+    std::variant<External, Internal, Adjacent, Untagged> value;
+
+    bool is_external() const { return std::holds_alternative<External>(value); }
+    bool is_untagged() const { return std::holds_alternative<Untagged>(value); }
+    const Internal* internal() const { return std::get_if<Internal>(&value); }
+    const Adjacent* adjacent() const { return std::get_if<Adjacent>(&value); }
+};
+
+enum class IdentifierKind { NotIdentifier, FieldIdentifier, VariantIdentifier };
+
+// `borrow` or `borrow = "'a + 'b"`: the keyword's tokens for error spans, and the lifetimes
+// when given.
+struct BorrowAttribute {
+    tokens::TokenStream path;
+    std::optional<std::set<syntax::Lifetime>> lifetimes;
+};
+
+using WherePredicates = std::vector<syntax::WherePredicate>;
+
+class Container {
+public:
+    // Reads the item's attributes. Problems are reported to `ctxt`; the entry keeps its default.
+    static Container from_ast(const Ctxt& ctxt, const syntax::DeriveInput& item);
+
+    const Name& name() const { return name_; }
+    bool transparent() const { return transparent_; }
+    bool deny_unknown_fields() const { return deny_unknown_fields_; }
+    const Default& default_() const { return default_; }
+    const RenameAllRules& rename_all_rules() const { return rename_all_rules_; }
+    const RenameAllRules& rename_all_fields_rules() const { return rename_all_fields_rules_; }
+    const WherePredicates* ser_bound() const { return ser_bound_ ? &*ser_bound_ : nullptr; }
+    const WherePredicates* de_bound() const { return de_bound_ ? &*de_bound_ : nullptr; }
+    const TagType& tag() const { return tag_; }
+    const syntax::Type* type_from() const { return type_from_ ? &*type_from_ : nullptr; }
+    const syntax::Type* type_try_from() const { return type_try_from_ ? &*type_try_from_ : nullptr; }
+    const syntax::Type* type_into() const { return type_into_ ? &*type_into_ : nullptr; }
+    const syntax::Path* remote() const { return remote_ ? &*remote_ : nullptr; }
+    IdentifierKind identifier() const { return identifier_; }
+    bool has_flatten() const { return has_flatten_; }
+    void mark_has_flatten() { has_flatten_ = true; }
+    const syntax::Path* custom_tarvo_path() const { return tarvo_path_ ? &*tarvo_path_ : nullptr; }
+    // The `crate` path, or the one-segment path `_tarvo`.
+    syntax::Path tarvo_path() const;
+    bool is_packed() const { return is_packed_; }
+    const std::string* expecting() const { return expecting_ ? &*expecting_ : nullptr; }
+    bool non_exhaustive() const { return non_exhaustive_; }
+
+    // Entries in declaration order; the attribute parser fills them.
+    Name name_;
+    bool transparent_ = false;
+    bool deny_unknown_fields_ = false;
+    Default default_;
+    RenameAllRules rename_all_rules_;
+    RenameAllRules rename_all_fields_rules_;
+    std::optional<WherePredicates> ser_bound_;
+    std::optional<WherePredicates> de_bound_;
+    TagType tag_;
+    std::optional<syntax::Type> type_from_;
+    std::optional<syntax::Type> type_try_from_;
+    std::optional<syntax::Type> type_into_;
+    std::optional<syntax::Path> remote_;
+    IdentifierKind identifier_ = IdentifierKind::NotIdentifier;
+    bool has_flatten_ = false;
+    std::optional<syntax::Path> tarvo_path_;
+    bool is_packed_ = false;
+    std::optional<std::string> expecting_;
+    bool non_exhaustive_ = false;
+};
+
+class Variant {
+public:
+    static Variant from_ast(const Ctxt& ctxt, const syntax::Variant& variant);
+
+    const Name& name() const { return name_; }
+    const std::set<std::string>& aliases() const { return name_.deserialize_aliases(); }
+    void rename_by_rules(const RenameAllRules& rules) {
+        name_.rename_by_rules(rules.serialize, rules.deserialize, true);
+    }
+    const RenameAllRules& rename_all_rules() const { return rename_all_rules_; }
+    const WherePredicates* ser_bound() const { return ser_bound_ ? &*ser_bound_ : nullptr; }
+    const WherePredicates* de_bound() const { return de_bound_ ? &*de_bound_ : nullptr; }
+    bool skip_deserializing() const { return skip_deserializing_; }
+    bool skip_serializing() const { return skip_serializing_; }
+    bool other() const { return other_; }
+    const syntax::ExprPath* serialize_with() const { return serialize_with_ ? &*serialize_with_ : nullptr; }
+    const syntax::ExprPath* deserialize_with() const {
+        return deserialize_with_ ? &*deserialize_with_ : nullptr;
+    }
+    bool untagged() const { return untagged_; }
+    // Read only while the variant's fields are built.
+    const BorrowAttribute* borrow() const { return borrow_ ? &*borrow_ : nullptr; }
+
+    Name name_;
+    RenameAllRules rename_all_rules_;
+    std::optional<WherePredicates> ser_bound_;
+    std::optional<WherePredicates> de_bound_;
+    bool skip_deserializing_ = false;
+    bool skip_serializing_ = false;
+    bool other_ = false;
+    std::optional<syntax::ExprPath> serialize_with_;
+    std::optional<syntax::ExprPath> deserialize_with_;
+    std::optional<BorrowAttribute> borrow_;
+    bool untagged_ = false;
+};
+
+class Field {
+public:
+    // `index` is the field's position; `variant` is the record of the variant holding the
+    // field (null for a struct's field); `container_default` is the container's default.
+    static Field from_ast(const Ctxt& ctxt, size_t index, const syntax::Field& field, const Variant* variant,
+                          const Default& container_default);
+
+    const Name& name() const { return name_; }
+    const std::set<std::string>& aliases() const { return name_.deserialize_aliases(); }
+    void rename_by_rules(const RenameAllRules& rules) {
+        name_.rename_by_rules(rules.serialize, rules.deserialize, false);
+    }
+    bool skip_serializing() const { return skip_serializing_; }
+    bool skip_deserializing() const { return skip_deserializing_; }
+    const syntax::ExprPath* skip_serializing_if() const {
+        return skip_serializing_if_ ? &*skip_serializing_if_ : nullptr;
+    }
+    const Default& default_() const { return default_; }
+    const syntax::ExprPath* serialize_with() const { return serialize_with_ ? &*serialize_with_ : nullptr; }
+    const syntax::ExprPath* deserialize_with() const {
+        return deserialize_with_ ? &*deserialize_with_ : nullptr;
+    }
+    const WherePredicates* ser_bound() const { return ser_bound_ ? &*ser_bound_ : nullptr; }
+    const WherePredicates* de_bound() const { return de_bound_ ? &*de_bound_ : nullptr; }
+    const std::set<syntax::Lifetime>& borrowed_lifetimes() const { return borrowed_lifetimes_; }
+    const syntax::ExprPath* getter() const { return getter_ ? &*getter_ : nullptr; }
+    bool flatten() const { return flatten_; }
+    bool transparent() const { return transparent_; }
+    void mark_transparent() { transparent_ = true; }
+
+    Name name_;
+    bool skip_serializing_ = false;
+    bool skip_deserializing_ = false;
+    std::optional<syntax::ExprPath> skip_serializing_if_;
+    Default default_;
+    std::optional<syntax::ExprPath> serialize_with_;
+    std::optional<syntax::ExprPath> deserialize_with_;
+    std::optional<WherePredicates> ser_bound_;
+    std::optional<WherePredicates> de_bound_;
+    std::set<syntax::Lifetime> borrowed_lifetimes_;
+    std::optional<syntax::ExprPath> getter_;
+    bool flatten_ = false;
+    bool transparent_ = false;
+};
+
+// The identifier's text without every leading `r#`.
+std::string unraw(const tokens::Ident& ident);
+
+}  // namespace tarvo::internals::attr

@@ -1,0 +1,112 @@
+#include "lib.hpp"
+
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "expand_source.hpp"
+#include "de/frame.hpp"
+#include "ser/frame.hpp"
+#include "syntax/parse.hpp"
+#include "tokens/wire.hpp"
+
+namespace tarvo {
+
+using tokens::TokenStream;
+
+namespace {
+
+TokenStream into_tokens(Expansion expansion) {
+    if (auto* error = std::get_if<syntax::Error>(&expansion)) return error->to_compile_error();
+    return std::move(std::get<TokenStream>(expansion));
+}
+
+}  // namespace
+
+Expansion expand(Derive derive, const TokenStream& tokens) {
+    syntax::DeriveInput input;
+    try {
+        input = syntax::parse_derive_input(tokens);
+    } catch (syntax::Error& error) {
+        return std::move(error);
+    }
+    switch (derive) {
+        case Derive::Serialize: return ser::expand_derive_serialize(input);
+        case Derive::Deserialize: return de::expand_derive_deserialize(input);
+    }
+    throw std::logic_error("unknown derive");
+}
+
+TokenStream derive_serialize(const TokenStream& input) { return into_tokens(expand(Derive::Serialize, input)); }
+
+TokenStream derive_deserialize(const TokenStream& input) {
+    return into_tokens(expand(Derive::Deserialize, input));
+}
+
+}  // namespace tarvo
+
+namespace {
+
+void hand_out(const std::string& bytes, TarvoBuffer* out) {
+    out->len = bytes.size();
+    out->data = static_cast<uint8_t*>(std::malloc(bytes.size() ? bytes.size() : 1));
+    if (!out->data) {
+        out->len = 0;
+        return;
+    }
+    std::memcpy(out->data, bytes.data(), bytes.size());
+}
+
+// Every exception stops here: a fault of the plug-in becomes a message for the bridge,
+// which turns it into a panic at the derive.
+template <class F>
+uint32_t guarded(TarvoBuffer* out, F&& body) {
+    out->data = nullptr;
+    out->len = 0;
+    try {
+        return body();
+    } catch (const std::exception& fault) {
+        hand_out(fault.what(), out);
+    } catch (...) {
+        hand_out("unknown fault in the tarvo core", out);
+    }
+    return TARVO_FAULT;
+}
+
+}  // namespace
+
+extern "C" uint32_t tarvo_derive(uint32_t derive, const uint8_t* input, size_t len, TarvoBuffer* out) {
+    return guarded(out, [&] {
+        if (derive > 1) throw std::logic_error("unknown derive requested by the bridge");
+        auto decoded = tarvo::tokens::decode(input, len);
+        TokenStream output;
+        if (auto* deep = std::get_if<tarvo::tokens::TooDeep>(&decoded)) {
+            output = tarvo::syntax::Error(deep->span, "tokens nested too deeply").to_compile_error();
+        } else if (auto* bad = std::get_if<tarvo::tokens::DecodeError>(&decoded)) {
+            throw std::logic_error("malformed token buffer from the bridge: " + bad->message);
+        } else {
+            const auto& tokens = std::get<TokenStream>(decoded);
+            output = derive == 0 ? tarvo::derive_serialize(tokens) : tarvo::derive_deserialize(tokens);
+        }
+        hand_out(tarvo::tokens::encode(output), out);
+        return uint32_t{TARVO_OK};
+    });
+}
+
+extern "C" uint32_t tarvo_expand_source(uint32_t derives, const uint8_t* text, size_t len,
+                                        TarvoBuffer* out) {
+    return guarded(out, [&] {
+        auto result = tarvo::expand_source(
+            derives, std::string_view(reinterpret_cast<const char*>(text), len));
+        hand_out(result.text, out);
+        return result.ok ? uint32_t{TARVO_OK} : uint32_t{TARVO_ERRORS};
+    });
+}
+
+extern "C" void tarvo_buffer_free(TarvoBuffer* buffer) {
+    if (!buffer) return;
+    std::free(buffer->data);
+    buffer->data = nullptr;
+    buffer->len = 0;
+}

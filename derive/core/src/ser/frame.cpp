@@ -1,0 +1,215 @@
+#include "ser/frame.hpp"
+
+#include <stdexcept>
+
+#include "dummy.hpp"
+#include "syntax/print.hpp"
+#include "tokens/literal.hpp"
+#include "tokens/template.hpp"
+
+namespace tarvo::ser {
+
+using internals::Ctxt;
+using internals::IdentifierKind;
+using tokens::Binding;
+using tokens::Template;
+using tokens::TokenStream;
+
+namespace attr = internals::attr;
+
+Parameters Parameters::new_(const Container& container) {
+    Parameters params;
+    params.is_remote = container.attrs.remote() != nullptr;
+    params.self_var = tokens::Ident(params.is_remote ? "__self" : "self");
+    params.this_type = syntax::Path::from_ident(container.ident);
+    params.this_value = syntax::Path::from_ident(container.ident);
+    params.is_packed = container.attrs.is_packed();
+    params.generics = build_generics(container);
+    return params;
+}
+
+std::string Parameters::type_name() const { return this_type.segments.back().ident.text; }
+
+void precondition(const Ctxt& ctxt, const Container& container) {
+    switch (container.attrs.identifier()) {
+        case IdentifierKind::NotIdentifier: break;
+        case IdentifierKind::FieldIdentifier:
+            ctxt.error_spanned_by(*container.original, "field identifiers cannot be serialized");
+            break;
+        case IdentifierKind::VariantIdentifier:
+            ctxt.error_spanned_by(*container.original, "variant identifiers cannot be serialized");
+            break;
+    }
+}
+
+namespace {
+
+bool has_type_params(const syntax::Generics& generics) {
+    for (const auto& param : generics.params) {
+        if (param.type()) return true;
+    }
+    return false;
+}
+
+// The shapes this generator cannot emit yet get a plain error rather than wrong code.
+void report_unsupported(const Ctxt& ctxt, const Container& container) {
+    const char* shape = nullptr;
+    if (container.attrs.remote()) {
+        shape = "remote types";
+    } else if (container.attrs.transparent() || container.attrs.type_into()) {
+        shape = nullptr;  // served by their own bodies
+    } else if (container.data.enum_data()) {
+        shape = "enums";
+    } else if (container.data.struct_data()->style == Style::Struct) {
+        shape = "structs with named fields";
+    } else if (container.data.struct_data()->style == Style::Tuple) {
+        shape = "tuple structs";
+    }
+    if (!shape && has_type_params(*container.generics)) shape = "types with type parameters";
+    if (shape) {
+        ctxt.error_spanned_by(*container.original,
+                              std::string("Tarvo cannot derive Serialize for ") + shape + " yet");
+    }
+}
+
+TokenStream impl_for_local(const Container& container, const Parameters& params, const Fragment& body) {
+    static const Template impl_tpl(R"(
+        #[automatically_derived]
+        impl #impl_generics #runtime::Serialize for #ident #ty_generics #where_clause {
+            fn serialize<__S>(&self, __serializer: __S) -> #runtime::__private::Result<__S::Ok, __S::Error>
+            where
+                __S: #runtime::Serializer,
+            {
+                #body
+            }
+        }
+    )");
+    auto split = syntax::split_for_impl(params.generics);
+    return impl_tpl.expand({
+        {"impl_generics", split.impl_generics},
+        {"runtime", container.attrs.tarvo_path()},
+        {"ident", container.ident},
+        {"ty_generics", split.ty_generics},
+        {"where_clause", split.where_clause},
+        {"body", Stmts{body}},
+    });
+}
+
+}  // namespace
+
+std::variant<TokenStream, syntax::Error> expand_derive_serialize(syntax::DeriveInput& input) {
+    Ctxt ctxt;
+    std::optional<Container> container = Container::from_ast(ctxt, input, internals::Derive::Serialize);
+    if (!container) return *std::move(ctxt).check();
+    precondition(ctxt, *container);
+    report_unsupported(ctxt, *container);
+    if (auto errors = std::move(ctxt).check()) return *std::move(errors);
+
+    Parameters params = Parameters::new_(*container);
+    Fragment body = serialize_body(*container, params);
+    TokenStream impl = impl_for_local(*container, params, body);
+    return dummy::wrap_in_const(container->attrs.custom_tarvo_path(), std::move(impl));
+}
+
+syntax::Generics build_generics(const Container& container) {
+    // Without type parameters there are no defaults to drop and no bounds to infer.
+    return *container.generics;
+}
+
+bool needs_serialize_bound(const attr::Field& field, const attr::Variant* variant) {
+    if (field.skip_serializing() || field.serialize_with() || field.ser_bound()) return false;
+    if (variant && (variant->skip_serializing() || variant->serialize_with() || variant->ser_bound())) return false;
+    return true;
+}
+
+Fragment serialize_body(const Container& container, const Parameters& params) {
+    if (container.attrs.transparent()) return serialize_transparent(container, params);
+    if (const syntax::Type* into = container.attrs.type_into()) return serialize_into(params, *into);
+    const auto* data = container.data.struct_data();
+    if (data && data->style == Style::Newtype) {
+        return serialize_newtype_struct(params, data->fields.front(), container.attrs);
+    }
+    if (data && data->style == Style::Unit) return serialize_unit_struct(container.attrs);
+    throw std::logic_error("serialize_body reached a shape it cannot generate");
+}
+
+Fragment serialize_transparent(const Container& container, const Parameters& params) {
+    const auto* data = container.data.struct_data();
+    if (!data) throw std::logic_error("internal error: entered unreachable code");
+    const internals::Field* transparent = nullptr;
+    for (const auto& field : data->fields) {
+        if (field.attrs.transparent()) {
+            transparent = &field;
+            break;
+        }
+    }
+    if (!transparent) throw std::logic_error("no transparent field in a transparent struct");
+
+    static const Template call_tpl("#path(&#self_var.#member, __serializer)");
+    static const Template serialize_path("_tarvo::Serialize::serialize");
+    TokenStream path = transparent->attrs.serialize_with()
+                           ? tokens::tokens_of(*transparent->attrs.serialize_with())
+                           : serialize_path.expand({}, field_span(*transparent));
+    return Fragment::block(call_tpl.expand({
+        {"path", std::move(path)},
+        {"self_var", params.self_var},
+        {"member", transparent->member},
+    }));
+}
+
+Fragment serialize_into(const Parameters& params, const syntax::Type& into_type) {
+    static const Template into_tpl(R"(
+        _tarvo::Serialize::serialize(
+            &_tarvo::__private::Into::<#into_type>::into(_tarvo::__private::Clone::clone(#self_var)),
+            __serializer)
+    )");
+    return Fragment::block(into_tpl.expand({{"into_type", into_type}, {"self_var", params.self_var}}));
+}
+
+Fragment serialize_unit_struct(const attr::Container& attrs) {
+    static const Template unit_tpl("_tarvo::Serializer::serialize_unit_struct(__serializer, #type_name)");
+    return Fragment::expr(unit_tpl.expand({{"type_name", tokens::lit_str(attrs.name().serialize_name())}}));
+}
+
+Fragment serialize_newtype_struct(const Parameters& params, const internals::Field& field,
+                                  const attr::Container& attrs) {
+    TokenStream field_expr = get_member(params, field, internals::Member{size_t{0}});
+    if (field.attrs.serialize_with()) {
+        throw std::logic_error("serialize_with on a newtype struct reached a generator without it");
+    }
+    static const Template func_tpl("_tarvo::Serializer::serialize_newtype_struct");
+    static const Template call_tpl("#func(__serializer, #type_name, #field_expr)");
+    return Fragment::expr(call_tpl.expand({
+        {"func", func_tpl.expand({}, field_span(field))},
+        {"type_name", tokens::lit_str(attrs.name().serialize_name())},
+        {"field_expr", std::move(field_expr)},
+    }));
+}
+
+TokenStream get_member(const Parameters& params, const internals::Field& field, const internals::Member& member) {
+    if (field.attrs.getter()) throw std::logic_error("getter is only allowed for remote impls");
+    if (params.is_remote) throw std::logic_error("remote containers are not generated yet");
+    if (params.is_packed) {
+        static const Template packed_tpl("&{#self_var.#member}");
+        return packed_tpl.expand({{"self_var", params.self_var}, {"member", member}});
+    }
+    static const Template direct_tpl("&#self_var.#member");
+    return direct_tpl.expand({{"self_var", params.self_var}, {"member", member}});
+}
+
+TokenStream mut_if(bool flag) {
+    if (!flag) return {};
+    return {tokens::Ident("mut")};
+}
+
+Style effective_style(const internals::Variant& variant) {
+    if (variant.style == Style::Newtype && variant.fields.front().attrs.skip_serializing()) return Style::Unit;
+    return variant.style;
+}
+
+tokens::Span field_span(const internals::Field& field) {
+    if (field.original->ident) return field.original->ident->span;
+    return syntax::first_span(tokens::tokens_of(*field.ty));
+}
+
+}  // namespace tarvo::ser
