@@ -92,10 +92,10 @@ impl<'de, R: Read<'de>> Deserializer<R> {
     /// Reads the rest of `null`, `true` or `false` after its first byte.
     fn parse_ident(&mut self, rest: &[u8]) -> Result<()> {
         for &want in rest {
-            match self.read.next()? {
-                Some(b) if b == want => {}
-                Some(_) => return Err(self.error(ErrorCode::ExpectedSomeIdent)),
-                None => return Err(self.error(ErrorCode::EofWhileParsingValue)),
+            match self.read.peek()? {
+                Some(b) if b == want => self.read.discard(),
+                Some(_) => return Err(self.peek_error(ErrorCode::ExpectedSomeIdent)),
+                None => return Err(self.peek_error(ErrorCode::EofWhileParsingValue)),
             }
         }
         Ok(())

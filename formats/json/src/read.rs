@@ -126,10 +126,14 @@ fn decode_escape<'de, R: Read<'de> + ?Sized>(read: &mut R, scratch: &mut Vec<u8>
             let first = read_hex4(read)?;
             let c = if (0xD800..0xDC00).contains(&first) {
                 // A high surrogate: the low half must follow as `\uDC00`..`\uDFFF`.
-                match (read.next()?, read.next()?) {
-                    (Some(b'\\'), Some(b'u')) => {}
-                    (None, _) | (_, None) => return Err(read_error(read, ErrorCode::EofWhileParsingString)),
-                    _ => return Err(read_error(read, ErrorCode::LoneSurrogate)),
+                if read.peek()? != Some(b'\\') {
+                    return Err(read_error(read, ErrorCode::LoneSurrogate));
+                }
+                read.discard();
+                match read.next()? {
+                    Some(b'u') => {}
+                    None => return Err(read_error(read, ErrorCode::EofWhileParsingString)),
+                    Some(_) => return Err(read_error(read, ErrorCode::LoneSurrogate)),
                 }
                 let second = read_hex4(read)?;
                 if !(0xDC00..0xE000).contains(&second) {
@@ -262,12 +266,14 @@ impl<'a> SliceRead<'a> {
         SliceRead { slice: s.as_bytes(), index: 0, valid_utf8: true }
     }
 
+    /// Line and column of the byte at index `i`; a newline belongs to the
+    /// line it ends.
     fn position_of(&self, i: usize) -> Position {
         let i = i.min(self.slice.len());
         let before = &self.slice[..i];
         let line = 1 + before.iter().filter(|&&b| b == b'\n').count();
         let line_start = before.iter().rposition(|&b| b == b'\n').map_or(0, |p| p + 1);
-        Position { line, column: i - line_start }
+        Position { line, column: i - line_start + 1 }
     }
 
     /// Scans a raw run from `self.index` up to the next stop byte, checking
@@ -314,11 +320,18 @@ impl<'a> Read<'a> for SliceRead<'a> {
     }
 
     fn position(&self) -> Position {
-        self.position_of(self.index)
+        if self.index == 0 {
+            return Position { line: 1, column: 0 };
+        }
+        self.position_of(self.index - 1)
     }
 
     fn peek_position(&self) -> Position {
-        self.position_of(self.index + 1)
+        if self.index >= self.slice.len() {
+            // At the end, point at the last byte there is.
+            return self.position();
+        }
+        self.position_of(self.index)
     }
 
     fn mark(&self) -> Mark {
@@ -326,7 +339,7 @@ impl<'a> Read<'a> for SliceRead<'a> {
     }
 
     fn mark_position(&self, mark: Mark) -> Position {
-        self.position_of(mark.index + 1)
+        self.position_of(mark.index)
     }
 
     fn parse_str<'s>(&'s mut self, scratch: &'s mut Vec<u8>) -> Result<Reference<'a, 's>, Error> {
@@ -404,19 +417,26 @@ pub struct IoRead<R> {
     buf: Box<[u8]>,
     pos: usize,
     len: usize,
+    /// Position of the last consumed byte.
     line: usize,
     column: usize,
+    /// The last consumed byte was a newline: the next one starts a line.
+    after_newline: bool,
+    eof: bool,
 }
 
 impl<R: io::Read> IoRead<R> {
     pub fn new(inner: R) -> Self {
-        IoRead { inner, buf: vec![0; 16 * 1024].into_boxed_slice(), pos: 0, len: 0, line: 1, column: 0 }
+        IoRead { inner, buf: vec![0; 16 * 1024].into_boxed_slice(), pos: 0, len: 0, line: 1, column: 0, after_newline: false, eof: false }
     }
 
     fn fill(&mut self) -> Result<bool, Error> {
         loop {
             match self.inner.read(&mut self.buf) {
-                Ok(0) => return Ok(false),
+                Ok(0) => {
+                    self.eof = true;
+                    return Ok(false);
+                }
                 Ok(n) => {
                     self.pos = 0;
                     self.len = n;
@@ -431,11 +451,20 @@ impl<R: io::Read> IoRead<R> {
     #[inline]
     fn advance(&mut self, b: u8) {
         self.pos += 1;
-        if b == b'\n' {
+        if self.after_newline {
             self.line += 1;
-            self.column = 0;
+            self.column = 1;
         } else {
             self.column += 1;
+        }
+        self.after_newline = b == b'\n';
+    }
+
+    fn next_position(&self) -> Position {
+        if self.after_newline {
+            Position { line: self.line + 1, column: 1 }
+        } else {
+            Position { line: self.line, column: self.column + 1 }
         }
     }
 
@@ -452,7 +481,10 @@ impl<R: io::Read> IoRead<R> {
             }
             scratch.extend_from_slice(&self.buf[start..i]);
             // No newline can be in a run (it is a control character).
-            self.column += i - start;
+            if i > start {
+                self.advance(self.buf[start]);
+                self.column += i - start - 1;
+            }
             self.pos = i;
             if i == self.len {
                 continue;
@@ -505,11 +537,15 @@ impl<'de, R: io::Read> Read<'de> for IoRead<R> {
     }
 
     fn peek_position(&self) -> Position {
-        Position { line: self.line, column: self.column + 1 }
+        if self.eof && self.pos == self.len {
+            return self.position();
+        }
+        self.next_position()
     }
 
     fn mark(&self) -> Mark {
-        Mark { index: 0, line: self.line, column: self.column + 1 }
+        let p = self.next_position();
+        Mark { index: 0, line: p.line, column: p.column }
     }
 
     fn mark_position(&self, mark: Mark) -> Position {

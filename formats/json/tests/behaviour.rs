@@ -1,0 +1,588 @@
+//! How the data model maps to JSON text and back, with hand-written impls
+//! standing in for derived ones.
+
+use std::collections::BTreeMap;
+use std::fmt;
+
+use tarvo::de::{self, Deserialize, Deserializer, EnumAccess, MapAccess, SeqAccess, VariantAccess, Visitor};
+use tarvo::ser::{
+    Serialize, SerializeStruct, SerializeStructVariant, SerializeTupleStruct, SerializeTupleVariant, Serializer,
+};
+use tarvo_json::{from_reader, from_slice, from_str, json, to_string, to_string_pretty, to_value, Value};
+
+// ---- fixtures -------------------------------------------------------------
+
+struct UnitStruct;
+
+impl Serialize for UnitStruct {
+    fn serialize<S: Serializer>(&self, s: S) -> Result<S::Ok, S::Error> {
+        s.serialize_unit_struct("UnitStruct")
+    }
+}
+
+struct Meters(f64);
+
+impl Serialize for Meters {
+    fn serialize<S: Serializer>(&self, s: S) -> Result<S::Ok, S::Error> {
+        s.serialize_newtype_struct("Meters", &self.0)
+    }
+}
+
+struct Pair(u8, u8);
+
+impl Serialize for Pair {
+    fn serialize<S: Serializer>(&self, s: S) -> Result<S::Ok, S::Error> {
+        let mut t = s.serialize_tuple_struct("Pair", 2)?;
+        t.serialize_field(&self.0)?;
+        t.serialize_field(&self.1)?;
+        t.end()
+    }
+}
+
+#[derive(Debug, PartialEq)]
+struct Point {
+    x: i32,
+    y: i32,
+}
+
+impl Serialize for Point {
+    fn serialize<S: Serializer>(&self, s: S) -> Result<S::Ok, S::Error> {
+        let mut st = s.serialize_struct("Point", 2)?;
+        st.serialize_field("x", &self.x)?;
+        // Skipped fields leave nothing behind in JSON.
+        st.skip_field("hidden")?;
+        st.serialize_field("y", &self.y)?;
+        st.end()
+    }
+}
+
+/// Reads a struct from an object (any order) or from an array in field
+/// order, reporting missing, duplicate and unknown fields.
+impl<'de> Deserialize<'de> for Point {
+    fn deserialize<D: Deserializer<'de>>(d: D) -> Result<Point, D::Error> {
+        struct V;
+        impl<'de> Visitor<'de> for V {
+            type Value = Point;
+            fn expecting(&self, f: &mut fmt::Formatter) -> fmt::Result {
+                f.write_str("struct Point")
+            }
+            fn visit_seq<A: SeqAccess<'de>>(self, mut seq: A) -> Result<Point, A::Error> {
+                let x = seq.next_element()?.ok_or_else(|| de::Error::invalid_length(0, &self))?;
+                let y = seq.next_element()?.ok_or_else(|| de::Error::invalid_length(1, &self))?;
+                Ok(Point { x, y })
+            }
+            fn visit_map<A: MapAccess<'de>>(self, mut map: A) -> Result<Point, A::Error> {
+                let (mut x, mut y) = (None, None);
+                while let Some(key) = map.next_key::<String>()? {
+                    let slot = match key.as_str() {
+                        "x" => &mut x,
+                        "y" => &mut y,
+                        other => return Err(de::Error::unknown_field(other, &["x", "y"])),
+                    };
+                    if slot.is_some() {
+                        return Err(de::Error::duplicate_field(if key == "x" { "x" } else { "y" }));
+                    }
+                    *slot = Some(map.next_value()?);
+                }
+                Ok(Point {
+                    x: x.ok_or_else(|| de::Error::missing_field("x"))?,
+                    y: y.ok_or_else(|| de::Error::missing_field("y"))?,
+                })
+            }
+        }
+        d.deserialize_struct("Point", &["x", "y"], V)
+    }
+}
+
+#[derive(Debug, PartialEq)]
+enum Shape {
+    Empty,
+    Circle(f64),
+    Line(i32, i32),
+    Rect { w: u32, h: u32 },
+}
+
+impl Serialize for Shape {
+    fn serialize<S: Serializer>(&self, s: S) -> Result<S::Ok, S::Error> {
+        match self {
+            Shape::Empty => s.serialize_unit_variant("Shape", 0, "Empty"),
+            Shape::Circle(r) => s.serialize_newtype_variant("Shape", 1, "Circle", r),
+            Shape::Line(a, b) => {
+                let mut t = s.serialize_tuple_variant("Shape", 2, "Line", 2)?;
+                t.serialize_field(a)?;
+                t.serialize_field(b)?;
+                t.end()
+            }
+            Shape::Rect { w, h } => {
+                let mut st = s.serialize_struct_variant("Shape", 3, "Rect", 2)?;
+                st.serialize_field("w", w)?;
+                st.serialize_field("h", h)?;
+                st.end()
+            }
+        }
+    }
+}
+
+impl<'de> Deserialize<'de> for Shape {
+    fn deserialize<D: Deserializer<'de>>(d: D) -> Result<Shape, D::Error> {
+        const VARIANTS: &[&str] = &["Empty", "Circle", "Line", "Rect"];
+        struct V;
+        impl<'de> Visitor<'de> for V {
+            type Value = Shape;
+            fn expecting(&self, f: &mut fmt::Formatter) -> fmt::Result {
+                f.write_str("enum Shape")
+            }
+            fn visit_enum<A: EnumAccess<'de>>(self, data: A) -> Result<Shape, A::Error> {
+                let (name, variant) = data.variant::<String>()?;
+                match name.as_str() {
+                    "Empty" => variant.unit_variant().map(|()| Shape::Empty),
+                    "Circle" => variant.newtype_variant().map(Shape::Circle),
+                    "Line" => variant.tuple_variant(2, LineVisitor),
+                    "Rect" => variant.struct_variant(&["w", "h"], RectVisitor),
+                    other => Err(de::Error::unknown_variant(other, VARIANTS)),
+                }
+            }
+        }
+        struct LineVisitor;
+        impl<'de> Visitor<'de> for LineVisitor {
+            type Value = Shape;
+            fn expecting(&self, f: &mut fmt::Formatter) -> fmt::Result {
+                f.write_str("tuple variant Shape::Line")
+            }
+            fn visit_seq<A: SeqAccess<'de>>(self, mut seq: A) -> Result<Shape, A::Error> {
+                let a = seq.next_element()?.ok_or_else(|| de::Error::invalid_length(0, &self))?;
+                let b = seq.next_element()?.ok_or_else(|| de::Error::invalid_length(1, &self))?;
+                Ok(Shape::Line(a, b))
+            }
+        }
+        struct RectVisitor;
+        impl<'de> Visitor<'de> for RectVisitor {
+            type Value = Shape;
+            fn expecting(&self, f: &mut fmt::Formatter) -> fmt::Result {
+                f.write_str("struct variant Shape::Rect")
+            }
+            fn visit_map<A: MapAccess<'de>>(self, mut map: A) -> Result<Shape, A::Error> {
+                let (mut w, mut h) = (None, None);
+                while let Some(key) = map.next_key::<String>()? {
+                    match key.as_str() {
+                        "w" => w = Some(map.next_value()?),
+                        "h" => h = Some(map.next_value()?),
+                        other => return Err(de::Error::unknown_field(other, &["w", "h"])),
+                    }
+                }
+                Ok(Shape::Rect {
+                    w: w.ok_or_else(|| de::Error::missing_field("w"))?,
+                    h: h.ok_or_else(|| de::Error::missing_field("h"))?,
+                })
+            }
+        }
+        d.deserialize_enum("Shape", VARIANTS, V)
+    }
+}
+
+/// A field that can only be read by borrowing from the input.
+#[derive(Debug, PartialEq)]
+struct Borrowing<'a> {
+    a: &'a str,
+}
+
+impl<'de: 'a, 'a> Deserialize<'de> for Borrowing<'a> {
+    fn deserialize<D: Deserializer<'de>>(d: D) -> Result<Borrowing<'a>, D::Error> {
+        struct V;
+        impl<'de> Visitor<'de> for V {
+            type Value = Borrowing<'de>;
+            fn expecting(&self, f: &mut fmt::Formatter) -> fmt::Result {
+                f.write_str("struct Borrowing")
+            }
+            fn visit_map<A: MapAccess<'de>>(self, mut map: A) -> Result<Borrowing<'de>, A::Error> {
+                let mut a = None;
+                while let Some(key) = map.next_key::<&'de str>()? {
+                    match key {
+                        "a" => a = Some(map.next_value::<&'de str>()?),
+                        other => return Err(de::Error::unknown_field(other, &["a"])),
+                    }
+                }
+                Ok(Borrowing { a: a.ok_or_else(|| de::Error::missing_field("a"))? })
+            }
+        }
+        d.deserialize_struct("Borrowing", &["a"], V)
+    }
+}
+
+/// Records which visit method the deserializer chose, and with what.
+#[derive(Debug, PartialEq)]
+enum Seen<'de> {
+    Unit,
+    Bool(bool),
+    U64(u64),
+    I64(i64),
+    F64(f64),
+    Borrowed(&'de str),
+    Copied(String),
+    Seq,
+    Map,
+}
+
+impl<'de> Deserialize<'de> for Seen<'de> {
+    fn deserialize<D: Deserializer<'de>>(d: D) -> Result<Seen<'de>, D::Error> {
+        struct V;
+        impl<'de> Visitor<'de> for V {
+            type Value = Seen<'de>;
+            fn expecting(&self, f: &mut fmt::Formatter) -> fmt::Result {
+                f.write_str("anything")
+            }
+            fn visit_unit<E: de::Error>(self) -> Result<Seen<'de>, E> {
+                Ok(Seen::Unit)
+            }
+            fn visit_bool<E: de::Error>(self, v: bool) -> Result<Seen<'de>, E> {
+                Ok(Seen::Bool(v))
+            }
+            fn visit_u64<E: de::Error>(self, v: u64) -> Result<Seen<'de>, E> {
+                Ok(Seen::U64(v))
+            }
+            fn visit_i64<E: de::Error>(self, v: i64) -> Result<Seen<'de>, E> {
+                Ok(Seen::I64(v))
+            }
+            fn visit_f64<E: de::Error>(self, v: f64) -> Result<Seen<'de>, E> {
+                Ok(Seen::F64(v))
+            }
+            fn visit_borrowed_str<E: de::Error>(self, v: &'de str) -> Result<Seen<'de>, E> {
+                Ok(Seen::Borrowed(v))
+            }
+            fn visit_str<E: de::Error>(self, v: &str) -> Result<Seen<'de>, E> {
+                Ok(Seen::Copied(v.to_owned()))
+            }
+            fn visit_seq<A: SeqAccess<'de>>(self, mut seq: A) -> Result<Seen<'de>, A::Error> {
+                while seq.next_element::<de::IgnoredAny>()?.is_some() {}
+                Ok(Seen::Seq)
+            }
+            fn visit_map<A: MapAccess<'de>>(self, mut map: A) -> Result<Seen<'de>, A::Error> {
+                while map.next_entry::<de::IgnoredAny, de::IgnoredAny>()?.is_some() {}
+                Ok(Seen::Map)
+            }
+        }
+        d.deserialize_any(V)
+    }
+}
+
+fn text<T: Serialize>(v: T) -> String {
+    to_string(&v).unwrap_or_else(|e| format!("error: {e}"))
+}
+
+fn err<'a, T: Deserialize<'a> + fmt::Debug>(input: &'a str) -> String {
+    match from_str::<T>(input) {
+        Ok(v) => panic!("{input:?} was accepted as {v:?}"),
+        Err(e) => e.to_string(),
+    }
+}
+
+// ---- writing --------------------------------------------------------------
+
+#[test]
+fn data_model_to_text() {
+    let mut int_keys = BTreeMap::new();
+    int_keys.insert(-1i32, "a");
+    int_keys.insert(2, "b");
+    let mut other_keys = BTreeMap::new();
+    other_keys.insert('c', 1);
+    let mut bool_keys = BTreeMap::new();
+    bool_keys.insert(true, 1);
+    let cases: Vec<(String, &str)> = vec![
+        (text(()), "null"),
+        (text(UnitStruct), "null"),
+        (text(None::<i32>), "null"),
+        (text(Some(5)), "5"),
+        (text(Meters(1.0)), "1.0"),
+        (text(vec![1, 2]), "[1,2]"),
+        (text(Vec::<i32>::new()), "[]"),
+        (text((1, "a", true)), r#"[1,"a",true]"#),
+        (text(Pair(1, 2)), "[1,2]"),
+        (text(Point { x: 1, y: -2 }), r#"{"x":1,"y":-2}"#),
+        (text(Shape::Empty), r#""Empty""#),
+        (text(Shape::Circle(0.5)), r#"{"Circle":0.5}"#),
+        (text(Shape::Line(1, 2)), r#"{"Line":[1,2]}"#),
+        (text(Shape::Rect { w: 3, h: 4 }), r#"{"Rect":{"w":3,"h":4}}"#),
+        (text(int_keys), r#"{"-1":"a","2":"b"}"#),
+        (text(other_keys), r#"{"c":1}"#),
+        (text(bool_keys), r#"{"true":1}"#),
+        (text(json!({"z": 1, "a": 2})), r#"{"z":1,"a":2}"#),
+        (text(f64::NAN), "null"),
+        (text(f32::INFINITY), "null"),
+        (text(1e21f64), "1e21"),
+        (text(0.1f32), "0.1"),
+        (text(u64::MAX), "18446744073709551615"),
+        (text(i128::MIN), "-170141183460469231731687303715884105728"),
+        (text('"'), r#""\"""#),
+        (text("tab\there\u{0}\u{1f}é"), r#""tab\there\u0000\u001fé""#),
+    ];
+    for (got, want) in cases {
+        assert_eq!(got, want);
+    }
+}
+
+/// A map with one entry whose key is a float, which JSON cannot hold.
+struct FloatKeyed;
+
+impl Serialize for FloatKeyed {
+    fn serialize<S: Serializer>(&self, s: S) -> Result<S::Ok, S::Error> {
+        use tarvo::ser::SerializeMap;
+        let mut m = s.serialize_map(Some(1))?;
+        m.serialize_entry(&1.5f64, &1)?;
+        m.end()
+    }
+}
+
+#[test]
+fn keys_that_are_not_strings_fail() {
+    let seq_keys: BTreeMap<Vec<i32>, i32> = [(vec![1], 1)].into_iter().collect();
+    let option_keys: BTreeMap<Option<i32>, i32> = [(Some(1), 1)].into_iter().collect();
+    let cases = [
+        to_string(&seq_keys).map(drop),
+        to_string(&option_keys).map(drop),
+        to_string(&FloatKeyed).map(drop),
+        to_value(&seq_keys).map(drop),
+        to_value(&FloatKeyed).map(drop),
+    ];
+    for case in cases {
+        assert_eq!(case.unwrap_err().to_string(), "key must be a string");
+    }
+}
+
+#[test]
+fn pretty_layout() {
+    let v = json!({"a": [1, {"b": null}], "empty_array": [], "empty_object": {}, "s": "x"});
+    let want = "{\n  \"a\": [\n    1,\n    {\n      \"b\": null\n    }\n  ],\n  \"empty_array\": [],\n  \"empty_object\": {},\n  \"s\": \"x\"\n}";
+    assert_eq!(to_string_pretty(&v).unwrap(), want);
+    assert_eq!(format!("{v:#}"), want);
+    assert_eq!(to_string_pretty(&Shape::Circle(1.0)).unwrap(), "{\n  \"Circle\": 1.0\n}");
+}
+
+#[test]
+fn writer_output_matches_string_output() {
+    let v = json!({"a": ["x\"y", 1.5, -3, null, true]});
+    let mut out = Vec::new();
+    tarvo_json::to_writer(&mut out, &v).unwrap();
+    assert_eq!(String::from_utf8(out).unwrap(), to_string(&v).unwrap());
+    let mut pretty = Vec::new();
+    tarvo_json::to_writer_pretty(&mut pretty, &v).unwrap();
+    assert_eq!(String::from_utf8(pretty).unwrap(), to_string_pretty(&v).unwrap());
+}
+
+// ---- reading --------------------------------------------------------------
+
+#[test]
+fn deserialize_any_picks_the_kind_from_the_input() {
+    let cases: &[(&str, Seen)] = &[
+        ("null", Seen::Unit),
+        ("true", Seen::Bool(true)),
+        ("0", Seen::U64(0)),
+        ("18446744073709551615", Seen::U64(u64::MAX)),
+        ("18446744073709551616", Seen::F64(18446744073709551616.0)),
+        ("-1", Seen::I64(-1)),
+        ("-9223372036854775808", Seen::I64(i64::MIN)),
+        ("-9223372036854775809", Seen::F64(-9223372036854775809.0)),
+        ("1.5", Seen::F64(1.5)),
+        ("1E2", Seen::F64(100.0)),
+        ("-0", Seen::F64(-0.0)),
+        // Exactly rounded: the nearest double, ties to even.
+        ("9007199254740993.0", Seen::F64(9007199254740992.0)),
+        ("2.2250738585072011e-308", Seen::F64(2.2250738585072011e-308)),
+        (r#""plain""#, Seen::Borrowed("plain")),
+        (r#""é😀""#, Seen::Borrowed("é😀")),
+        (r#""a\nb""#, Seen::Copied("a\nb".into())),
+        (r#""\u00e9\ud83d\ude00\/""#, Seen::Copied("é😀/".into())),
+        ("[1, [2], {}]", Seen::Seq),
+        (r#" {"a": [1]} "#, Seen::Map),
+    ];
+    for (input, want) in cases {
+        let got: Seen = from_str(input).unwrap_or_else(|e| panic!("{input}: {e}"));
+        assert_eq!(&got, want, "{input}");
+        if let (Seen::F64(a), Seen::F64(b)) = (&got, want) {
+            assert_eq!(a.to_bits(), b.to_bits(), "{input}");
+        }
+    }
+}
+
+#[test]
+fn borrowed_fields_point_into_the_input() {
+    let input = String::from(r#"{"a":"x"}"#);
+    let b: Borrowing = from_str(&input).unwrap();
+    assert_eq!(b, Borrowing { a: "x" });
+    assert!(input.as_bytes().as_ptr_range().contains(&b.a.as_ptr()), "the field must be lent from the input");
+    let from_bytes: Borrowing = from_slice(input.as_bytes()).unwrap();
+    assert!(input.as_bytes().as_ptr_range().contains(&from_bytes.a.as_ptr()));
+    // An escaped string cannot be lent; the impl asks for a borrow, so it fails.
+    assert!(from_str::<Borrowing>(r#"{"a":"\n"}"#).unwrap_err().to_string().starts_with("invalid type: string"));
+}
+
+#[test]
+fn typed_values_round_trip() {
+    for shape in [Shape::Empty, Shape::Circle(2.5), Shape::Line(-1, 7), Shape::Rect { w: 1, h: 2 }] {
+        let s = to_string(&shape).unwrap();
+        assert_eq!(from_str::<Shape>(&s).unwrap(), shape, "{s}");
+        assert_eq!(tarvo_json::from_value::<Shape>(to_value(&shape).unwrap()).unwrap(), shape, "{s}");
+    }
+    // Structs read from objects in any order and from arrays in field order.
+    assert_eq!(from_str::<Point>(r#"{"y":2,"x":1}"#).unwrap(), Point { x: 1, y: 2 });
+    assert_eq!(from_str::<Point>("[1,2]").unwrap(), Point { x: 1, y: 2 });
+    // Integer-, char- and bool-keyed maps come back from their quoted keys.
+    let mut m = BTreeMap::new();
+    m.insert(u64::MAX, 'x');
+    m.insert(0, 'y');
+    let s = to_string(&m).unwrap();
+    assert_eq!(from_str::<BTreeMap<u64, char>>(&s).unwrap(), m);
+    assert_eq!(tarvo_json::from_value::<BTreeMap<u64, char>>(from_str(&s).unwrap()).unwrap(), m);
+    let mut keys = BTreeMap::new();
+    keys.insert(-5i8, ());
+    assert_eq!(from_str::<BTreeMap<i8, ()>>(&to_string(&keys).unwrap()).unwrap(), keys);
+    let mut flags = BTreeMap::new();
+    flags.insert(false, 1.5f64);
+    assert_eq!(from_str::<BTreeMap<bool, f64>>(&to_string(&flags).unwrap()).unwrap(), flags);
+    let mut chars = BTreeMap::new();
+    chars.insert('é', 1u8);
+    assert_eq!(from_str::<BTreeMap<char, u8>>(&to_string(&chars).unwrap()).unwrap(), chars);
+    // Options: null is None, anything else Some.
+    assert_eq!(from_str::<Vec<Option<u8>>>("[null, 3]").unwrap(), vec![None, Some(3)]);
+    assert_eq!(from_str::<u128>("340282366920938463463374607431768211455").unwrap(), u128::MAX);
+    assert_eq!(from_str::<i128>("-170141183460469231731687303715884105728").unwrap(), i128::MIN);
+    // A unit variant may also come as {"V": null}.
+    assert_eq!(from_str::<Shape>(r#"{"Empty":null}"#).unwrap(), Shape::Empty);
+}
+
+#[test]
+fn errors_say_what_and_where() {
+    let cases: Vec<(String, &str)> = vec![
+        (err::<u8>("300"), "invalid value: integer `300`, expected u8 at line 1 column 1"),
+        (err::<u8>("-1"), "invalid value: integer `-1`, expected u8 at line 1 column 1"),
+        (err::<i8>(" 128"), "invalid value: integer `128`, expected i8 at line 1 column 2"),
+        (err::<Vec<u16>>("[1,\n 70000]"), "invalid value: integer `70000`, expected u16 at line 2 column 2"),
+        (err::<u32>("1.5"), "invalid type: floating point `1.5`, expected u32 at line 1 column 1"),
+        (err::<String>("12"), "invalid type: integer `12`, expected a string at line 1 column 2"),
+        (err::<BTreeMap<u8, u8>>(r#"{"300":1}"#), "invalid value: string \"300\", expected u8 at line 1 column 2"),
+        (err::<BTreeMap<u8, u8>>(r#"{"+3":1}"#), "invalid value: string \"+3\", expected u8 at line 1 column 2"),
+        (err::<Point>("{\"x\": 1}"), "missing field `y` at line 1 column 8"),
+        (err::<Point>("{\n  \"x\": 1,\n  \"z\": 2}"), "unknown field `z`, expected one of `x`, `y` at line 3 column 5"),
+        (err::<Shape>(r#""Hexagon""#), "unknown variant `Hexagon`, expected one of `Empty`, `Circle`, `Line`, `Rect` at line 1 column 9"),
+        (err::<Shape>(r#"{"Circle":1.0,"Line":[]}"#), "expected `}` after the content of an enum variant at line 1 column 14"),
+        (err::<Shape>(r#""Circle""#), "invalid type: unit variant, expected newtype variant at line 1 column 8"),
+        (err::<Value>(""), "EOF while parsing a value at line 1 column 0"),
+        (err::<Value>("[1] x"), "trailing characters at line 1 column 5"),
+        (err::<Value>("[1,]"), "trailing comma at line 1 column 4"),
+        (err::<Value>(r#"{"a":1,}"#), "trailing comma at line 1 column 8"),
+        (err::<Value>("[1 2]"), "expected `,` or `]` at line 1 column 4"),
+        (err::<Value>(r#"{"a" 1}"#), "expected `:` at line 1 column 6"),
+        (err::<Value>("{1:2}"), "expected a string as object key at line 1 column 2"),
+        (err::<Value>("{\n\"a\": tru\n}"), "expected ident at line 2 column 9"),
+        (err::<Value>("[1,"), "EOF while parsing a value at line 1 column 3"),
+        (err::<Value>("01"), "invalid number at line 1 column 2"),
+        (err::<Value>("-"), "EOF while parsing a value at line 1 column 1"),
+        (err::<Value>("1."), "invalid number at line 1 column 2"),
+        (err::<Value>("1e400"), "number out of range at line 1 column 5"),
+        (err::<Value>("\"a\tb\""), "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"),
+        (err::<Value>(r#""\ud800""#), "lone surrogate in \\u escape at line 1 column 7"),
+        (err::<Value>(r#""\udc00x""#), "lone surrogate in \\u escape at line 1 column 7"),
+        (err::<Value>(r#""\ud800\u0041""#), "lone surrogate in \\u escape at line 1 column 13"),
+        (err::<Value>(r#""\x""#), "invalid escape at line 1 column 3"),
+        (err::<Value>("\"abc"), "EOF while parsing a string at line 1 column 4"),
+        (from_slice::<Value>(b"[\"ok\", \"\xff\"]").unwrap_err().to_string(), "invalid UTF-8 in string at line 1 column 9"),
+    ];
+    let wrong: Vec<String> =
+        cases.iter().filter(|(got, want)| got != want).map(|(got, want)| format!("got  {got}\nwant {want}")).collect();
+    assert!(wrong.is_empty(), "\n{}", wrong.join("\n"));
+}
+
+#[test]
+fn nesting_is_limited_without_overflowing_the_stack() {
+    let nested = |n: usize| format!("{}{}", "[".repeat(n), "]".repeat(n));
+    assert!(from_str::<Value>(&nested(128)).is_ok());
+    assert_eq!(err::<Value>(&nested(129)), "recursion limit exceeded at line 1 column 129");
+    assert!(from_str::<de::IgnoredAny>(&nested(129)).is_err());
+    let objects = format!("{}1{}", "{\"a\":".repeat(200), "}".repeat(200));
+    assert!(err::<Value>(&objects).starts_with("recursion limit exceeded"));
+    // Far past the limit, still an error and no crash.
+    assert!(from_str::<Value>(&"[".repeat(1_000_000)).is_err());
+}
+
+/// A reader that hands over one byte per call, so every buffer boundary
+/// falls inside strings, escapes and numbers.
+struct OneByte<'a>(&'a [u8]);
+
+impl std::io::Read for OneByte<'_> {
+    fn read(&mut self, buf: &mut [u8]) -> std::io::Result<usize> {
+        match self.0.split_first() {
+            Some((&b, rest)) if !buf.is_empty() => {
+                buf[0] = b;
+                self.0 = rest;
+                Ok(1)
+            }
+            _ => Ok(0),
+        }
+    }
+}
+
+#[test]
+fn reader_input_matches_slice_input() {
+    let doc = r#"{"text": "a\"\\\/\b\f\n\r\t\u00e9\ud834\udd1e é😀", "n": [0, -12, 3.5e-3, 18446744073709551616], "ok": true}"#;
+    let from_stream: Value = from_reader(OneByte(doc.as_bytes())).unwrap();
+    assert_eq!(from_stream, from_str::<Value>(doc).unwrap());
+    for bad in ["{\n  \"a\": [1,\n  2,,]}", "[\"x\ty\"]", "\n\n  [1] 2", "[\"\\ud800\"]"] {
+        let from_stream = from_reader::<_, Value>(OneByte(bad.as_bytes())).unwrap_err();
+        let from_text = from_str::<Value>(bad).unwrap_err();
+        assert_eq!(from_stream.to_string(), from_text.to_string(), "{bad:?}");
+    }
+    assert!(from_reader::<_, Value>(OneByte(b"\"\xc3\x28\"")).unwrap_err().to_string().starts_with("invalid UTF-8"));
+}
+
+#[test]
+fn many_values_from_one_input() {
+    let input = "1 2.5 [3]{\"a\":4}\"x\"null\n-7";
+    let values: Vec<Value> = tarvo_json::Deserializer::from_str(input).into_iter().collect::<Result<_, _>>().unwrap();
+    assert_eq!(values, vec![json!(1), json!(2.5), json!([3]), json!({"a": 4}), json!("x"), Value::Null, json!(-7)]);
+    let streamed: Vec<Value> =
+        tarvo_json::Deserializer::from_reader(OneByte(input.as_bytes())).into_iter().collect::<Result<_, _>>().unwrap();
+    assert_eq!(streamed, values);
+    // Two scalars need whitespace between them; an error ends the stream.
+    let mut it = tarvo_json::Deserializer::from_str("1true 2").into_iter::<Value>();
+    assert_eq!(it.next().unwrap().unwrap_err().to_string(), "trailing characters at line 1 column 2");
+    assert!(it.next().is_none());
+}
+
+// ---- Value ----------------------------------------------------------------
+
+#[test]
+fn value_access_and_building() {
+    let name = "tarvo";
+    let mut v = json!({
+        "name": name,
+        "version": [0, 1, -2],
+        "ratio": 0.25,
+        "nested": {"deep": [true, null]},
+        ("comp" .to_owned() + "uted"): Point { x: 1, y: 2 },
+        "neg": -1.5e-10
+    });
+    assert_eq!(v["name"], "tarvo");
+    assert_eq!(v["version"][2], -2i64);
+    assert_eq!(v["nested"]["deep"][0], true);
+    assert_eq!(v["computed"], json!({"x": 1, "y": 2}));
+    assert!(v["missing"]["also missing"][3].is_null());
+    assert_eq!(v.get("version").and_then(|a| a.get(1)), Some(&json!(1)));
+    v["added"] = json!("new");
+    v["version"][0] = json!(9);
+    assert_eq!(v["added"], "new");
+    assert_eq!(
+        v.to_string(),
+        r#"{"name":"tarvo","version":[9,1,-2],"ratio":0.25,"nested":{"deep":[true,null]},"computed":{"x":1,"y":2},"neg":-1.5e-10,"added":"new"}"#
+    );
+    // Numbers keep their kind and every bit.
+    let nums: Value = from_str("[18446744073709551615, -9223372036854775808, 0.1]").unwrap();
+    assert_eq!(nums[0].as_u64(), Some(u64::MAX));
+    assert_eq!(nums[1].as_i64(), Some(i64::MIN));
+    assert_eq!(nums[2].as_f64().map(f64::to_bits), Some(0.1f64.to_bits()));
+    assert_eq!(nums.to_string(), "[18446744073709551615,-9223372036854775808,0.1]");
+    // Object equality ignores entry order; 1 and 1.0 differ.
+    assert_eq!(json!({"a": 1, "b": 2}), json!({"b": 2, "a": 1}));
+    assert_ne!(json!(1), json!(1.0));
+    assert_ne!(json!({"a": 1}), json!({"a": 1, "b": 2}));
+    // Duplicate keys: the last value wins, in the first one's place.
+    assert_eq!(from_str::<Value>(r#"{"a":1,"b":2,"a":3}"#).unwrap().to_string(), r#"{"a":3,"b":2}"#);
+}
