@@ -1,6 +1,7 @@
 // Token trees: what the compiler hands us and what we hand back.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,6 +10,10 @@
 #include <vector>
 
 namespace tarvo::tokens {
+
+// The deepest nesting of groups that the lexer and the wire decoder accept; far above real
+// code, low enough that recursive walkers over the trees cannot exhaust the stack.
+constexpr size_t kMaxNesting = 256;
 
 // A handle into this invocation's span table, kept by the bridge. The core
 // never sees a real span; it only copies handles from input to output.
