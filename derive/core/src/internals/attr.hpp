@@ -115,7 +115,7 @@ public:
     const Name& name() const { return name_; }
     bool transparent() const { return transparent_; }
     bool deny_unknown_fields() const { return deny_unknown_fields_; }
-    const Default& default_() const { return default_; }
+    const Default& default_() const { return default_value_; }
     const RenameAllRules& rename_all_rules() const { return rename_all_rules_; }
     const RenameAllRules& rename_all_fields_rules() const { return rename_all_fields_rules_; }
     const WherePredicates* ser_bound() const { return ser_bound_ ? &*ser_bound_ : nullptr; }
@@ -139,7 +139,7 @@ public:
     Name name_;
     bool transparent_ = false;
     bool deny_unknown_fields_ = false;
-    Default default_;
+    Default default_value_;
     RenameAllRules rename_all_rules_;
     RenameAllRules rename_all_fields_rules_;
     std::optional<WherePredicates> ser_bound_;
@@ -210,7 +210,7 @@ public:
     const syntax::ExprPath* skip_serializing_if() const {
         return skip_serializing_if_ ? &*skip_serializing_if_ : nullptr;
     }
-    const Default& default_() const { return default_; }
+    const Default& default_() const { return default_value_; }
     const syntax::ExprPath* serialize_with() const { return serialize_with_ ? &*serialize_with_ : nullptr; }
     const syntax::ExprPath* deserialize_with() const {
         return deserialize_with_ ? &*deserialize_with_ : nullptr;
@@ -227,7 +227,7 @@ public:
     bool skip_serializing_ = false;
     bool skip_deserializing_ = false;
     std::optional<syntax::ExprPath> skip_serializing_if_;
-    Default default_;
+    Default default_value_;
     std::optional<syntax::ExprPath> serialize_with_;
     std::optional<syntax::ExprPath> deserialize_with_;
     std::optional<WherePredicates> ser_bound_;
