@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -91,6 +92,7 @@ public:
 
 private:
     std::unique_ptr<const std::vector<Piece>> pieces_;
+    std::string excerpt_;  // the start of the text, naming the template in fault messages
 };
 
 }  // namespace tarvo::tokens

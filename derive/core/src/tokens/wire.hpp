@@ -1,0 +1,39 @@
+// The byte format in which the bridge and the core hand token trees to each other.
+//
+// One flat buffer, depth-first; each record starts with a u8 tag, integers are little-endian
+// u32 unless noted:
+//   0 Ident       u32 span, u8 raw (0/1), u32 length, UTF-8 text (without `r#`)
+//   1 Punct       u32 span, u8 character (ASCII), u8 spacing (0 Alone, 1 Joint)
+//   2 Literal     u32 span, u32 length, the literal's source text
+//   3 GroupOpen   u8 delimiter (0 Parenthesis, 1 Brace, 2 Bracket, 3 None),
+//                 u32 span, u32 span_open, u32 span_close
+//   4 GroupClose  no payload
+// Span handle 0 is the call site; n >= 1 is entry n-1 of the bridge's span table.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include "tokens/token.hpp"
+
+namespace tarvo::tokens {
+
+// A buffer that does not follow the format.
+struct DecodeError {
+    std::string message;
+};
+
+// A group nested deeper than kMaxNesting; `span` is that group's span.
+struct TooDeep {
+    Span span;
+};
+
+using Decoded = std::variant<TokenStream, TooDeep, DecodeError>;
+
+// Both directions walk the trees with an explicit stack and take time linear in the size.
+std::string encode(const TokenStream& stream);
+Decoded decode(const uint8_t* data, size_t len);
+
+}  // namespace tarvo::tokens
