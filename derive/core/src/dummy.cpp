@@ -1,5 +1,6 @@
 #include "dummy.hpp"
 
+#include "syntax/print.hpp"
 #include "tokens/template.hpp"
 
 namespace tarvo::dummy {

@@ -80,13 +80,13 @@ extern "C" uint32_t tarvo_derive(uint32_t derive, const uint8_t* input, size_t l
     return guarded(out, [&] {
         if (derive > 1) throw std::logic_error("unknown derive requested by the bridge");
         auto decoded = tarvo::tokens::decode(input, len);
-        TokenStream output;
+        tarvo::tokens::TokenStream output;
         if (auto* deep = std::get_if<tarvo::tokens::TooDeep>(&decoded)) {
             output = tarvo::syntax::Error(deep->span, "tokens nested too deeply").to_compile_error();
         } else if (auto* bad = std::get_if<tarvo::tokens::DecodeError>(&decoded)) {
             throw std::logic_error("malformed token buffer from the bridge: " + bad->message);
         } else {
-            const auto& tokens = std::get<TokenStream>(decoded);
+            const auto& tokens = std::get<tarvo::tokens::TokenStream>(decoded);
             output = derive == 0 ? tarvo::derive_serialize(tokens) : tarvo::derive_deserialize(tokens);
         }
         hand_out(tarvo::tokens::encode(output), out);

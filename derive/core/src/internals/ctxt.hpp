@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "syntax/error.hpp"
+#include "syntax/print.hpp"
 #include "tokens/template.hpp"
 
 namespace tarvo::internals {

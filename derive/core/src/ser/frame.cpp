@@ -10,7 +10,7 @@
 namespace tarvo::ser {
 
 using internals::Ctxt;
-using internals::IdentifierKind;
+using internals::attr::IdentifierKind;
 using tokens::Binding;
 using tokens::Template;
 using tokens::TokenStream;
