@@ -1,7 +1,7 @@
 //! Token-level test format: checks what a `Serialize` impl tells the data
 //! model, and feeds a `Deserialize` impl a chosen list of events.
 //!
-//! ```ignore
+//! ```
 //! use tarvo_test::{assert_tokens, Token};
 //! assert_tokens(&vec![1u8, 2], &[
 //!     Token::Seq { len: Some(2) },
