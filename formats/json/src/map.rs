@@ -17,7 +17,8 @@ const INDEX_FROM: usize = 12;
 #[derive(Clone, Default)]
 pub struct Map {
     entries: Vec<(String, Value)>,
-    index: Option<Index>,
+    // Boxed to keep `Map`, and so every `Value`, small.
+    index: Option<Box<Index>>,
 }
 
 /// Open-addressing table of positions into `entries`; `EMPTY` marks a free
@@ -117,7 +118,7 @@ impl Map {
                     index.insert_new(&self.entries[pos].0, pos as u32);
                 }
             }
-            None if self.entries.len() > INDEX_FROM => self.index = Some(Index::build(&self.entries)),
+            None if self.entries.len() > INDEX_FROM => self.index = Some(Box::new(Index::build(&self.entries))),
             None => {}
         }
         None
