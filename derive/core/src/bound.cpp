@@ -1,0 +1,255 @@
+#include "bound.hpp"
+
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tarvo::bound {
+
+using internals::Container;
+
+namespace {
+
+const syntax::Type& ungroup(const syntax::Type* ty) {
+    while (const auto* group = ty->as<syntax::TypeGroup>()) ty = &group->elem.get();
+    return *ty;
+}
+
+syntax::Type path_type(syntax::Path path) { return syntax::Type(syntax::TypePath{std::nullopt, std::move(path)}); }
+
+void append_predicates(syntax::WhereClause& where_clause, const attr::WherePredicates& predicates) {
+    for (const auto& predicate : predicates) where_clause.predicates.push(predicate);
+}
+
+// Walks the types of the relevant fields and notes which type parameters they name.
+class FindTyParams {
+public:
+    explicit FindTyParams(const syntax::Generics& generics) {
+        for (const auto& param : generics.params) {
+            if (const auto* ty = param.type()) all_type_params_.insert(ty->ident.text);
+        }
+    }
+
+    void visit_field(const syntax::Field& field) {
+        // `T::Item` as the whole field type needs its own predicate; inside another type
+        // (`Vec<T::Item>`) it does not count.
+        if (const auto* ty = ungroup(&field.ty).as<syntax::TypePath>()) {
+            const auto& pairs = ty->path.segments.pairs;
+            if (!pairs.empty() && pairs.front().punct && all_type_params_.count(pairs.front().value.ident.text)) {
+                associated_type_usage_.push_back(ty);
+            }
+        }
+        visit_type(field.ty);
+    }
+
+    bool is_relevant(const std::string& ident) const { return relevant_type_params_.count(ident) != 0; }
+    const std::vector<const syntax::TypePath*>& associated_type_usage() const { return associated_type_usage_; }
+
+private:
+    void visit_path(const syntax::Path& path) {
+        if (path.segments.empty()) return;
+        // Nothing inside `PhantomData<...>` needs the trait.
+        if (path.segments.back().ident == "PhantomData") return;
+        if (!path.leading_colon && path.segments.size() == 1) {
+            const std::string& ident = path.segments.front().ident.text;
+            if (all_type_params_.count(ident)) relevant_type_params_.insert(ident);
+        }
+        for (const auto& segment : path.segments) visit_path_arguments(segment.arguments);
+    }
+
+    void visit_path_arguments(const syntax::PathArguments& arguments) {
+        if (const auto* angle = arguments.angle_bracketed()) {
+            for (const auto& arg : angle->args) {
+                if (const auto* ty = arg.type()) {
+                    visit_type(*ty);
+                } else if (const auto* binding = arg.assoc_type()) {
+                    visit_type(binding->ty);
+                }
+                // Lifetimes, const arguments, associated constants and constraints name no
+                // type that is serialized.
+            }
+        } else if (const auto* paren = arguments.parenthesized()) {
+            for (const auto& input : paren->inputs) visit_type(input);
+            visit_return_type(paren->output);
+        }
+    }
+
+    void visit_return_type(const syntax::ReturnType& output) {
+        if (output.ty) visit_type(output.ty->get());
+    }
+
+    void visit_bounds(const syntax::Punctuated<syntax::TypeParamBound, syntax::Plus>& bounds) {
+        for (const auto& bound : bounds) {
+            if (const auto* trait = bound.trait()) visit_path(trait->path);
+        }
+    }
+
+    void visit_type(const syntax::Type& ty) {
+        if (const auto* p = ty.as<syntax::TypePath>()) {
+            if (p->qself) visit_type(p->qself->ty.get());
+            visit_path(p->path);
+        } else if (const auto* a = ty.as<syntax::TypeArray>()) {
+            visit_type(a->elem.get());
+        } else if (const auto* s = ty.as<syntax::TypeSlice>()) {
+            visit_type(s->elem.get());
+        } else if (const auto* ptr = ty.as<syntax::TypePtr>()) {
+            visit_type(ptr->elem.get());
+        } else if (const auto* r = ty.as<syntax::TypeReference>()) {
+            visit_type(r->elem.get());
+        } else if (const auto* paren = ty.as<syntax::TypeParen>()) {
+            visit_type(paren->elem.get());
+        } else if (const auto* group = ty.as<syntax::TypeGroup>()) {
+            visit_type(group->elem.get());
+        } else if (const auto* fn = ty.as<syntax::TypeBareFn>()) {
+            for (const auto& arg : fn->inputs) visit_type(arg.ty.get());
+            visit_return_type(fn->output);
+        } else if (const auto* impl = ty.as<syntax::TypeImplTrait>()) {
+            visit_bounds(impl->bounds);
+        } else if (const auto* object = ty.as<syntax::TypeTraitObject>()) {
+            visit_bounds(object->bounds);
+        } else if (const auto* tuple = ty.as<syntax::TypeTuple>()) {
+            for (const auto& elem : tuple->elems) visit_type(elem);
+        }
+        // Macros (their tokens are not types yet), `_`, `!` and verbatim tokens: nothing.
+    }
+
+    std::set<std::string> all_type_params_;
+    std::set<std::string> relevant_type_params_;
+    std::vector<const syntax::TypePath*> associated_type_usage_;
+};
+
+}  // namespace
+
+syntax::WherePredicate trait_predicate(syntax::Type ty, const syntax::Path& bound) {
+    syntax::PredicateType predicate;
+    predicate.bounded_ty = std::move(ty);
+    syntax::TraitBound trait;
+    trait.path = bound;
+    predicate.bounds.push(syntax::TypeParamBound(std::move(trait)));
+    return syntax::WherePredicate(std::move(predicate));
+}
+
+syntax::Generics without_defaults(const syntax::Generics& generics) {
+    syntax::Generics out = generics;
+    for (auto& param : out.params) {
+        if (auto* ty = param.type()) {
+            ty->eq_token.reset();
+            ty->default_type.reset();
+        }
+    }
+    return out;
+}
+
+syntax::Generics with_where_predicates(const syntax::Generics& generics, const attr::WherePredicates& predicates) {
+    syntax::Generics out = generics;
+    append_predicates(out.make_where_clause(), predicates);
+    return out;
+}
+
+syntax::Generics with_where_predicates_from_fields(const Container& container, const syntax::Generics& generics,
+                                                   FieldPredicates from_field) {
+    syntax::Generics out = generics;
+    syntax::WhereClause& where_clause = out.make_where_clause();
+    for (const internals::Field* field : container.data.all_fields()) {
+        if (const attr::WherePredicates* predicates = (field->attrs.*from_field)()) {
+            append_predicates(where_clause, *predicates);
+        }
+    }
+    return out;
+}
+
+syntax::Generics with_where_predicates_from_variants(const Container& container, const syntax::Generics& generics,
+                                                     VariantPredicates from_variant) {
+    syntax::Generics out = generics;
+    const auto* data = container.data.enum_data();
+    if (!data) return out;
+    syntax::WhereClause& where_clause = out.make_where_clause();
+    for (const auto& variant : data->variants) {
+        if (const attr::WherePredicates* predicates = (variant.attrs.*from_variant)()) {
+            append_predicates(where_clause, *predicates);
+        }
+    }
+    return out;
+}
+
+syntax::Generics with_bound(const Container& container, const syntax::Generics& generics,
+                            const FieldFilter& filter, const syntax::Path& bound) {
+    FindTyParams visitor(generics);
+    if (const auto* data = container.data.enum_data()) {
+        for (const auto& variant : data->variants) {
+            for (const auto& field : variant.fields) {
+                if (filter(field.attrs, &variant.attrs)) visitor.visit_field(*field.original);
+            }
+        }
+    } else {
+        for (const auto& field : container.data.struct_data()->fields) {
+            if (filter(field.attrs, nullptr)) visitor.visit_field(*field.original);
+        }
+    }
+
+    syntax::Generics out = generics;
+    syntax::WhereClause& where_clause = out.make_where_clause();
+    for (const auto& param : generics.params) {
+        const auto* ty = param.type();
+        if (ty && visitor.is_relevant(ty->ident.text)) {
+            where_clause.predicates.push(trait_predicate(path_type(syntax::Path::from_ident(ty->ident)), bound));
+        }
+    }
+    for (const syntax::TypePath* usage : visitor.associated_type_usage()) {
+        where_clause.predicates.push(trait_predicate(syntax::Type(*usage), bound));
+    }
+    return out;
+}
+
+syntax::Generics with_self_bound(const Container& container, const syntax::Generics& generics,
+                                 const syntax::Path& bound) {
+    syntax::Generics out = generics;
+    out.make_where_clause().predicates.push(trait_predicate(type_of_item(container), bound));
+    return out;
+}
+
+syntax::Generics with_lifetime_bound(const syntax::Generics& generics, std::string_view lifetime) {
+    std::string_view name = lifetime;
+    if (name.starts_with('\'')) name.remove_prefix(1);
+    const syntax::Lifetime bound(std::string(name), tokens::Span::call_site());
+
+    syntax::Generics out;
+    out.lt_token = generics.lt_token;
+    out.gt_token = generics.gt_token;
+    out.where_clause = generics.where_clause;
+
+    syntax::LifetimeParam first;
+    first.lifetime = bound;
+    out.params.push(syntax::GenericParam(std::move(first)));
+    for (const auto& param : generics.params) {
+        syntax::GenericParam copy = param;
+        if (auto* lt = copy.lifetime()) {
+            if (!lt->colon_token) lt->colon_token.emplace();
+            lt->bounds.push(bound);
+        } else if (auto* ty = copy.type()) {
+            if (!ty->colon_token) ty->colon_token.emplace();
+            ty->bounds.push(syntax::TypeParamBound(bound));
+        }
+        out.params.push(std::move(copy));
+    }
+    return out;
+}
+
+syntax::Type type_of_item(const Container& container) {
+    syntax::AngleBracketedGenericArguments args;
+    for (const auto& param : container.generics->params) {
+        if (const auto* lt = param.lifetime()) {
+            args.args.push(syntax::GenericArgument(lt->lifetime));
+        } else if (const auto* ty = param.type()) {
+            args.args.push(syntax::GenericArgument(path_type(syntax::Path::from_ident(ty->ident))));
+        } else {
+            throw std::runtime_error("Tarvo does not support const generics yet");
+        }
+    }
+    syntax::Path path;
+    path.segments.push(syntax::PathSegment{container.ident, syntax::PathArguments{std::move(args)}});
+    return path_type(std::move(path));
+}
+
+}  // namespace tarvo::bound
