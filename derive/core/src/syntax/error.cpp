@@ -1,13 +1,12 @@
 #include "syntax/error.hpp"
 
-#include <cstdio>
+#include "tokens/literal.hpp"
 
 namespace tarvo::syntax {
 
 using tokens::Delimiter;
 using tokens::Group;
 using tokens::Ident;
-using tokens::Literal;
 using tokens::Punct;
 using tokens::Spacing;
 using tokens::Span;
@@ -15,31 +14,6 @@ using tokens::TokenStream;
 using tokens::TokenTree;
 
 namespace {
-
-// The message as a Rust string literal: quotes, backslashes and control characters escaped.
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\0': out += "\\0"; break;
-            default:
-                if (c < 0x20 || c == 0x7f) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\x%02x", c);
-                    out += buf;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    out += '"';
-    return out;
-}
 
 void push_path_sep(TokenStream& out, Span span) {
     out.push_back(Punct{':', Spacing::Joint, span});
@@ -80,7 +54,7 @@ TokenStream Error::to_compile_error() const {
         out.push_back(Ident("compile_error", m.start));
         out.push_back(Punct{'!', Spacing::Alone, m.start});
         TokenStream message;
-        message.push_back(Literal{quoted(m.text), m.end});
+        message.push_back(tokens::lit_str(m.text, m.end));
         out.push_back(Group::with_span(Delimiter::Brace, std::move(message), m.end));
     }
     return out;

@@ -1,0 +1,194 @@
+// Expressions. The common forms of attribute values, discriminants and array lengths are
+// parsed into nodes; anything else becomes a verbatim expression of its tokens, ending at
+// the next `,` or `;` of its level.
+#include <array>
+
+#include "syntax/parse_internal.hpp"
+
+namespace tarvo::syntax {
+
+using namespace detail;
+
+namespace {
+
+Delim delim_of(const tokens::Group& g) { return Delim{g.span, g.span_open, g.span_close}; }
+
+bool at_expr_end(const ParseStream& input) {
+    return input.is_empty() || input.peek_punct(",") || input.peek_punct(";");
+}
+
+struct BinaryOp {
+    std::string_view text;
+    int precedence;
+};
+
+// The binary operator at the cursor, if any. Compound assignments (`+=`, `<<=`) and other
+// operators are not binary operators here, so the expression becomes verbatim.
+std::optional<BinaryOp> peek_binary_op(const ParseStream& input) {
+    static constexpr std::array<BinaryOp, 8> two_char = {{
+        {"&&", 2}, {"||", 1}, {"==", 3}, {"!=", 3}, {"<=", 3}, {">=", 3}, {"<<", 7}, {">>", 7},
+    }};
+    static constexpr std::array<BinaryOp, 10> one_char = {{
+        {"+", 8}, {"-", 8}, {"*", 9}, {"/", 9}, {"%", 9}, {"^", 5}, {"&", 6}, {"|", 4}, {"<", 3}, {">", 3},
+    }};
+    for (const BinaryOp& op : two_char) {
+        if (!input.peek_punct(op.text)) continue;
+        bool compound = (op.text == "<<" || op.text == ">>") && input.peek_punct(std::string(op.text) + "=");
+        if (compound) return std::nullopt;
+        return op;
+    }
+    for (const BinaryOp& op : one_char) {
+        if (!input.peek_punct(op.text)) continue;
+        if (input.peek_punct(std::string(op.text) + "=")) return std::nullopt;  // `+=`
+        if (op.text == "-" && input.peek_punct("->")) return std::nullopt;
+        return op;
+    }
+    return std::nullopt;
+}
+
+std::optional<Expr> parse_binary(ParseStream& input, int min_precedence);
+
+// A whole group's content as one expression, or nothing when it is not one.
+std::optional<Expr> parse_group_content(ParseStream& inner) {
+    if (inner.is_empty()) return std::nullopt;
+    Expr e = parse_expr(inner);
+    if (!inner.is_empty()) return std::nullopt;
+    return e;
+}
+
+std::optional<Expr> parse_path_or_macro(ParseStream& input) {
+    ExprPath p = parse_expr_path(input);
+    if (!p.qself && input.peek_punct("!") && !input.peek_punct("!=")) {
+        return Expr(ExprMacro{parse_macro_rest(input, std::move(p.path))});
+    }
+    if (input.peek_group(Delimiter::Brace)) return std::nullopt;  // a struct literal
+    return Expr(std::move(p));
+}
+
+std::optional<Expr> parse_primary(ParseStream& input) {
+    if (input.peek_literal()) return Expr(ExprLit{input.parse_literal()});
+    if (input.peek_group(Delimiter::None)) {
+        const tokens::Group& group = input.parse_group(Delimiter::None);
+        ParseStream inner = input.enter(group);
+        std::optional<Expr> e = parse_group_content(inner);
+        if (!e) return std::nullopt;
+        return Expr(ExprGroup{delim_of(group), Box<Expr>(std::move(*e))});
+    }
+    if (input.peek_group(Delimiter::Parenthesis)) {
+        const tokens::Group& group = input.parse_group(Delimiter::Parenthesis);
+        ParseStream inner = input.enter(group);
+        std::optional<Expr> e = parse_group_content(inner);
+        if (!e || e->as<ExprVerbatim>()) return Expr(ExprVerbatim{TokenStream{tokens::TokenTree(group)}});
+        return Expr(ExprParen{delim_of(group), Box<Expr>(std::move(*e))});
+    }
+    if (input.peek_group(Delimiter::Brace) || input.peek_group(Delimiter::Bracket)) {
+        return Expr(ExprVerbatim{TokenStream{input.next()}});  // a block or an array
+    }
+    if (input.peek_ident("true") || input.peek_ident("false")) {
+        return Expr(ExprVerbatim{TokenStream{input.next()}});
+    }
+    if (input.peek_punct("<") || input.peek_punct("::") || peek_path_segment_ident(input)) {
+        return parse_path_or_macro(input);
+    }
+    return std::nullopt;
+}
+
+// Calls, indexing and field access after a primary expression.
+std::optional<Expr> parse_postfix(ParseStream& input, Expr base) {
+    while (true) {
+        if (input.peek_group(Delimiter::Parenthesis)) {
+            const tokens::Group& group = input.parse_group(Delimiter::Parenthesis);
+            ExprCall call{Box<Expr>(std::move(base)), delim_of(group), {}};
+            ParseStream inner = input.enter(group);
+            while (!inner.is_empty()) {
+                call.args.push_value(parse_expr(inner));
+                if (inner.is_empty()) break;
+                if (!inner.peek_punct(",")) return std::nullopt;
+                call.args.push_punct(inner.parse_punct<','>());
+            }
+            base = Expr(std::move(call));
+        } else if (input.peek_group(Delimiter::Bracket)) {
+            const tokens::Group& group = input.parse_group(Delimiter::Bracket);
+            ParseStream inner = input.enter(group);
+            std::optional<Expr> index = parse_group_content(inner);
+            if (!index) return std::nullopt;
+            base = Expr(ExprIndex{Box<Expr>(std::move(base)), delim_of(group), Box<Expr>(std::move(*index))});
+        } else if (input.peek_punct(".") && !input.peek_punct("..")) {
+            bool member = input.peek_plain_ident(1) || input.peek_literal(1);
+            if (!member) return std::nullopt;
+            bool method = input.peek_group(Delimiter::Parenthesis, 2) || input.peek_punct("::", 2);
+            if (method) return std::nullopt;  // method calls stay verbatim
+            Dot dot = input.parse_punct<'.'>();
+            ExprField field{Box<Expr>(std::move(base)), dot, Ident()};
+            if (input.peek_literal()) {
+                field.member = input.parse_literal();
+            } else {
+                field.member = input.parse_ident();
+            }
+            base = Expr(std::move(field));
+        } else {
+            return base;
+        }
+    }
+}
+
+std::optional<Expr> parse_unary(ParseStream& input) {
+    NestingGuard guard(input);
+    bool unary = (input.peek_punct("-") && !input.peek_punct("-=") && !input.peek_punct("->")) ||
+                 (input.peek_punct("!") && !input.peek_punct("!=")) ||
+                 (input.peek_punct("*") && !input.peek_punct("*="));
+    if (unary) {
+        tokens::Punct op = *input.next().punct();
+        std::optional<Expr> operand = parse_unary(input);
+        if (!operand) return std::nullopt;
+        return Expr(ExprUnary{op, Box<Expr>(std::move(*operand))});
+    }
+    std::optional<Expr> primary = parse_primary(input);
+    if (!primary) return std::nullopt;
+    return parse_postfix(input, std::move(*primary));
+}
+
+// A unary expression and the casts that apply to it.
+std::optional<Expr> parse_cast(ParseStream& input) {
+    std::optional<Expr> e = parse_unary(input);
+    while (e && input.peek_ident("as")) {
+        Span as = input.parse_keyword("as");
+        Type ty = parse_type(input, false);
+        e = Expr(ExprCast{Box<Expr>(std::move(*e)), as, Box<Type>(std::move(ty))});
+    }
+    return e;
+}
+
+std::optional<Expr> parse_binary(ParseStream& input, int min_precedence) {
+    std::optional<Expr> left = parse_cast(input);
+    while (left) {
+        std::optional<BinaryOp> op = peek_binary_op(input);
+        if (!op || op->precedence < min_precedence) break;
+        NestingGuard guard(input);
+        std::vector<tokens::Punct> op_tokens;
+        for (size_t i = 0; i < op->text.size(); ++i) op_tokens.push_back(*input.next().punct());
+        std::optional<Expr> right = parse_binary(input, op->precedence + 1);
+        if (!right) return std::nullopt;
+        left = Expr(ExprBinary{Box<Expr>(std::move(*left)), std::move(op_tokens), Box<Expr>(std::move(*right))});
+    }
+    return left;
+}
+
+// The tokens from `start` to the next `,` or `;` of this level.
+Expr verbatim_from(ParseStream& input, size_t start) {
+    input.reset(start);
+    while (!at_expr_end(input)) input.next();
+    return Expr(ExprVerbatim{input.tokens_since(start)});
+}
+
+}  // namespace
+
+Expr parse_expr(ParseStream& input) {
+    if (at_expr_end(input)) throw input.error_expected("an expression");
+    size_t start = input.position();
+    std::optional<Expr> e = parse_binary(input, 0);
+    if (e && at_expr_end(input)) return std::move(*e);
+    return verbatim_from(input, start);
+}
+
+}  // namespace tarvo::syntax

@@ -1,0 +1,32 @@
+// Helpers the parser files share; not for use outside the parser.
+#pragma once
+
+#include "syntax/parse.hpp"
+
+namespace tarvo::syntax::detail {
+
+enum class PathStyle {
+    Type,  // `a::B<T>`, `a::B::<T>`, `Fn(A) -> B`
+    Expr,  // arguments only after `::`: `a::f::<T>`
+    Mod,   // identifiers only, keywords accepted
+};
+
+// Segments (and leading `::`) of a path in the given style, appended to `path`.
+void parse_path_segments(ParseStream& input, Path& path, PathStyle style);
+// `<Type as Trait>::rest` or `<Type>::rest`, starting at `<`; fills `qself` and `path`.
+void parse_qualified_path(ParseStream& input, std::optional<QSelf>& qself, Path& path, PathStyle style);
+AngleBracketedGenericArguments parse_angle_bracketed(ParseStream& input);
+ParenthesizedGenericArguments parse_parenthesized_args(ParseStream& input);
+ReturnType parse_return_type(ParseStream& input, bool allow_plus);
+std::optional<BoundLifetimes> parse_bound_lifetimes(ParseStream& input);
+// A const generic argument or default: a literal, a negative literal, a block or an
+// identifier.
+Expr parse_const_argument(ParseStream& input);
+// Whether a path segment can start here (identifier or `self`, `Self`, `super`, `crate`).
+bool peek_path_segment_ident(const ParseStream& input, size_t n = 0);
+// Whether a bound can start here.
+bool peek_bound_start(const ParseStream& input);
+// `path ! (tokens)` after the path.
+Macro parse_macro_rest(ParseStream& input, Path path);
+
+}  // namespace tarvo::syntax::detail

@@ -1,0 +1,228 @@
+#include "syntax/parse_stream.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace tarvo::syntax {
+
+using tokens::Group;
+using tokens::Punct;
+using tokens::TokenTree;
+
+bool is_keyword(std::string_view word) {
+    static constexpr std::array<std::string_view, 51> keywords = {
+        "Self",    "abstract", "as",     "async",   "await", "become",  "box",    "break",
+        "const",   "continue", "crate",  "do",      "dyn",   "else",    "enum",   "extern",
+        "false",   "final",    "fn",     "for",     "gen",   "if",      "impl",   "in",
+        "let",     "loop",     "macro",  "match",   "mod",   "move",    "mut",    "override",
+        "priv",    "pub",      "ref",    "return",  "self",  "static",  "struct", "super",
+        "trait",   "true",     "try",    "type",    "typeof", "unsafe", "unsized", "use",
+        "virtual", "where",    "while",
+    };
+    return std::find(keywords.begin(), keywords.end(), word) != keywords.end();
+}
+
+const TokenTree& ParseStream::next() {
+    return (*tokens_)[pos_++];
+}
+
+Span ParseStream::span() const {
+    const TokenTree* t = peek();
+    if (!t) return end_span_;
+    if (const Group* g = t->group()) return g->span_open;
+    return t->span();
+}
+
+TokenStream ParseStream::tokens_since(size_t start) const {
+    return TokenStream(tokens_->begin() + static_cast<std::ptrdiff_t>(start),
+                       tokens_->begin() + static_cast<std::ptrdiff_t>(pos_));
+}
+
+TokenStream ParseStream::take_rest() {
+    size_t start = pos_;
+    pos_ = tokens_->size();
+    return tokens_since(start);
+}
+
+bool ParseStream::peek_punct(std::string_view chars, size_t n) const {
+    for (size_t i = 0; i < chars.size(); ++i) {
+        const TokenTree* t = peek(n + i);
+        const Punct* p = t ? t->punct() : nullptr;
+        if (!p || p->ch != chars[i]) return false;
+        if (i + 1 < chars.size() && p->spacing != tokens::Spacing::Joint) return false;
+    }
+    return true;
+}
+
+bool ParseStream::peek_ident(std::string_view word, size_t n) const {
+    const TokenTree* t = peek(n);
+    return t && t->is_ident(word);
+}
+
+bool ParseStream::peek_plain_ident(size_t n) const {
+    const TokenTree* t = peek(n);
+    const Ident* i = t ? t->ident() : nullptr;
+    return i && (i->raw || (!is_keyword(i->text) && i->text != "_"));
+}
+
+bool ParseStream::peek_any_ident(size_t n) const {
+    const TokenTree* t = peek(n);
+    return t && t->ident();
+}
+
+bool ParseStream::peek_lifetime(size_t n) const {
+    const TokenTree* t = peek(n);
+    const Punct* p = t ? t->punct() : nullptr;
+    return p && p->ch == '\'' && p->spacing == tokens::Spacing::Joint && peek_any_ident(n + 1);
+}
+
+bool ParseStream::peek_group(Delimiter d, size_t n) const {
+    const TokenTree* t = peek(n);
+    const Group* g = t ? t->group() : nullptr;
+    return g && g->delimiter == d;
+}
+
+bool ParseStream::peek_literal(size_t n) const {
+    const TokenTree* t = peek(n);
+    return t && t->literal();
+}
+
+Ident ParseStream::parse_ident() {
+    if (!peek_plain_ident()) {
+        if (peek_any_ident()) {
+            throw error("expected identifier, found keyword `" + peek()->ident()->text + "`");
+        }
+        throw error_expected("identifier");
+    }
+    return *next().ident();
+}
+
+Ident ParseStream::parse_any_ident() {
+    if (!peek_any_ident()) throw error_expected("identifier");
+    return *next().ident();
+}
+
+Span ParseStream::parse_keyword(std::string_view word) {
+    if (!peek_ident(word)) throw error_expected("`" + std::string(word) + "`");
+    return next().ident()->span;
+}
+
+std::optional<Span> ParseStream::try_keyword(std::string_view word) {
+    if (!peek_ident(word)) return std::nullopt;
+    return next().ident()->span;
+}
+
+Lifetime ParseStream::parse_lifetime() {
+    if (!peek_lifetime()) throw error_expected("lifetime");
+    Lifetime lt;
+    lt.apostrophe = next().punct()->span;
+    lt.ident = *next().ident();
+    return lt;
+}
+
+const Group& ParseStream::parse_group(Delimiter d) {
+    if (!peek_group(d)) {
+        switch (d) {
+            case Delimiter::Parenthesis: throw error_expected("parentheses");
+            case Delimiter::Brace: throw error_expected("curly braces");
+            case Delimiter::Bracket: throw error_expected("square brackets");
+            case Delimiter::None: throw error_expected("invisible group");
+        }
+    }
+    return *next().group();
+}
+
+Literal ParseStream::parse_literal() {
+    if (!peek_literal()) throw error_expected("literal");
+    return *next().literal();
+}
+
+Error ParseStream::error(std::string msg) const {
+    const TokenTree* t = peek();
+    if (!t) return Error(end_span_, std::move(msg));
+    if (const Group* g = t->group()) return Error(g->span_open, g->span_close, std::move(msg));
+    return Error(t->span(), std::move(msg));
+}
+
+Error ParseStream::error_expected(const std::string& what) const {
+    if (is_empty()) return error("unexpected end of input, expected " + what);
+    return error("expected " + what);
+}
+
+void ParseStream::expect_end() const {
+    if (!is_empty()) throw error("unexpected token");
+}
+
+// --- Lookahead
+
+bool Lookahead::punct(std::string_view chars) {
+    if (input_.peek_punct(chars)) return true;
+    expected_.push_back("`" + std::string(chars) + "`");
+    return false;
+}
+
+bool Lookahead::ident(std::string_view word) {
+    if (input_.peek_ident(word)) return true;
+    expected_.push_back("`" + std::string(word) + "`");
+    return false;
+}
+
+bool Lookahead::plain_ident() {
+    if (input_.peek_plain_ident()) return true;
+    expected_.push_back("identifier");
+    return false;
+}
+
+bool Lookahead::lifetime() {
+    if (input_.peek_lifetime()) return true;
+    expected_.push_back("lifetime");
+    return false;
+}
+
+bool Lookahead::group(Delimiter d) {
+    if (input_.peek_group(d)) return true;
+    switch (d) {
+        case Delimiter::Parenthesis: expected_.push_back("parentheses"); break;
+        case Delimiter::Brace: expected_.push_back("curly braces"); break;
+        case Delimiter::Bracket: expected_.push_back("square brackets"); break;
+        case Delimiter::None: expected_.push_back("invisible group"); break;
+    }
+    return false;
+}
+
+bool Lookahead::literal() {
+    if (input_.peek_literal()) return true;
+    expected_.push_back("literal");
+    return false;
+}
+
+Error Lookahead::error() const {
+    std::string what;
+    if (expected_.empty()) {
+        return input_.is_empty() ? input_.error("unexpected end of input") : input_.error("unexpected token");
+    }
+    if (expected_.size() == 1) {
+        what = expected_[0];
+    } else if (expected_.size() == 2) {
+        what = expected_[0] + " or " + expected_[1];
+    } else {
+        what = "one of: ";
+        for (size_t i = 0; i < expected_.size(); ++i) {
+            if (i) what += ", ";
+            what += expected_[i];
+        }
+    }
+    return input_.error_expected(what);
+}
+
+// --- NestingGuard
+
+NestingGuard::NestingGuard(const ParseStream& input) : context_(input.context()) {
+    if (context_.depth >= context_.limit) {
+        throw input.error("nesting limit exceeded: syntax nested more than " +
+                          std::to_string(context_.limit) + " levels deep");
+    }
+    ++context_.depth;
+}
+
+}  // namespace tarvo::syntax

@@ -1,0 +1,214 @@
+// Types.
+#include "syntax/parse_internal.hpp"
+
+namespace tarvo::syntax {
+
+using namespace detail;
+
+namespace {
+
+Delim delim_of(const tokens::Group& g) { return Delim{g.span, g.span_open, g.span_close}; }
+
+Type parse_type_group(ParseStream& input) {
+    const tokens::Group& group = input.parse_group(Delimiter::None);
+    ParseStream inner = input.enter(group);
+    TypeGroup g{delim_of(group), Box<Type>(parse_type(inner))};
+    inner.expect_end();
+    return Type(std::move(g));
+}
+
+// `()`, `(T)`, `(T,)`, `(A, B)`.
+Type parse_paren_or_tuple(ParseStream& input) {
+    const tokens::Group& group = input.parse_group(Delimiter::Parenthesis);
+    ParseStream inner = input.enter(group);
+    if (inner.is_empty()) return Type(TypeTuple{delim_of(group), {}});
+    Type first = parse_type(inner);
+    if (inner.is_empty()) return Type(TypeParen{delim_of(group), Box<Type>(std::move(first))});
+    TypeTuple tuple{delim_of(group), {}};
+    tuple.elems.push_value(std::move(first));
+    while (!inner.is_empty()) {
+        tuple.elems.push_punct(inner.parse_punct<','>());
+        if (inner.is_empty()) break;
+        tuple.elems.push_value(parse_type(inner));
+    }
+    return Type(std::move(tuple));
+}
+
+// `[T]` or `[T; N]`.
+Type parse_slice_or_array(ParseStream& input) {
+    const tokens::Group& group = input.parse_group(Delimiter::Bracket);
+    ParseStream inner = input.enter(group);
+    Type elem = parse_type(inner);
+    if (inner.is_empty()) return Type(TypeSlice{delim_of(group), Box<Type>(std::move(elem))});
+    TypeArray array;
+    array.bracket = delim_of(group);
+    array.elem = Box<Type>(std::move(elem));
+    array.semi_token = inner.parse_punct<';'>();
+    array.len = Box<Expr>(parse_expr(inner));
+    inner.expect_end();
+    return Type(std::move(array));
+}
+
+Type parse_reference(ParseStream& input) {
+    TypeReference r;
+    r.and_token = input.parse_punct<'&'>();
+    if (input.peek_lifetime()) r.lifetime = input.parse_lifetime();
+    r.mut_token = input.try_keyword("mut");
+    r.elem = Box<Type>(parse_type(input, false));
+    return Type(std::move(r));
+}
+
+Type parse_pointer(ParseStream& input) {
+    TypePtr p;
+    p.star_token = input.parse_punct<'*'>();
+    if (input.peek_ident("mut")) {
+        p.is_mut = true;
+        p.const_or_mut = input.parse_keyword("mut");
+    } else if (input.peek_ident("const")) {
+        p.const_or_mut = input.parse_keyword("const");
+    } else {
+        throw input.error_expected("`const` or `mut`");
+    }
+    p.elem = Box<Type>(parse_type(input, false));
+    return Type(std::move(p));
+}
+
+// An optional `name:` before a function pointer argument.
+void parse_bare_fn_arg_name(ParseStream& input, std::optional<Ident>& name, std::optional<Colon>& colon) {
+    bool named = (input.peek_plain_ident() || input.peek_ident("_")) && input.peek_punct(":", 1) &&
+                 !input.peek_punct("::", 1);
+    if (!named) return;
+    name = *input.next().ident();
+    colon = input.parse_punct<':'>();
+}
+
+// The `(A, B, ...)` of a function pointer.
+void parse_bare_fn_inputs(ParseStream& inner, TypeBareFn& f) {
+    while (!inner.is_empty()) {
+        std::vector<Attribute> attrs = parse_outer_attributes(inner);
+        std::optional<Ident> name;
+        std::optional<Colon> colon;
+        parse_bare_fn_arg_name(inner, name, colon);
+        if (inner.peek_punct("...")) {
+            BareVariadic v{std::move(attrs), std::move(name), colon, inner.parse_punct<'.', '.', '.'>(), {}};
+            v.comma = inner.try_punct<','>();
+            inner.expect_end();
+            f.variadic = std::move(v);
+            return;
+        }
+        f.inputs.push_value(BareFnArg{std::move(attrs), std::move(name), colon, Box<Type>(parse_type(inner))});
+        if (inner.is_empty()) break;
+        f.inputs.push_punct(inner.parse_punct<','>());
+    }
+}
+
+Type parse_bare_fn(ParseStream& input, std::optional<BoundLifetimes> lifetimes, bool allow_plus) {
+    TypeBareFn f;
+    f.lifetimes = std::move(lifetimes);
+    f.unsafe_token = input.try_keyword("unsafe");
+    if (auto ext = input.try_keyword("extern")) {
+        Abi abi{*ext, std::nullopt};
+        if (input.peek_literal()) abi.name = input.parse_literal();
+        f.abi = std::move(abi);
+    }
+    f.fn_token = input.parse_keyword("fn");
+    const tokens::Group& group = input.parse_group(Delimiter::Parenthesis);
+    f.paren = delim_of(group);
+    ParseStream inner = input.enter(group);
+    parse_bare_fn_inputs(inner, f);
+    f.output = parse_return_type(input, allow_plus);
+    return Type(std::move(f));
+}
+
+// `dyn A + B`, `impl A + B`: one bound, or several when `+` is allowed here.
+Punctuated<TypeParamBound, Plus> parse_object_bounds(ParseStream& input, bool allow_plus) {
+    if (allow_plus) return parse_bounds(input, true);
+    Punctuated<TypeParamBound, Plus> bounds;
+    bounds.push_value(parse_bound(input));
+    return bounds;
+}
+
+// A bare trait object whose first bound is the path already read: `Trait + Send`.
+Type continue_bare_trait_object(ParseStream& input, Path path) {
+    TypeTraitObject obj;
+    TraitBound first;
+    first.path = std::move(path);
+    obj.bounds.push_value(TypeParamBound(std::move(first)));
+    while (input.peek_punct("+")) {
+        obj.bounds.push_punct(input.parse_punct<'+'>());
+        if (!peek_bound_start(input)) break;
+        obj.bounds.push_value(parse_bound(input));
+    }
+    return Type(std::move(obj));
+}
+
+Type parse_path_type(ParseStream& input, bool allow_plus) {
+    TypePath tp;
+    if (input.peek_punct("<")) {
+        parse_qualified_path(input, tp.qself, tp.path, PathStyle::Type);
+        return Type(std::move(tp));
+    }
+    tp.path = parse_type_path(input);
+    bool macro = input.peek_punct("!") && !input.peek_punct("!=") && tp.path.segments.size() > 0 &&
+                 tp.path.segments.back().arguments.is_none();
+    if (macro) return Type(TypeMacro{parse_macro_rest(input, std::move(tp.path))});
+    if (allow_plus && input.peek_punct("+")) return continue_bare_trait_object(input, std::move(tp.path));
+    return Type(std::move(tp));
+}
+
+// `for<'a>` starts a function pointer or a bare trait object.
+Type parse_for_type(ParseStream& input, bool allow_plus) {
+    std::optional<BoundLifetimes> lifetimes = parse_bound_lifetimes(input);
+    if (input.peek_ident("fn") || input.peek_ident("unsafe") || input.peek_ident("extern")) {
+        return parse_bare_fn(input, std::move(lifetimes), allow_plus);
+    }
+    TraitBound bound;
+    bound.lifetimes = std::move(lifetimes);
+    bound.lifetimes_first = true;
+    bound.path = parse_type_path(input);
+    TypeTraitObject obj;
+    obj.bounds.push_value(TypeParamBound(std::move(bound)));
+    while (allow_plus && input.peek_punct("+")) {
+        obj.bounds.push_punct(input.parse_punct<'+'>());
+        if (!peek_bound_start(input)) break;
+        obj.bounds.push_value(parse_bound(input));
+    }
+    return Type(std::move(obj));
+}
+
+}  // namespace
+
+Type parse_type(ParseStream& input, bool allow_plus) {
+    NestingGuard guard(input);
+    Lookahead look(input);
+    if (look.group(Delimiter::None)) return parse_type_group(input);
+    if (look.group(Delimiter::Parenthesis)) return parse_paren_or_tuple(input);
+    if (look.group(Delimiter::Bracket)) return parse_slice_or_array(input);
+    if (look.punct("&")) return parse_reference(input);
+    if (look.punct("*")) return parse_pointer(input);
+    if (input.peek_punct("!") && !input.peek_punct("!=")) return Type(TypeNever{input.parse_punct<'!'>()});
+    if (look.ident("_")) return Type(TypeInfer{input.next().ident()->span});
+    if (look.ident("impl")) {
+        TypeImplTrait t;
+        t.impl_token = input.parse_keyword("impl");
+        t.bounds = parse_object_bounds(input, allow_plus);
+        return Type(std::move(t));
+    }
+    if (look.ident("dyn")) {
+        TypeTraitObject t;
+        t.dyn_token = input.parse_keyword("dyn");
+        t.bounds = parse_object_bounds(input, allow_plus);
+        return Type(std::move(t));
+    }
+    if (look.ident("fn") || input.peek_ident("unsafe") || input.peek_ident("extern")) {
+        return parse_bare_fn(input, std::nullopt, allow_plus);
+    }
+    if (input.peek_ident("for") && input.peek_punct("<", 1)) return parse_for_type(input, allow_plus);
+    if (look.punct("<") || input.peek_punct("::") || peek_path_segment_ident(input)) {
+        return parse_path_type(input, allow_plus);
+    }
+    look.expect("type");
+    throw input.error_expected("type");
+}
+
+}  // namespace tarvo::syntax

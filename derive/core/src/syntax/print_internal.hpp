@@ -1,0 +1,29 @@
+// Helpers the printer files share.
+#pragma once
+
+#include <string>
+
+#include "syntax/print.hpp"
+
+namespace tarvo::syntax::detail {
+
+inline void print_keyword(const char* word, Span span, TokenStream& out) {
+    out.push_back(Ident(word, span));
+}
+
+// A group with the delimiter of its place and the node's three spans.
+inline void print_group(Delimiter d, const Delim& delim, TokenStream inner, TokenStream& out) {
+    out.push_back(tokens::Group{d, std::move(inner), delim.span, delim.open, delim.close});
+}
+
+template <class T>
+void print_optional(const std::optional<T>& value, TokenStream& out) {
+    if (value) to_tokens(*value, out);
+}
+
+template <class T>
+void print_all(const std::vector<T>& values, TokenStream& out) {
+    for (const T& v : values) to_tokens(v, out);
+}
+
+}  // namespace tarvo::syntax::detail
