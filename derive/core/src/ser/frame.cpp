@@ -4,6 +4,7 @@
 
 #include "dummy.hpp"
 #include "syntax/print.hpp"
+#include "syntax/split_generics.hpp"
 #include "tokens/literal.hpp"
 #include "tokens/template.hpp"
 
