@@ -282,6 +282,13 @@ impl<'a> SliceRead<'a> {
         let start = self.index;
         let slice = self.slice;
         let mut i = start;
+        // Eight bytes at a time while none of them ends the run.
+        while let Some(chunk) = slice.get(i..i + 8) {
+            if crate::write::any_needs_escape(u64::from_le_bytes(chunk.try_into().expect("eight bytes"))) {
+                break;
+            }
+            i += 8;
+        }
         while i < slice.len() && !STOP[slice[i] as usize] {
             i += 1;
         }

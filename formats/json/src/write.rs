@@ -145,14 +145,38 @@ pub fn write_escaped_str<W: ?Sized + Write>(w: &mut W, s: &str) -> io::Result<()
     w.write_all(b"\"")
 }
 
+/// Whether any of the eight bytes in `x` is a control character, a quote
+/// or a backslash. Exact as a yes/no answer; it only serves to skip clean
+/// runs quickly, the byte loop decides what to write.
+#[inline]
+pub(crate) fn any_needs_escape(x: u64) -> bool {
+    const ONES: u64 = 0x0101_0101_0101_0101;
+    const HIGH: u64 = 0x8080_8080_8080_8080;
+    let control = x.wrapping_sub(ONES * 0x20) & !x & HIGH;
+    let q = x ^ (ONES * b'"' as u64);
+    let quote = q.wrapping_sub(ONES) & !q & HIGH;
+    let b = x ^ (ONES * b'\\' as u64);
+    let backslash = b.wrapping_sub(ONES) & !b & HIGH;
+    (control | quote | backslash) != 0
+}
+
 /// Writes the escaped body of a string, without quotes.
 pub fn write_escaped_fragment<W: ?Sized + Write>(w: &mut W, s: &str) -> io::Result<()> {
     const HEX: &[u8; 16] = b"0123456789abcdef";
     let bytes = s.as_bytes();
     let mut start = 0;
-    for (i, &b) in bytes.iter().enumerate() {
+    let mut i = 0;
+    while i < bytes.len() {
+        while let Some(chunk) = bytes.get(i..i + 8) {
+            if any_needs_escape(u64::from_le_bytes(chunk.try_into().expect("eight bytes"))) {
+                break;
+            }
+            i += 8;
+        }
+        let Some(&b) = bytes.get(i) else { break };
         let esc = ESCAPE[b as usize];
         if esc == 0 {
+            i += 1;
             continue;
         }
         if start < i {
@@ -163,7 +187,8 @@ pub fn write_escaped_fragment<W: ?Sized + Write>(w: &mut W, s: &str) -> io::Resu
         } else {
             w.write_all(&[b'\\', esc])?;
         }
-        start = i + 1;
+        i += 1;
+        start = i;
     }
     if start < bytes.len() {
         w.write_all(&bytes[start..])?;
@@ -309,6 +334,30 @@ mod tests {
         let mut v = Vec::new();
         write_i64(&mut v, i64::MIN).unwrap();
         assert_eq!(v, i64::MIN.to_string().as_bytes());
+    }
+
+    #[test]
+    fn escapes_are_found_at_every_offset_of_a_long_run() {
+        for special in ['"', '\\', '\n', '\u{1}', '\u{1f}'] {
+            for at in 0..20 {
+                let mut s: String = "abcdefghijklmnopqrst".into();
+                s.replace_range(at..at + 1, &special.to_string());
+                let mut v = Vec::new();
+                write_escaped_str(&mut v, &s).unwrap();
+                let mut want = String::from("\"");
+                for c in s.chars() {
+                    match c {
+                        '"' => want.push_str("\\\""),
+                        '\\' => want.push_str("\\\\"),
+                        '\n' => want.push_str("\\n"),
+                        c if (c as u32) < 0x20 => want.push_str(&format!("\\u{:04x}", c as u32)),
+                        c => want.push(c),
+                    }
+                }
+                want.push('"');
+                assert_eq!(String::from_utf8(v).unwrap(), want, "{special:?} at {at}");
+            }
+        }
     }
 
     #[test]

@@ -1,7 +1,9 @@
 //! Parse and stringify throughput on the three benchmark documents, into
 //! `Value` and into typed structs, with the peak heap memory of each step.
 //!
-//! cargo run --release --offline -p tarvo_json --example bench [-- SECONDS]
+//! cargo run --release --offline -p tarvo_json --example bench [-- SECONDS [DOCUMENT]]
+//!
+//! With a DOCUMENT (`canada`, `citm_catalog`, `twitter`) only that one runs.
 //!
 //! Throughput is bytes of JSON text per second: the document's size for a
 //! parse, the (compact) output's size for a stringify, over the best time of
@@ -141,6 +143,7 @@ fn vm_hwm_kib() -> Option<u64> {
 fn main() {
     let seconds: f64 = std::env::args().nth(1).map_or(1.0, |s| s.parse().expect("seconds per step"));
     let budget = Duration::from_secs_f64(seconds);
+    let only = std::env::args().nth(2);
     let dir = concat!(env!("CARGO_MANIFEST_DIR"), "/../../../shared/data/json-bench");
     let read = |name: &str| {
         std::fs::read_to_string(format!("{dir}/{name}")).unwrap_or_else(|e| panic!("cannot read {dir}/{name}: {e}"))
@@ -151,6 +154,9 @@ fn main() {
 
     let mut rows = Vec::new();
     for (doc, text) in [("canada", &canada), ("citm_catalog", &citm), ("twitter", &twitter)] {
+        if only.as_deref().is_some_and(|o| o != doc) {
+            continue;
+        }
         let original: Value = tarvo_json::from_str(text).unwrap();
         rows.push(measure::<Value>(doc, "Value", text, budget, |v| {
             tarvo_json::from_str::<Value>(&tarvo_json::to_string(v).unwrap()).unwrap() == *v
