@@ -4,6 +4,18 @@
 
 namespace tarvo::internals::attr {
 
+Name Name::from_attrs(std::string source_name, Attr<std::string> ser_name, Attr<std::string> de_name,
+                      const VecAttr<std::string>* de_aliases) {
+    std::set<std::string> aliases;
+    if (de_aliases) aliases.insert(de_aliases->get().begin(), de_aliases->get().end());
+    std::optional<std::string> ser = ser_name.take();
+    std::optional<std::string> de = de_name.take();
+    bool ser_explicit = ser.has_value();
+    bool de_explicit = de.has_value();
+    return Name(ser_explicit ? std::move(*ser) : source_name, ser_explicit,
+                de_explicit ? std::move(*de) : source_name, de_explicit, std::move(aliases));
+}
+
 void Name::rename_by_rules(RenameRule serialize_rule, RenameRule deserialize_rule, bool variant) {
     auto apply = [variant](RenameRule rule, const std::string& name) {
         return variant ? rule.apply_to_variant(name) : rule.apply_to_field(name);
@@ -22,47 +34,6 @@ std::string unraw(const tokens::Ident& ident) {
 syntax::Path Container::tarvo_path() const {
     if (tarvo_path_) return *tarvo_path_;
     return syntax::Path::from_ident(tokens::Ident("_tarvo"));
-}
-
-namespace {
-
-bool is_repr_packed(const syntax::Attribute& attr) {
-    if (!attr.path().is_ident(symbol::REPR.text())) return false;
-    const syntax::MetaList* list = attr.meta.list();
-    if (!list) return false;
-    for (const auto& token : list->tokens) {
-        if (token.is_ident("packed")) return true;
-    }
-    return false;
-}
-
-bool is_bare_non_exhaustive(const syntax::Attribute& attr) {
-    return attr.meta.is_path() && attr.path().is_ident(symbol::NON_EXHAUSTIVE.text());
-}
-
-}  // namespace
-
-Container Container::from_ast(const Ctxt&, const syntax::DeriveInput& item) {
-    Container record;
-    record.name_ = Name(unraw(item.ident));
-    for (const auto& attr : item.attrs) {
-        if (is_repr_packed(attr)) record.is_packed_ = true;
-        if (is_bare_non_exhaustive(attr)) record.non_exhaustive_ = true;
-    }
-    return record;
-}
-
-Variant Variant::from_ast(const Ctxt&, const syntax::Variant& variant) {
-    Variant record;
-    record.name_ = Name(unraw(variant.ident));
-    return record;
-}
-
-Field Field::from_ast(const Ctxt&, size_t index, const syntax::Field& field, const Variant*,
-                      const Default&) {
-    Field record;
-    record.name_ = Name(field.ident ? unraw(*field.ident) : std::to_string(index));
-    return record;
 }
 
 }  // namespace tarvo::internals::attr

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "internals/attr_slots.hpp"
 #include "internals/case.hpp"
 #include "internals/ctxt.hpp"
 #include "syntax/nodes.hpp"
@@ -29,6 +30,11 @@ public:
           serialize_explicit_(serialize_explicit),
           deserialize_explicit_(deserialize_explicit),
           aliases_(std::move(aliases)) {}
+
+    // `source_name` (the unraw identifier or the field index) stands for every name that no
+    // slot sets; `de_aliases` is given for variants and fields, not for containers.
+    static Name from_attrs(std::string source_name, Attr<std::string> ser_name, Attr<std::string> de_name,
+                           const VecAttr<std::string>* de_aliases);
 
     const std::string& serialize_name() const { return serialize_; }
     const std::string& deserialize_name() const { return deserialize_; }
@@ -237,6 +243,16 @@ public:
     bool flatten_ = false;
     bool transparent_ = false;
 };
+
+// The representation, from the three slots that can set it (their tokens are the keywords).
+TagType decide_tag(const Ctxt& cx, const syntax::DeriveInput& item, BoolAttr untagged,
+                   Attr<std::string> internal_tag, Attr<std::string> content);
+IdentifierKind decide_identifier(const Ctxt& cx, const syntax::DeriveInput& item, BoolAttr field_identifier,
+                                 BoolAttr variant_identifier);
+
+// Every lifetime of the field's type; reports and gives nothing when there is none.
+std::optional<std::set<syntax::Lifetime>> borrowable_lifetimes(const Ctxt& cx, const std::string& name,
+                                                               const syntax::Field& field);
 
 // The identifier's text without every leading `r#`.
 std::string unraw(const tokens::Ident& ident);

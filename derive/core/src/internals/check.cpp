@@ -1,9 +1,257 @@
 #include "internals/check.hpp"
 
+#include "syntax/print.hpp"
+
 namespace tarvo::internals::check {
 
-// The semantic checks are not written yet; the attribute parser does not set any entry they
-// would look at, so there is nothing to reject.
-void check(const Ctxt&, Container&, Derive) {}
+namespace {
+
+using attr::IdentifierKind;
+
+const syntax::Type& ungrouped(const syntax::Type& ty) {
+    const syntax::Type* t = &ty;
+    while (const auto* group = t->as<syntax::TypeGroup>()) t = &group->elem.get();
+    return *t;
+}
+
+bool is_phantom_data(const syntax::Type& ty) {
+    const auto* path = ungrouped(ty).as<syntax::TypePath>();
+    return path && !path->path.segments.empty() && path->path.segments.back().ident.text == "PhantomData";
+}
+
+// Later fields of a tuple struct cannot be missing once an earlier one may be.
+void check_default_on_tuple(const Ctxt& cx, const Container& cont) {
+    if (!cont.attrs.default_().is_none()) return;
+    const auto* data = cont.data.struct_data();
+    if (!data || data->style != Style::Tuple) return;
+    std::optional<size_t> first_default;
+    for (size_t i = 0; i < data->fields.size(); ++i) {
+        const Field& field = data->fields[i];
+        if (field.attrs.skip_deserializing()) continue;
+        if (!field.attrs.default_().is_none()) {
+            if (!first_default) first_default = i;
+        } else if (first_default) {
+            cx.error_spanned_by(*field.ty, "field must have #[tarvo(default)] because previous field " +
+                                               std::to_string(*first_default) + " has #[tarvo(default)]");
+        }
+    }
+}
+
+void check_remote_generic(const Ctxt& cx, const Container& cont) {
+    const syntax::Path* remote = cont.attrs.remote();
+    if (!remote || cont.generics->params.empty() || remote->segments.empty()) return;
+    if (!remote->segments.back().arguments.is_none()) {
+        cx.error_spanned_by(*remote, "remove generic parameters from this path");
+    }
+}
+
+void check_getter(const Ctxt& cx, const Container& cont) {
+    if (cont.data.enum_data()) {
+        if (cont.data.has_getter()) {
+            cx.error_spanned_by(*cont.original, "#[tarvo(getter = \"...\")] is not allowed in an enum");
+        }
+    } else if (cont.data.has_getter() && !cont.attrs.remote()) {
+        cx.error_spanned_by(*cont.original,
+                            "#[tarvo(getter = \"...\")] can only be used in structs that have #[tarvo(remote = \"...\")]");
+    }
+}
+
+void check_flatten_fields(const Ctxt& cx, Style style, const std::vector<Field>& fields) {
+    for (const Field& field : fields) {
+        if (!field.attrs.flatten()) continue;
+        if (style == Style::Tuple) {
+            cx.error_spanned_by(*field.original, "#[tarvo(flatten)] cannot be used on tuple structs");
+        } else if (style == Style::Newtype) {
+            cx.error_spanned_by(*field.original, "#[tarvo(flatten)] cannot be used on newtype structs");
+        }
+    }
+}
+
+void check_flatten(const Ctxt& cx, const Container& cont) {
+    if (const auto* e = cont.data.enum_data()) {
+        for (const Variant& variant : e->variants) check_flatten_fields(cx, variant.style, variant.fields);
+    } else {
+        const auto* s = cont.data.struct_data();
+        check_flatten_fields(cx, s->style, s->fields);
+    }
+}
+
+// The message for one variant of an identifier or `other`-carrying enum, or none.
+const char* identifier_problem(IdentifierKind kind, bool untagged, const Variant& variant, bool is_last,
+                               std::string& scratch) {
+    bool other = variant.attrs.other();
+    if (other) {
+        if (kind == IdentifierKind::VariantIdentifier) return "#[tarvo(other)] may not be used on a variant identifier";
+        if (kind == IdentifierKind::NotIdentifier && untagged) return "#[tarvo(other)] cannot appear on untagged enum";
+        if (variant.style == Style::Unit) return is_last ? nullptr : "#[tarvo(other)] must be on the last variant";
+        return "#[tarvo(other)] must be on a unit variant";
+    }
+    if (kind == IdentifierKind::NotIdentifier || variant.style == Style::Unit) return nullptr;
+    if (kind == IdentifierKind::FieldIdentifier) {
+        if (variant.style == Style::Newtype) {
+            if (is_last) return nullptr;
+            scratch = "`" + variant.ident.text + "` must be the last variant";
+            return scratch.c_str();
+        }
+        return "#[tarvo(field_identifier)] may only contain unit variants";
+    }
+    return "#[tarvo(variant_identifier)] may only contain unit variants";
+}
+
+void check_identifier(const Ctxt& cx, const Container& cont) {
+    const auto* e = cont.data.enum_data();
+    if (!e) return;
+    IdentifierKind kind = cont.attrs.identifier();
+    bool untagged = cont.attrs.tag().is_untagged();
+    for (size_t i = 0; i < e->variants.size(); ++i) {
+        const Variant& variant = e->variants[i];
+        std::string scratch;
+        if (const char* msg = identifier_problem(kind, untagged, variant, i + 1 == e->variants.size(), scratch)) {
+            cx.error_spanned_by(*variant.original, msg);
+        }
+    }
+}
+
+std::string variant_name(const Variant& variant) {
+    return (variant.ident.raw ? "r#" : "") + variant.ident.text;
+}
+
+void check_variant_skip_attrs(const Ctxt& cx, const Container& cont) {
+    const auto* e = cont.data.enum_data();
+    if (!e) return;
+    for (const Variant& variant : e->variants) {
+        const std::string v = "variant `" + variant_name(variant) + "` cannot have both ";
+        auto report = [&](const std::string& rest) { cx.error_spanned_by(*variant.original, v + rest); };
+        if (variant.attrs.serialize_with()) {
+            if (variant.attrs.skip_serializing()) {
+                report("#[tarvo(serialize_with)] and #[tarvo(skip_serializing)]");
+            }
+            for (const Field& field : variant.fields) {
+                const std::string m = member_message(field.member);
+                if (field.attrs.skip_serializing()) {
+                    report("#[tarvo(serialize_with)] and a field " + m + " marked with #[tarvo(skip_serializing)]");
+                }
+                if (field.attrs.skip_serializing_if()) {
+                    report("#[tarvo(serialize_with)] and a field " + m + " marked with #[tarvo(skip_serializing_if)]");
+                }
+            }
+        }
+        if (variant.attrs.deserialize_with()) {
+            if (variant.attrs.skip_deserializing()) {
+                report("#[tarvo(deserialize_with)] and #[tarvo(skip_deserializing)]");
+            }
+            for (const Field& field : variant.fields) {
+                if (field.attrs.skip_deserializing()) {
+                    report("#[tarvo(deserialize_with)] and a field " + member_message(field.member) +
+                           " marked with #[tarvo(skip_deserializing)]");
+                }
+            }
+        }
+    }
+}
+
+bool field_takes_name(const Variant& variant, const Field& field, const std::string& tag) {
+    bool serialized = !field.attrs.skip_serializing() && !variant.attrs.skip_serializing();
+    bool deserialized = !field.attrs.skip_deserializing() && !variant.attrs.skip_deserializing();
+    if (serialized && field.attrs.name().serialize_name() == tag) return true;
+    return deserialized && field.attrs.aliases().count(tag) > 0;
+}
+
+void check_internal_tag_field_name_conflict(const Ctxt& cx, const Container& cont) {
+    const auto* e = cont.data.enum_data();
+    const auto* internal = cont.attrs.tag().internal();
+    if (!e || !internal) return;
+    for (const Variant& variant : e->variants) {
+        if (variant.style != Style::Struct || variant.attrs.untagged()) continue;
+        for (const Field& field : variant.fields) {
+            if (field_takes_name(variant, field, internal->tag)) {
+                cx.error_spanned_by(*cont.original,
+                                    "variant field name `" + internal->tag + "` conflicts with internal tag");
+                return;
+            }
+        }
+    }
+}
+
+void check_adjacent_tag_conflict(const Ctxt& cx, const Container& cont) {
+    const auto* adjacent = cont.attrs.tag().adjacent();
+    if (adjacent && adjacent->tag == adjacent->content) {
+        cx.error_spanned_by(*cont.original,
+                            "enum tags `" + adjacent->tag + "` for type and content conflict with each other");
+    }
+}
+
+void check_transparent(const Ctxt& cx, Container& cont, Derive derive) {
+    if (!cont.attrs.transparent()) return;
+    const syntax::DeriveInput& item = *cont.original;
+    if (cont.attrs.type_from()) {
+        cx.error_spanned_by(item, "#[tarvo(transparent)] is not allowed with #[tarvo(from = \"...\")]");
+    }
+    if (cont.attrs.type_try_from()) {
+        cx.error_spanned_by(item, "#[tarvo(transparent)] is not allowed with #[tarvo(try_from = \"...\")]");
+    }
+    if (cont.attrs.type_into()) {
+        cx.error_spanned_by(item, "#[tarvo(transparent)] is not allowed with #[tarvo(into = \"...\")]");
+    }
+    auto* data = cont.data.struct_data();
+    if (!data) {
+        cx.error_spanned_by(item, "#[tarvo(transparent)] is not allowed on an enum");
+        return;
+    }
+    if (data->style == Style::Unit) {
+        cx.error_spanned_by(item, "#[tarvo(transparent)] is not allowed on a unit struct");
+        return;
+    }
+    Field* chosen = nullptr;
+    for (Field& field : data->fields) {
+        if (!allow_transparent(field, derive)) continue;
+        if (chosen) {
+            cx.error_spanned_by(item, "#[tarvo(transparent)] requires struct to have at most one transparent field");
+            return;
+        }
+        chosen = &field;
+    }
+    if (chosen) {
+        chosen->attrs.mark_transparent();
+    } else if (derive == Derive::Serialize) {
+        cx.error_spanned_by(item, "#[tarvo(transparent)] requires at least one field that is not skipped");
+    } else {
+        cx.error_spanned_by(item,
+                            "#[tarvo(transparent)] requires at least one field that is neither skipped nor has a default");
+    }
+}
+
+void check_from_and_try_from(const Ctxt& cx, const Container& cont) {
+    if (cont.attrs.type_from() && cont.attrs.type_try_from()) {
+        cx.error_spanned_by(*cont.original,
+                            "#[tarvo(from = \"...\")] and #[tarvo(try_from = \"...\")] conflict with each other");
+    }
+}
+
+}  // namespace
+
+std::string member_message(const Member& member) {
+    if (const auto* ident = member.named()) return "`" + std::string(ident->raw ? "r#" : "") + ident->text + "`";
+    return "#" + std::to_string(*member.index());
+}
+
+bool allow_transparent(const Field& field, Derive derive) {
+    if (is_phantom_data(*field.ty)) return false;
+    if (derive == Derive::Serialize) return !field.attrs.skip_serializing();
+    return !field.attrs.skip_deserializing() && field.attrs.default_().is_none();
+}
+
+void check(const Ctxt& ctxt, Container& container, Derive derive) {
+    check_default_on_tuple(ctxt, container);
+    check_remote_generic(ctxt, container);
+    check_getter(ctxt, container);
+    check_flatten(ctxt, container);
+    check_identifier(ctxt, container);
+    check_variant_skip_attrs(ctxt, container);
+    check_internal_tag_field_name_conflict(ctxt, container);
+    check_adjacent_tag_conflict(ctxt, container);
+    check_transparent(ctxt, container, derive);
+    check_from_and_try_from(ctxt, container);
+}
 
 }  // namespace tarvo::internals::check

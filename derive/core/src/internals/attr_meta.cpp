@@ -1,0 +1,60 @@
+#include "internals/attr_meta.hpp"
+
+#include "syntax/parse.hpp"
+
+namespace tarvo::internals::attr {
+
+namespace {
+
+void walk_list(syntax::ParseStream& input, const std::function<void(MetaItem&)>& handler) {
+    while (!input.is_empty()) {
+        size_t start = input.position();
+        syntax::Path path = syntax::parse_mod_style_path(input);
+        MetaItem item(std::move(path), input.tokens_since(start), input, start);
+        handler(item);
+        if (input.is_empty()) break;
+        input.parse_punct<','>();
+    }
+}
+
+std::string attribute_name(const syntax::Attribute& attr) {
+    const tokens::Ident* ident = attr.path().get_ident();
+    return ident ? ident->text : "tarvo";
+}
+
+}  // namespace
+
+syntax::ParseStream& MetaItem::value() const {
+    input_->parse_punct<'='>();
+    return *input_;
+}
+
+void MetaItem::parse_nested_meta(const std::function<void(MetaItem&)>& handler) const {
+    const tokens::Group& group = input_->parse_group(tokens::Delimiter::Parenthesis);
+    syntax::ParseStream inner = input_->enter(group);
+    walk_list(inner, handler);
+}
+
+syntax::Error MetaItem::error(std::string msg) const {
+    return syntax::Error::spanning(input_->tokens_since(start_), std::move(msg));
+}
+
+void parse_nested_meta(const syntax::Attribute& attr, const std::function<void(MetaItem&)>& handler) {
+    const std::string name = attribute_name(attr);
+    if (attr.meta.is_path()) {
+        throw syntax::Error::spanning(tokens::tokens_of(attr.meta.path.segments.back().ident),
+                                      "expected attribute arguments in parentheses: #[" + name + "(...)]");
+    }
+    if (const syntax::MetaNameValue* name_value = attr.meta.name_value()) {
+        throw syntax::Error(name_value->eq_token.span(), "expected parentheses: #[" + name + "(...)]");
+    }
+    const syntax::MetaList* list = attr.meta.list();
+    if (list->delimiter != tokens::Delimiter::Parenthesis) {
+        throw syntax::Error(list->delim.open, "expected parentheses: #[" + name + "(...)]");
+    }
+    syntax::ParseContext context;
+    syntax::ParseStream input(list->tokens, list->delim.close, context);
+    walk_list(input, handler);
+}
+
+}  // namespace tarvo::internals::attr

@@ -1,0 +1,142 @@
+#include "internals/attr_types.hpp"
+
+namespace tarvo::internals::attr {
+
+namespace {
+
+// Looks through the invisible groups a type arrives in from a macro variable.
+const syntax::Type& ungrouped(const syntax::Type& ty) {
+    const syntax::Type* t = &ty;
+    while (const auto* group = t->as<syntax::TypeGroup>()) t = &group->elem.get();
+    return *t;
+}
+
+// The last segment of a plain path type, if `ty` is one.
+const syntax::PathSegment* last_segment(const syntax::Type& ty) {
+    const auto* path = ungrouped(ty).as<syntax::TypePath>();
+    if (!path || path->path.segments.empty()) return nullptr;
+    return &path->path.segments.back();
+}
+
+const syntax::AngleBracketedGenericArguments* angle_args_of(const syntax::PathSegment& segment,
+                                                            std::string_view name) {
+    if (segment.ident.text != name) return nullptr;
+    return segment.arguments.angle_bracketed();
+}
+
+}  // namespace
+
+bool is_implicitly_borrowed(const syntax::Type& ty) {
+    return is_implicitly_borrowed_reference(ty) || is_option(ty, is_implicitly_borrowed_reference);
+}
+
+bool is_implicitly_borrowed_reference(const syntax::Type& ty) {
+    return is_reference(ty, is_str) || is_reference(ty, is_slice_u8);
+}
+
+bool is_reference(const syntax::Type& ty, TypeTest elem) {
+    const auto* reference = ungrouped(ty).as<syntax::TypeReference>();
+    return reference && !reference->mut_token && elem(reference->elem.get());
+}
+
+bool is_option(const syntax::Type& ty, TypeTest elem) {
+    const syntax::PathSegment* segment = last_segment(ty);
+    const auto* args = segment ? angle_args_of(*segment, "Option") : nullptr;
+    if (!args || args->args.size() != 1) return false;
+    const syntax::Type* arg = args->args[0].type();
+    return arg && elem(*arg);
+}
+
+bool is_cow(const syntax::Type& ty, TypeTest elem) {
+    const syntax::PathSegment* segment = last_segment(ty);
+    const auto* args = segment ? angle_args_of(*segment, "Cow") : nullptr;
+    if (!args || args->args.size() != 2 || !args->args[0].lifetime()) return false;
+    const syntax::Type* arg = args->args[1].type();
+    return arg && elem(*arg);
+}
+
+bool is_str(const syntax::Type& ty) { return is_primitive_type(ty, "str"); }
+
+bool is_slice_u8(const syntax::Type& ty) {
+    const auto* slice = ungrouped(ty).as<syntax::TypeSlice>();
+    return slice && is_primitive_type(slice->elem.get(), "u8");
+}
+
+bool is_primitive_type(const syntax::Type& ty, std::string_view name) {
+    const auto* path = ungrouped(ty).as<syntax::TypePath>();
+    return path && !path->qself && is_primitive_path(path->path, name);
+}
+
+bool is_primitive_path(const syntax::Path& path, std::string_view name) {
+    return !path.leading_colon && path.segments.size() == 1 && path.segments[0].ident.text == name &&
+           !path.segments[0].ident.raw && path.segments[0].arguments.is_none();
+}
+
+namespace {
+
+void collect_from_path(const syntax::Path& path, LifetimeSet& out) {
+    for (const syntax::PathSegment& segment : path.segments) {
+        const auto* args = segment.arguments.angle_bracketed();
+        if (!args) continue;
+        for (const syntax::GenericArgument& arg : args->args) {
+            if (const auto* lifetime = arg.lifetime()) {
+                out.insert(*lifetime);
+            } else if (const auto* type = arg.type()) {
+                collect_lifetimes(*type, out);
+            } else if (const auto* binding = arg.assoc_type()) {
+                collect_lifetimes(binding->ty, out);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void collect_lifetimes(const syntax::Type& ty, LifetimeSet& out) {
+    if (const auto* slice = ty.as<syntax::TypeSlice>()) {
+        collect_lifetimes(slice->elem.get(), out);
+    } else if (const auto* array = ty.as<syntax::TypeArray>()) {
+        collect_lifetimes(array->elem.get(), out);
+    } else if (const auto* pointer = ty.as<syntax::TypePtr>()) {
+        collect_lifetimes(pointer->elem.get(), out);
+    } else if (const auto* paren = ty.as<syntax::TypeParen>()) {
+        collect_lifetimes(paren->elem.get(), out);
+    } else if (const auto* group = ty.as<syntax::TypeGroup>()) {
+        collect_lifetimes(group->elem.get(), out);
+    } else if (const auto* reference = ty.as<syntax::TypeReference>()) {
+        if (reference->lifetime) out.insert(*reference->lifetime);
+        collect_lifetimes(reference->elem.get(), out);
+    } else if (const auto* tuple = ty.as<syntax::TypeTuple>()) {
+        for (const syntax::Type& elem : tuple->elems) collect_lifetimes(elem, out);
+    } else if (const auto* path = ty.as<syntax::TypePath>()) {
+        if (path->qself) collect_lifetimes(path->qself->ty.get(), out);
+        collect_from_path(path->path, out);
+    } else if (const auto* mac = ty.as<syntax::TypeMacro>()) {
+        collect_lifetimes_from_tokens(mac->mac.group.stream, out);
+    }
+    // Function pointers, `!`, trait objects, `impl Trait`, `_` and verbatim types borrow
+    // nothing the derive could name.
+}
+
+void collect_lifetimes_from_tokens(const syntax::TokenStream& tokens, LifetimeSet& out) {
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const tokens::TokenTree& tree = tokens[i];
+        if (const auto* group = tree.group()) {
+            collect_lifetimes_from_tokens(group->stream, out);
+            continue;
+        }
+        const auto* punct = tree.punct();
+        if (!punct || punct->ch != '\'' || punct->spacing != tokens::Spacing::Joint || i + 1 >= tokens.size())
+            continue;
+        // The token after a joint `'` is taken whatever it is.
+        ++i;
+        if (const auto* ident = tokens[i].ident()) {
+            syntax::Lifetime lifetime;
+            lifetime.apostrophe = punct->span;
+            lifetime.ident = *ident;
+            out.insert(lifetime);
+        }
+    }
+}
+
+}  // namespace tarvo::internals::attr

@@ -1,0 +1,139 @@
+// A variant's record from its attributes.
+#include "internals/attr.hpp"
+#include "internals/attr_walk.hpp"
+#include "internals/symbol.hpp"
+#include "syntax/print.hpp"
+
+namespace tarvo::internals::attr {
+
+namespace {
+
+struct VariantSlots {
+    explicit VariantSlots(const Ctxt& cx)
+        : ser_name(Attr<std::string>::none(cx, symbol::RENAME)),
+          de_name(Attr<std::string>::none(cx, symbol::RENAME)),
+          de_aliases(VecAttr<std::string>::none(cx, symbol::RENAME)),
+          skip_deserializing(BoolAttr::none(cx, symbol::SKIP_DESERIALIZING)),
+          skip_serializing(BoolAttr::none(cx, symbol::SKIP_SERIALIZING)),
+          rename_all_ser_rule(Attr<RenameRule>::none(cx, symbol::RENAME_ALL)),
+          rename_all_de_rule(Attr<RenameRule>::none(cx, symbol::RENAME_ALL)),
+          ser_bound(Attr<WherePredicates>::none(cx, symbol::BOUND)),
+          de_bound(Attr<WherePredicates>::none(cx, symbol::BOUND)),
+          other(BoolAttr::none(cx, symbol::OTHER)),
+          serialize_with(Attr<syntax::ExprPath>::none(cx, symbol::SERIALIZE_WITH)),
+          deserialize_with(Attr<syntax::ExprPath>::none(cx, symbol::DESERIALIZE_WITH)),
+          borrow(Attr<BorrowAttribute>::none(cx, symbol::BORROW)),
+          untagged(BoolAttr::none(cx, symbol::UNTAGGED)) {}
+
+    Attr<std::string> ser_name;
+    Attr<std::string> de_name;
+    VecAttr<std::string> de_aliases;
+    BoolAttr skip_deserializing;
+    BoolAttr skip_serializing;
+    Attr<RenameRule> rename_all_ser_rule;
+    Attr<RenameRule> rename_all_de_rule;
+    Attr<WherePredicates> ser_bound;
+    Attr<WherePredicates> de_bound;
+    BoolAttr other;
+    Attr<syntax::ExprPath> serialize_with;
+    Attr<syntax::ExprPath> deserialize_with;
+    Attr<BorrowAttribute> borrow;
+    BoolAttr untagged;
+};
+
+bool is_newtype(const syntax::Variant& variant) {
+    const auto* unnamed = variant.fields.unnamed();
+    return unnamed && unnamed->unnamed.size() == 1;
+}
+
+class VariantHandler {
+public:
+    VariantHandler(const Ctxt& cx, const syntax::Variant& variant, VariantSlots& slots)
+        : cx_(cx), variant_(variant), s_(slots) {}
+
+    void operator()(MetaItem& meta) {
+        const auto& path = meta.path_tokens();
+        if (meta.is(symbol::RENAME.text())) {
+            auto [ser, de] = get_multiple_renames(cx_, meta);
+            if (ser) s_.ser_name.set(path, ser->value);
+            for (const LitStr& name : de) {
+                s_.de_name.set_if_none(name.value);
+                s_.de_aliases.insert(path, name.value);
+            }
+        } else if (meta.is(symbol::ALIAS.text())) {
+            if (auto s = get_lit_str(cx_, symbol::ALIAS, meta)) s_.de_aliases.insert(path, s->value);
+        } else if (meta.is(symbol::RENAME_ALL.text())) {
+            auto [ser, de] = read_rename_rules(cx_, symbol::RENAME_ALL, meta);
+            s_.rename_all_ser_rule.set_opt(path, ser);
+            s_.rename_all_de_rule.set_opt(path, de);
+        } else if (meta.is(symbol::SKIP.text())) {
+            s_.skip_serializing.set_true(path);
+            s_.skip_deserializing.set_true(path);
+        } else if (meta.is(symbol::SKIP_DESERIALIZING.text())) {
+            s_.skip_deserializing.set_true(path);
+        } else if (meta.is(symbol::SKIP_SERIALIZING.text())) {
+            s_.skip_serializing.set_true(path);
+        } else if (meta.is(symbol::OTHER.text())) {
+            s_.other.set_true(path);
+        } else if (meta.is(symbol::BOUND.text())) {
+            auto [ser, de] = get_where_predicates(cx_, meta);
+            s_.ser_bound.set_opt(path, std::move(ser));
+            s_.de_bound.set_opt(path, std::move(de));
+        } else if (meta.is(symbol::WITH.text())) {
+            if (auto with = read_with(cx_, meta)) {
+                s_.serialize_with.set(path, std::move(with->first));
+                s_.deserialize_with.set(path, std::move(with->second));
+            }
+        } else if (meta.is(symbol::SERIALIZE_WITH.text())) {
+            s_.serialize_with.set_opt(path, parse_lit_into_expr_path(cx_, symbol::SERIALIZE_WITH, meta));
+        } else if (meta.is(symbol::DESERIALIZE_WITH.text())) {
+            s_.deserialize_with.set_opt(path, parse_lit_into_expr_path(cx_, symbol::DESERIALIZE_WITH, meta));
+        } else if (meta.is(symbol::BORROW.text())) {
+            read_borrow(meta);
+        } else if (meta.is(symbol::UNTAGGED.text())) {
+            s_.untagged.set_true(path);
+        } else {
+            throw unknown_attribute(meta, "variant");
+        }
+    }
+
+private:
+    void read_borrow(const MetaItem& meta) {
+        BorrowAttribute borrow{meta.path_tokens(), std::nullopt};
+        if (meta.input().peek_punct("=")) borrow.lifetimes = parse_lit_into_lifetimes(cx_, meta);
+        if (is_newtype(variant_)) {
+            s_.borrow.set(meta.path_tokens(), std::move(borrow));
+        } else {
+            cx_.error_spanned_by(variant_, "#[tarvo(borrow)] may only be used on newtype variants");
+        }
+    }
+
+    const Ctxt& cx_;
+    const syntax::Variant& variant_;
+    VariantSlots& s_;
+};
+
+}  // namespace
+
+Variant Variant::from_ast(const Ctxt& cx, const syntax::Variant& variant) {
+    VariantSlots slots(cx);
+    walk_tarvo_attrs(cx, variant.attrs, VariantHandler(cx, variant, slots));
+
+    Variant record;
+    record.name_ = Name::from_attrs(unraw(variant.ident), std::move(slots.ser_name), std::move(slots.de_name),
+                                    &slots.de_aliases);
+    record.rename_all_rules_ = {slots.rename_all_ser_rule.take().value_or(RenameRule()),
+                                slots.rename_all_de_rule.take().value_or(RenameRule())};
+    record.ser_bound_ = slots.ser_bound.take();
+    record.de_bound_ = slots.de_bound.take();
+    record.skip_deserializing_ = slots.skip_deserializing.get();
+    record.skip_serializing_ = slots.skip_serializing.get();
+    record.other_ = slots.other.get();
+    record.serialize_with_ = slots.serialize_with.take();
+    record.deserialize_with_ = slots.deserialize_with.take();
+    record.borrow_ = slots.borrow.take();
+    record.untagged_ = slots.untagged.get();
+    return record;
+}
+
+}  // namespace tarvo::internals::attr
