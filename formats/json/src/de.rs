@@ -28,7 +28,7 @@ enum ParsedNumber {
 impl<'a> Deserializer<SliceRead<'a>> {
     #[allow(clippy::should_implement_trait)]
     pub fn from_str(s: &'a str) -> Self {
-        Deserializer::new(SliceRead::from_str(s))
+        Deserializer::new(SliceRead::new_str(s))
     }
 
     pub fn from_slice(bytes: &'a [u8]) -> Self {
@@ -55,6 +55,7 @@ impl<'de, R: Read<'de>> Deserializer<R> {
         }
     }
 
+    #[allow(clippy::should_implement_trait)]
     /// Turns this deserializer into an iterator over the values of the
     /// input, one after the other (separated by whitespace where needed).
     pub fn into_iter<T: Deserialize<'de>>(self) -> StreamDeserializer<'de, R, T> {
@@ -951,7 +952,7 @@ fn from_trait<'de, R: Read<'de>, T: Deserialize<'de>>(read: R) -> Result<T> {
 
 /// Reads one value from `s`; strings without escapes are borrowed from it.
 pub fn from_str<'a, T: Deserialize<'a>>(s: &'a str) -> Result<T> {
-    from_trait(SliceRead::from_str(s))
+    from_trait(SliceRead::new_str(s))
 }
 
 /// Reads one value from UTF-8 bytes (checked as they are read).

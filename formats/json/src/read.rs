@@ -262,7 +262,7 @@ impl<'a> SliceRead<'a> {
         SliceRead { slice, index: 0, valid_utf8: false }
     }
 
-    pub fn from_str(s: &'a str) -> Self {
+    pub fn new_str(s: &'a str) -> Self {
         SliceRead { slice: s.as_bytes(), index: 0, valid_utf8: true }
     }
 

@@ -386,7 +386,7 @@ fn deserialize_any_picks_the_kind_from_the_input() {
         ("-0", Seen::F64(-0.0)),
         // Exactly rounded: the nearest double, ties to even.
         ("9007199254740993.0", Seen::F64(9007199254740992.0)),
-        ("2.2250738585072011e-308", Seen::F64(2.2250738585072011e-308)),
+        ("2.2250738585072011e-308", Seen::F64(f64::from_bits(0x000f_ffff_ffff_ffff))),
         (r#""plain""#, Seen::Borrowed("plain")),
         (r#""é😀""#, Seen::Borrowed("é😀")),
         (r#""a\nb""#, Seen::Copied("a\nb".into())),
