@@ -33,27 +33,11 @@ Expr parse_expr(const TokenStream& tokens) {
 }
 
 Punctuated<WherePredicate> parse_where_predicates(const TokenStream& tokens) {
-    return parse_whole(tokens, [](ParseStream& in) {
-        Punctuated<WherePredicate> predicates;
-        while (!in.is_empty()) {
-            predicates.push_value(parse_where_predicate(in));
-            if (in.is_empty()) break;
-            predicates.push_punct(in.parse_punct<','>());
-        }
-        return predicates;
-    });
+    return parse_whole(tokens, [](ParseStream& in) { return detail::parse_where_predicate_list(in); });
 }
 
 Punctuated<Lifetime, Plus> parse_lifetimes(const TokenStream& tokens) {
-    return parse_whole(tokens, [](ParseStream& in) {
-        Punctuated<Lifetime, Plus> lifetimes;
-        while (!in.is_empty()) {
-            lifetimes.push_value(in.parse_lifetime());
-            if (in.is_empty()) break;
-            lifetimes.push_punct(in.parse_punct<'+'>());
-        }
-        return lifetimes;
-    });
+    return parse_whole(tokens, [](ParseStream& in) { return detail::parse_lifetime_list(in); });
 }
 
 Lifetime parse_lifetime(const TokenStream& tokens) {

@@ -95,7 +95,12 @@ std::optional<Expr> parse_primary(ParseStream& input) {
 
 // Calls, indexing and field access after a primary expression.
 std::optional<Expr> parse_postfix(ParseStream& input, Expr base) {
+    NestingGuard chain(input, 0);  // each step nests the tree one level deeper
     while (true) {
+        bool postfix = input.peek_group(Delimiter::Parenthesis) || input.peek_group(Delimiter::Bracket) ||
+                       (input.peek_punct(".") && !input.peek_punct(".."));
+        if (!postfix) return base;
+        chain.deepen();
         if (input.peek_group(Delimiter::Parenthesis)) {
             const tokens::Group& group = input.parse_group(Delimiter::Parenthesis);
             ExprCall call{Box<Expr>(std::move(base)), delim_of(group), {}};
@@ -113,7 +118,7 @@ std::optional<Expr> parse_postfix(ParseStream& input, Expr base) {
             std::optional<Expr> index = parse_group_content(inner);
             if (!index) return std::nullopt;
             base = Expr(ExprIndex{Box<Expr>(std::move(base)), delim_of(group), Box<Expr>(std::move(*index))});
-        } else if (input.peek_punct(".") && !input.peek_punct("..")) {
+        } else {
             bool member = input.peek_plain_ident(1) || input.peek_literal(1);
             if (!member) return std::nullopt;
             bool method = input.peek_group(Delimiter::Parenthesis, 2) || input.peek_punct("::", 2);
@@ -126,8 +131,6 @@ std::optional<Expr> parse_postfix(ParseStream& input, Expr base) {
                 field.member = input.parse_ident();
             }
             base = Expr(std::move(field));
-        } else {
-            return base;
         }
     }
 }
@@ -151,7 +154,9 @@ std::optional<Expr> parse_unary(ParseStream& input) {
 // A unary expression and the casts that apply to it.
 std::optional<Expr> parse_cast(ParseStream& input) {
     std::optional<Expr> e = parse_unary(input);
+    NestingGuard chain(input, 0);
     while (e && input.peek_ident("as")) {
+        chain.deepen();
         Span as = input.parse_keyword("as");
         Type ty = parse_type(input, false);
         e = Expr(ExprCast{Box<Expr>(std::move(*e)), as, Box<Type>(std::move(ty))});
@@ -161,10 +166,11 @@ std::optional<Expr> parse_cast(ParseStream& input) {
 
 std::optional<Expr> parse_binary(ParseStream& input, int min_precedence) {
     std::optional<Expr> left = parse_cast(input);
+    NestingGuard chain(input, 0);
     while (left) {
         std::optional<BinaryOp> op = peek_binary_op(input);
         if (!op || op->precedence < min_precedence) break;
-        NestingGuard guard(input);
+        chain.deepen();  // `a + b + c` nests to the left, one level per operator
         std::vector<tokens::Punct> op_tokens;
         for (size_t i = 0; i < op->text.size(); ++i) op_tokens.push_back(*input.next().punct());
         std::optional<Expr> right = parse_binary(input, op->precedence + 1);

@@ -105,6 +105,26 @@ bool peek_bound_start(const ParseStream& input) {
            peek_path_segment_ident(input);
 }
 
+Punctuated<WherePredicate> parse_where_predicate_list(ParseStream& input) {
+    Punctuated<WherePredicate> predicates;
+    while (!input.is_empty()) {
+        predicates.push_value(parse_where_predicate(input));
+        if (input.is_empty()) break;
+        predicates.push_punct(input.parse_punct<','>());
+    }
+    return predicates;
+}
+
+Punctuated<Lifetime, Plus> parse_lifetime_list(ParseStream& input) {
+    Punctuated<Lifetime, Plus> lifetimes;
+    while (!input.is_empty()) {
+        lifetimes.push_value(input.parse_lifetime());
+        if (input.is_empty()) break;
+        lifetimes.push_punct(input.parse_punct<'+'>());
+    }
+    return lifetimes;
+}
+
 }  // namespace detail
 
 TypeParamBound parse_bound(ParseStream& input) {

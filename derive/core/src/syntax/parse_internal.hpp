@@ -26,6 +26,9 @@ Expr parse_const_argument(ParseStream& input);
 bool peek_path_segment_ident(const ParseStream& input, size_t n = 0);
 // Whether a bound can start here.
 bool peek_bound_start(const ParseStream& input);
+// `a, b,` and `'a + 'b` to the end of the stream, a trailing separator allowed.
+Punctuated<WherePredicate> parse_where_predicate_list(ParseStream& input);
+Punctuated<Lifetime, Plus> parse_lifetime_list(ParseStream& input);
 // `path ! (tokens)` after the path.
 Macro parse_macro_rest(ParseStream& input, Path path);
 

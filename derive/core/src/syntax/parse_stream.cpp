@@ -217,12 +217,17 @@ Error Lookahead::error() const {
 
 // --- NestingGuard
 
-NestingGuard::NestingGuard(const ParseStream& input) : context_(input.context()) {
+NestingGuard::NestingGuard(const ParseStream& input, size_t levels) : input_(input), context_(input.context()) {
+    for (size_t i = 0; i < levels; ++i) deepen();
+}
+
+void NestingGuard::deepen() {
     if (context_.depth >= context_.limit) {
-        throw input.error("nesting limit exceeded: syntax nested more than " +
-                          std::to_string(context_.limit) + " levels deep");
+        throw input_.error("nesting limit exceeded: syntax nested more than " + std::to_string(context_.limit) +
+                           " levels deep");
     }
     ++context_.depth;
+    ++levels_;
 }
 
 }  // namespace tarvo::syntax

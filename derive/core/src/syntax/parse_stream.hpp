@@ -130,16 +130,23 @@ private:
 };
 
 // Counts one level of nesting for the life of the guard; past the limit it throws an error
-// at the stream's next token.
+// at the stream's next token. `deepen` counts one more level, for loops that build a tree
+// one level deeper per step (`a + b + c`, `x.a.b`).
 class NestingGuard {
 public:
-    explicit NestingGuard(const ParseStream& input);
-    ~NestingGuard() { --context_.depth; }
+    explicit NestingGuard(const ParseStream& input) : NestingGuard(input, 1) {}
+    // A guard that counts `levels` levels to begin with (0 for one that only `deepen`s).
+    NestingGuard(const ParseStream& input, size_t levels);
+    ~NestingGuard() { context_.depth -= levels_; }
     NestingGuard(const NestingGuard&) = delete;
     NestingGuard& operator=(const NestingGuard&) = delete;
 
+    void deepen();
+
 private:
+    const ParseStream& input_;
     ParseContext& context_;
+    size_t levels_ = 0;
 };
 
 }  // namespace tarvo::syntax
