@@ -154,13 +154,14 @@ fn primary_span(message: &Json, case_file: &str) -> Result<Diagnostic, String> {
 fn compare(name: &str, expected: &[Diagnostic], outcome: Option<&Outcome>) -> Option<String> {
     let empty = Outcome::default();
     let outcome = outcome.unwrap_or(&empty);
-    if expected.is_empty() {
-        return Some(format!("{name}.rs: a case must annotate at least one error"));
-    }
-    if outcome.errors == expected && outcome.elsewhere.is_empty() {
+    if !expected.is_empty() && outcome.errors == expected && outcome.elsewhere.is_empty() {
         return None;
     }
-    let mut report = format!("{name}.rs: the errors differ\n  expected, in this order:\n");
+    let mut report = if expected.is_empty() {
+        format!("{name}.rs: a case must annotate at least one error\n  expected:\n")
+    } else {
+        format!("{name}.rs: the errors differ\n  expected, in this order:\n")
+    };
     for d in expected {
         report += &format!("    {d}\n");
     }
