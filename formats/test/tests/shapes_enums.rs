@@ -3,6 +3,9 @@
 //! the buffered `Content` with its deserializers, the tag visitors, the
 //! unit visitors, `serialize_tagged_newtype` and the adjacent tag pieces.
 
+// The impls are written as the derives generate them, lints included.
+#![allow(clippy::redundant_static_lifetimes, clippy::identity_op)]
+
 use tarvo as _tarvo;
 use tarvo_test::{
     assert_de_tokens, assert_de_tokens_error, assert_ser_tokens_error, assert_tokens, Token,

@@ -3,6 +3,9 @@
 //! `FlatMapDeserializer` with its buffer of leftover entries, the
 //! catch-all `__other` identifier, `constrain` and `CannotSerializeVariant`.
 
+// The impls are written as the derives generate them, lints included.
+#![allow(clippy::filter_next)]
+
 use std::collections::BTreeMap;
 
 use tarvo as _tarvo;

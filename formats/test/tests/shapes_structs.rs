@@ -2,6 +2,9 @@
 //! identifiers and borrowed fields, driving the runtime helpers those
 //! shapes call.
 
+// The impls are written as the derives generate them, lints included.
+#![allow(clippy::redundant_static_lifetimes)]
+
 use std::borrow::Cow;
 
 use tarvo as _tarvo;

@@ -475,6 +475,7 @@ pub trait Visitor<'de>: Sized {
     /// answers with `None` when the inner value cannot be read, every other
     /// visitor declines with `Err(())`.
     #[doc(hidden)]
+    #[allow(clippy::result_unit_err)]
     fn __private_visit_untagged_option<D>(self, deserializer: D) -> Result<Self::Value, ()>
     where
         D: Deserializer<'de>,
@@ -535,6 +536,7 @@ pub trait MapAccess<'de> {
     where
         V: DeserializeSeed<'de>;
 
+    #[allow(clippy::type_complexity)]
     fn next_entry_seed<K, V>(
         &mut self,
         kseed: K,
