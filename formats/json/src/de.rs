@@ -82,12 +82,7 @@ impl<'de, R: Read<'de>> Deserializer<R> {
 
     #[inline]
     fn parse_whitespace(&mut self) -> Result<Option<u8>> {
-        loop {
-            match self.read.peek()? {
-                Some(b' ' | b'\n' | b'\t' | b'\r') => self.read.discard(),
-                other => return Ok(other),
-            }
-        }
+        self.read.skip_whitespace()
     }
 
     /// Reads the rest of `null`, `true` or `false` after its first byte.
@@ -251,7 +246,17 @@ impl<'de, R: Read<'de>> Deserializer<R> {
                 self.read.discard();
                 self.parse_ident(b"alse")
             }
-            Some(b'-' | b'0'..=b'9') => self.parse_number().map(|_| ()),
+            // Checked against the grammar; converted only when it could be
+            // out of range (an exponent, or more digits than any finite
+            // double has), so that skipping rejects what parsing rejects.
+            Some(b'-' | b'0'..=b'9') => {
+                let num = self.read.scan_number(&mut self.scratch)?;
+                let could_overflow = num.text.len() > 300 || num.text.bytes().any(|b| b == b'e' || b == b'E');
+                if could_overflow && num.text.parse::<f64>().map_or(true, f64::is_infinite) {
+                    return Err(self.error(ErrorCode::NumberOutOfRange));
+                }
+                Ok(())
+            }
             Some(b'"') => {
                 self.read.discard();
                 self.read.ignore_str()

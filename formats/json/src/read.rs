@@ -65,6 +65,17 @@ pub trait Read<'de>: private::Sealed {
     fn mark(&self) -> Mark;
     #[doc(hidden)]
     fn mark_position(&self, mark: Mark) -> Position;
+    /// Skips JSON whitespace and peeks at the byte after it.
+    #[doc(hidden)]
+    #[inline]
+    fn skip_whitespace(&mut self) -> Result<Option<u8>, Error> {
+        loop {
+            match self.peek()? {
+                Some(b' ' | b'\n' | b'\t' | b'\r') => self.discard(),
+                other => return Ok(other),
+            }
+        }
+    }
     /// Reads a string body; the opening quote has been consumed.
     #[doc(hidden)]
     fn parse_str<'s>(&'s mut self, scratch: &'s mut Vec<u8>) -> Result<Reference<'de, 's>, Error>;
@@ -326,6 +337,21 @@ impl<'a> Read<'a> for SliceRead<'a> {
         Ok(b)
     }
 
+    #[inline]
+    fn skip_whitespace(&mut self) -> Result<Option<u8>, Error> {
+        let s = self.slice;
+        let mut i = self.index;
+        while let Some(&b) = s.get(i) {
+            if !matches!(b, b' ' | b'\n' | b'\t' | b'\r') {
+                self.index = i;
+                return Ok(Some(b));
+            }
+            i += 1;
+        }
+        self.index = i;
+        Ok(None)
+    }
+
     fn position(&self) -> Position {
         if self.index == 0 {
             return Position { line: 1, column: 0 };
@@ -406,9 +432,57 @@ impl<'a> Read<'a> for SliceRead<'a> {
         }
     }
 
+    /// The same grammar as `scan_number_generic`, over the slice directly.
     fn scan_number<'s>(&'s mut self, _scratch: &'s mut Vec<u8>) -> Result<NumberText<'s>, Error> {
+        let s = self.slice;
         let start = self.index;
-        let integer = scan_number_generic(self, |_| {})?;
+        let mut i = start;
+        let digits_from = |mut i: usize| {
+            while i < s.len() && s[i].is_ascii_digit() {
+                i += 1;
+            }
+            i
+        };
+        let fail = |this: &mut Self, at: usize, code: ErrorCode| {
+            this.index = at;
+            Err(peek_error(this, code))
+        };
+        if s.get(i) == Some(&b'-') {
+            i += 1;
+        }
+        match s.get(i) {
+            Some(b'0') => {
+                i += 1;
+                if s.get(i).is_some_and(u8::is_ascii_digit) {
+                    return fail(self, i, ErrorCode::InvalidNumber);
+                }
+            }
+            Some(b'1'..=b'9') => i = digits_from(i + 1),
+            Some(_) => return fail(self, i, ErrorCode::InvalidNumber),
+            None => return fail(self, i, ErrorCode::EofWhileParsingValue),
+        }
+        let mut integer = true;
+        if s.get(i) == Some(&b'.') {
+            integer = false;
+            let end = digits_from(i + 1);
+            if end == i + 1 {
+                return fail(self, end, ErrorCode::InvalidNumber);
+            }
+            i = end;
+        }
+        if let Some(b'e' | b'E') = s.get(i) {
+            integer = false;
+            i += 1;
+            if let Some(b'+' | b'-') = s.get(i) {
+                i += 1;
+            }
+            let end = digits_from(i);
+            if end == i {
+                return fail(self, end, ErrorCode::InvalidNumber);
+            }
+            i = end;
+        }
+        self.index = i;
         // Only ASCII bytes of the number grammar were accepted.
         let text = unsafe { str::from_utf8_unchecked(&self.slice[start..self.index]) };
         Ok(NumberText { text, integer })

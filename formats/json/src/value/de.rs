@@ -12,9 +12,20 @@ use super::{Number, Value, N};
 use crate::error::Error;
 use crate::map::Map;
 
-struct ValueVisitor;
+/// Elements and entries of the arrays and objects being read, kept on one
+/// stack for the whole document: each array or object is then allocated
+/// once, at its exact size, when it ends, instead of growing as it fills.
+#[derive(Default)]
+struct Stacks {
+    values: Vec<Value>,
+    entries: Vec<(String, Value)>,
+}
 
-impl<'de> Visitor<'de> for ValueVisitor {
+struct ValueVisitor<'s> {
+    stacks: &'s mut Stacks,
+}
+
+impl<'de> Visitor<'de> for ValueVisitor<'_> {
     type Value = Value;
 
     fn expecting(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
@@ -61,39 +72,58 @@ impl<'de> Visitor<'de> for ValueVisitor {
         Ok(Value::Null)
     }
     fn visit_some<D: Deserializer<'de>>(self, d: D) -> Result<Value, D::Error> {
-        Value::deserialize(d)
+        ValueSeed { stacks: self.stacks }.deserialize(d)
     }
     fn visit_unit<E: de::Error>(self) -> Result<Value, E> {
         Ok(Value::Null)
     }
     fn visit_newtype_struct<D: Deserializer<'de>>(self, d: D) -> Result<Value, D::Error> {
-        Value::deserialize(d)
+        ValueSeed { stacks: self.stacks }.deserialize(d)
     }
     fn visit_seq<A: SeqAccess<'de>>(self, mut seq: A) -> Result<Value, A::Error> {
-        let mut items = Vec::with_capacity(seq.size_hint().unwrap_or(0).min(4096));
-        while let Some(v) = seq.next_element_seed(ValueSeed)? {
-            items.push(v);
+        let base = self.stacks.values.len();
+        loop {
+            match seq.next_element_seed(ValueSeed { stacks: &mut *self.stacks }) {
+                Ok(Some(v)) => self.stacks.values.push(v),
+                Ok(None) => break,
+                Err(e) => {
+                    self.stacks.values.truncate(base);
+                    return Err(e);
+                }
+            }
         }
-        Ok(Value::Array(items))
+        Ok(Value::Array(self.stacks.values.drain(base..).collect()))
     }
     fn visit_map<A: MapAccess<'de>>(self, mut access: A) -> Result<Value, A::Error> {
-        let mut map = Map::with_capacity(access.size_hint().unwrap_or(0).min(4096));
-        while let Some(k) = access.next_key_seed(KeySeed)? {
-            let v = access.next_value_seed(ValueSeed)?;
+        let base = self.stacks.entries.len();
+        let result = (|| {
+            while let Some(k) = access.next_key_seed(KeySeed)? {
+                let v = access.next_value_seed(ValueSeed { stacks: &mut *self.stacks })?;
+                self.stacks.entries.push((k, v));
+            }
+            Ok(())
+        })();
+        if let Err(e) = result {
+            self.stacks.entries.truncate(base);
+            return Err(e);
+        }
+        let entries = self.stacks.entries.drain(base..);
+        let mut map = Map::with_capacity(entries.len());
+        for (k, v) in entries {
             map.insert(k, v);
         }
         Ok(Value::Object(map))
     }
 }
 
-/// Reads a `Value` without going through `PhantomData`, which keeps the
-/// recursion in one monomorphic path.
-struct ValueSeed;
+struct ValueSeed<'s> {
+    stacks: &'s mut Stacks,
+}
 
-impl<'de> DeserializeSeed<'de> for ValueSeed {
+impl<'de> DeserializeSeed<'de> for ValueSeed<'_> {
     type Value = Value;
     fn deserialize<D: Deserializer<'de>>(self, d: D) -> Result<Value, D::Error> {
-        d.deserialize_any(ValueVisitor)
+        d.deserialize_any(ValueVisitor { stacks: self.stacks })
     }
 }
 
@@ -124,7 +154,8 @@ impl<'de> Visitor<'de> for KeyVisitor {
 
 impl<'de> Deserialize<'de> for Value {
     fn deserialize<D: Deserializer<'de>>(d: D) -> Result<Value, D::Error> {
-        d.deserialize_any(ValueVisitor)
+        let mut stacks = Stacks::default();
+        ValueSeed { stacks: &mut stacks }.deserialize(d)
     }
 }
 
