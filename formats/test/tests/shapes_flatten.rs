@@ -485,3 +485,19 @@ fn remote_enum_serializes_known_variants_and_names_the_others() {
         "enum variant cannot be serialized: Unknown(\"x\")",
     );
 }
+
+#[test]
+fn flattened_enum_takes_the_entry_named_after_a_variant() {
+    use _tarvo::__private::de::{Content, FlatMapDeserializer};
+    let mut collect = vec![
+        Some((Content::Str("x"), Content::U8(0))),
+        Some((Content::Str("Err"), Content::U8(3))),
+    ];
+    let value: Result<u8, u8> = _tarvo::Deserialize::deserialize(FlatMapDeserializer::<_tarvo::de::value::Error>(
+        &mut collect,
+        _tarvo::__private::PhantomData,
+    ))
+    .unwrap();
+    assert_eq!(value, Err(3));
+    assert_eq!(collect, vec![Some((Content::Str("x"), Content::U8(0))), None]);
+}

@@ -657,8 +657,26 @@ pub trait VariantAccess<'de>: Sized {
 /// forwarding them to `deserialize_any`, for formats (and buffers) whose
 /// input describes itself.
 ///
-/// ```ignore
-/// tarvo::forward_to_deserialize_any! { bool i8 u8 str string seq map struct }
+/// ```
+/// use tarvo::de::{Deserializer, Visitor};
+///
+/// /// Input that always holds the number 42.
+/// struct FortyTwo;
+///
+/// impl<'de> Deserializer<'de> for FortyTwo {
+///     type Error = tarvo::de::value::Error;
+///     fn deserialize_any<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, Self::Error> {
+///         visitor.visit_u8(42)
+///     }
+///     tarvo::forward_to_deserialize_any! {
+///         bool i8 i16 i32 i64 i128 u8 u16 u32 u64 u128 f32 f64 char str string
+///         bytes byte_buf option unit unit_struct newtype_struct seq tuple
+///         tuple_struct map struct enum identifier ignored_any
+///     }
+/// }
+///
+/// let n: u16 = tarvo::Deserialize::deserialize(FortyTwo).unwrap();
+/// assert_eq!(n, 42);
 /// ```
 #[macro_export]
 macro_rules! forward_to_deserialize_any {
