@@ -17,7 +17,7 @@ struct ValueCase {
 class StringLiteralValue : public ::testing::TestWithParam<ValueCase> {};
 
 TEST_P(StringLiteralValue, DecodesEscapesOrRefuses) {
-    EXPECT_EQ(string_literal_value(Literal{GetParam().literal}), GetParam().value) << GetParam().literal;
+    EXPECT_EQ(string_literal_value(Literal{GetParam().literal, {}}), GetParam().value) << GetParam().literal;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -54,7 +54,7 @@ struct SuffixCase {
 class LiteralSuffix : public ::testing::TestWithParam<SuffixCase> {};
 
 TEST_P(LiteralSuffix, IsWhatFollowsTheBody) {
-    EXPECT_EQ(literal_suffix(Literal{GetParam().literal}), GetParam().suffix) << GetParam().literal;
+    EXPECT_EQ(literal_suffix(Literal{GetParam().literal, {}}), GetParam().suffix) << GetParam().literal;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,10 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(IsStringLiteral, PlainAndRawOnly) {
     for (const char* yes : {R"("x")", R"(r"x")", R"-(r#"x"#)-", R"("x"s)"}) {
-        EXPECT_TRUE(is_string_literal(Literal{yes})) << yes;
+        EXPECT_TRUE(is_string_literal(Literal{yes, {}})) << yes;
     }
     for (const char* no : {R"(b"x")", R"(br"x")", R"(c"x")", R"(cr"x")", "'x'", "1", "b'x'"}) {
-        EXPECT_FALSE(is_string_literal(Literal{no})) << no;
+        EXPECT_FALSE(is_string_literal(Literal{no, {}})) << no;
     }
 }
 

@@ -63,16 +63,16 @@ INSTANTIATE_TEST_SUITE_P(
     Built, PrinterOutput,
     ::testing::Values(
         PrintCase{"identifiers", {Ident("a"), Ident("b"), Ident("type", {}, true)}, "a b r#type"},
-        PrintCase{"literal_then_identifier", {Literal{"1"}, Ident("u8"), Literal{"\"x\""}, Ident("y")}, "1 u8 \"x\" y"},
-        PrintCase{"literal_then_dot", {Literal{"1"}, alone('.'), Ident("max")}, "1 . max"},
+        PrintCase{"literal_then_identifier", {Literal{"1", {}}, Ident("u8"), Literal{"\"x\"", {}}, Ident("y")}, "1 u8 \"x\" y"},
+        PrintCase{"literal_then_dot", {Literal{"1", {}}, alone('.'), Ident("max")}, "1 . max"},
         PrintCase{"lifetime", {joint('\''), Ident("a"), joint('\''), Ident("b", {}, true)}, "'a 'r#b"},
-        PrintCase{"quote_joint_before_non_identifier", {joint('\''), Literal{"1"}}, "' 1"},
+        PrintCase{"quote_joint_before_non_identifier", {joint('\''), Literal{"1", {}}}, "' 1"},
         PrintCase{"slashes_never_open_a_comment", {joint('/'), joint('/'), joint('/'), alone('*')}, "/ / / *"},
         PrintCase{"alone_puncts_stay_apart", {alone('+'), alone('='), alone('&'), alone(',')}, "+ = & ,"},
         PrintCase{"commas_hug_what_they_follow", {Ident("a"), alone(','), Ident("b"), alone(';')}, "a, b;"},
         PrintCase{"groups", {Ident("f"), Group::with_span(Delimiter::Parenthesis, {Ident("x")}, {}),
                              Group::with_span(Delimiter::Brace, {}, {}),
-                             Group::with_span(Delimiter::Bracket, {Literal{"1"}}, {})},
+                             Group::with_span(Delimiter::Bracket, {Literal{"1", {}}}, {})},
                   "f (x) {} [1]"},
         PrintCase{"invisible_groups_print_their_contents",
                   {Ident("a"), Group::with_span(Delimiter::None, {Ident("b"), alone('+')}, {}), Ident("c")},
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Printer, SingleTree) {
-    TokenTree tree = Group::with_span(Delimiter::Bracket, {Ident("doc"), alone('='), Literal{"\"x\""}}, {});
+    TokenTree tree = Group::with_span(Delimiter::Bracket, {Ident("doc"), alone('='), Literal{"\"x\"", {}}}, {});
     EXPECT_EQ(to_string(tree), "[doc = \"x\"]");
 }
 

@@ -26,7 +26,7 @@ TEST(Template, InterpolatesBindingsOfEveryKind) {
     static const Template impl_tpl("impl #trait_ for #ty { fn f(&self) -> #lit { #body } }");
     TokenStream out = impl_tpl.expand({{"trait_", lexed("_tarvo::Serialize")},
                                        {"ty", Ident("Unit")},
-                                       {"lit", Literal{"1u8"}},
+                                       {"lit", Literal{"1u8", {}}},
                                        {"body", lexed("todo!()")}});
     EXPECT_EQ(to_string(out), "impl _tarvo :: Serialize for Unit {fn f (& self) -> 1u8 {todo ! ()}}");
 }

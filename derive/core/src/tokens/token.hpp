@@ -69,9 +69,7 @@ struct Group {
     Span span_close;  // the closing delimiter
 
     // A group whose three spans are all `s`.
-    static Group with_span(Delimiter d, TokenStream stream, Span s) {
-        return Group{d, std::move(stream), s, s, s};
-    }
+    static Group with_span(Delimiter d, TokenStream stream, Span s);
 };
 
 struct TokenTree {
@@ -99,6 +97,11 @@ struct TokenTree {
     // Sets the span of this token; for a group all three spans.
     void set_span(Span s);
 };
+
+// Defined once TokenTree is complete, which clang needs to instantiate the stream's members.
+inline Group Group::with_span(Delimiter d, TokenStream stream, Span s) {
+    return Group{d, std::move(stream), s, s, s};
+}
 
 // Replaces every span in the stream, recursively.
 void respan(TokenStream& stream, Span span);
