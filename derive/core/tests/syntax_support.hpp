@@ -63,4 +63,43 @@ inline std::string first_difference(const tokens::TokenStream& a, const tokens::
     return "";
 }
 
+// The span of the `occurrence`-th token (depth first) whose text is `text`; a group matches
+// its opening delimiter's text with its opening span, and its closing one with its closing
+// span.
+inline bool find_span_in(const tokens::TokenStream& stream, std::string_view text, int& occurrence, tokens::Span& out) {
+    for (const tokens::TokenTree& t : stream) {
+        std::string shown;
+        tokens::Span span = t.span();
+        if (const tokens::Group* g = t.group()) {
+            const char* open[] = {"(", "{", "[", ""};
+            shown = open[static_cast<int>(g->delimiter)];
+            span = g->span_open;
+        } else {
+            shown = tokens::to_string(t);
+        }
+        if (shown == text && occurrence-- == 0) {
+            out = span;
+            return true;
+        }
+        if (const tokens::Group* g = t.group()) {
+            const char* close[] = {")", "}", "]", ""};
+            if (text == close[static_cast<int>(g->delimiter)] && *close[static_cast<int>(g->delimiter)] &&
+                occurrence-- == 0) {
+                out = g->span_close;
+                return true;
+            }
+        }
+        if (const tokens::Group* g = t.group()) {
+            if (find_span_in(g->stream, text, occurrence, out)) return true;
+        }
+    }
+    return false;
+}
+
+inline tokens::Span find_span(const tokens::TokenStream& stream, std::string_view text, int occurrence = 0) {
+    tokens::Span out;
+    if (!find_span_in(stream, text, occurrence, out)) ADD_FAILURE() << "no token `" << text << "`";
+    return out;
+}
+
 }  // namespace tarvo::syntax::testing
