@@ -1,0 +1,52 @@
+// Fuzzes the lexer, printer, literal decoders and wire decoder: nothing may crash, and what
+// lexes must print to text that lexes back to the same trees.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "tokens/lexer.hpp"
+#include "tokens/literal.hpp"
+#include "tokens/printer.hpp"
+#include "tokens/wire.hpp"
+
+namespace {
+
+using namespace tarvo::tokens;
+
+void read_literals(const TokenStream& stream) {
+    for (const TokenTree& tree : stream) {
+        if (const Literal* l = tree.literal()) {
+            (void)string_literal_value(*l);
+            (void)literal_suffix(*l);
+        } else if (const Group* g = tree.group()) {
+            read_literals(g->stream);  // depth is bounded by the lexer
+        }
+    }
+}
+
+void check_text(std::string_view text) {
+    (void)lex_source(text);
+    SpanLexResult first = lex_with_span(text, Span::call_site());
+    auto* tokens = std::get_if<TokenStream>(&first);
+    if (!tokens) return;
+    read_literals(*tokens);
+    // With every span the call site, equal encodings mean equal trees.
+    SpanLexResult again = lex_with_span(to_string(*tokens), Span::call_site());
+    auto* reread = std::get_if<TokenStream>(&again);
+    if (!reread || encode(*reread) != encode(*tokens)) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    check_text(std::string_view(reinterpret_cast<const char*>(data), size));
+    Decoded decoded = decode(data, size);
+    if (auto* tokens = std::get_if<TokenStream>(&decoded)) {
+        // The format has one encoding per tree, so decoding then encoding gives the input back.
+        std::string bytes = encode(*tokens);
+        if (std::string_view(bytes) != std::string_view(reinterpret_cast<const char*>(data), size)) std::abort();
+        (void)to_string(*tokens);
+    }
+    return 0;
+}
