@@ -119,12 +119,9 @@ impl<'de, R: Read<'de>> Deserializer<R> {
                     }
                 }
                 if fits {
-                    if !negative {
+                    // `-0` is the integer 0, not negative.
+                    if !negative || n == 0 {
                         return Ok(ParsedNumber::U64(n));
-                    }
-                    if n == 0 {
-                        // `-0` keeps its sign as a float.
-                        return Ok(ParsedNumber::F64(-0.0));
                     }
                     if n <= i64::MAX as u64 + 1 {
                         return Ok(ParsedNumber::I64((n as i64).wrapping_neg()));

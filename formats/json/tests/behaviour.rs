@@ -209,6 +209,16 @@ impl<'de: 'a, 'a> Deserialize<'de> for Borrowing<'a> {
     }
 }
 
+/// A `Cow` field read the way generated code reads `#[tarvo(borrow)]`
+/// fields: borrowed when the input allows it.
+struct CowField<'a>(std::borrow::Cow<'a, str>);
+
+impl<'de: 'a, 'a> Deserialize<'de> for CowField<'a> {
+    fn deserialize<D: Deserializer<'de>>(d: D) -> Result<CowField<'a>, D::Error> {
+        tarvo::__private::de::borrow_cow_str(d).map(CowField)
+    }
+}
+
 /// Records which visit method the deserializer chose, and with what.
 #[derive(Debug, PartialEq)]
 enum Seen<'de> {
@@ -383,7 +393,8 @@ fn deserialize_any_picks_the_kind_from_the_input() {
         ("-9223372036854775809", Seen::F64(-9223372036854775809.0)),
         ("1.5", Seen::F64(1.5)),
         ("1E2", Seen::F64(100.0)),
-        ("-0", Seen::F64(-0.0)),
+        ("-0", Seen::U64(0)),
+        ("-0.0", Seen::F64(-0.0)),
         // Exactly rounded: the nearest double, ties to even.
         ("9007199254740993.0", Seen::F64(9007199254740992.0)),
         ("2.2250738585072011e-308", Seen::F64(f64::from_bits(0x000f_ffff_ffff_ffff))),
@@ -411,6 +422,9 @@ fn borrowed_fields_point_into_the_input() {
     assert!(input.as_bytes().as_ptr_range().contains(&b.a.as_ptr()), "the field must be lent from the input");
     let from_bytes: Borrowing = from_slice(input.as_bytes()).unwrap();
     assert!(input.as_bytes().as_ptr_range().contains(&from_bytes.a.as_ptr()));
+    let cows: Vec<CowField> = from_str(r#"["lent", "esc\u0061ped"]"#).unwrap();
+    assert!(matches!(&cows[0].0, std::borrow::Cow::Borrowed("lent")));
+    assert!(matches!(&cows[1].0, std::borrow::Cow::Owned(s) if s == "escaped"));
     // An escaped string cannot be lent; the impl asks for a borrow, so it fails.
     assert!(from_str::<Borrowing>(r#"{"a":"\n"}"#).unwrap_err().to_string().starts_with("invalid type: string"));
 }
