@@ -2,7 +2,10 @@
 
 #include <stdexcept>
 
+#include "bound.hpp"
 #include "dummy.hpp"
+#include "ser/enums.hpp"
+#include "ser/structs.hpp"
 #include "syntax/print.hpp"
 #include "syntax/split_generics.hpp"
 #include "tokens/literal.hpp"
@@ -29,7 +32,7 @@ Parameters Parameters::new_(const Container& container) {
     return params;
 }
 
-std::string Parameters::type_name() const { return this_type.segments.back().ident.text; }
+std::string Parameters::type_name() const { return ident_string(this_type.segments.back().ident); }
 
 void precondition(const Ctxt& ctxt, const Container& container) {
     switch (container.attrs.identifier()) {
@@ -45,31 +48,11 @@ void precondition(const Ctxt& ctxt, const Container& container) {
 
 namespace {
 
-bool has_type_params(const syntax::Generics& generics) {
-    for (const auto& param : generics.params) {
-        if (param.type()) return true;
-    }
-    return false;
-}
-
-// The shapes this generator cannot emit yet get a plain error rather than wrong code.
+// Remote containers (and field getters, which only they may have) come with the type paths
+// and the unused-item statements; until then they get a plain error rather than wrong code.
 void report_unsupported(const Ctxt& ctxt, const Container& container) {
-    const char* shape = nullptr;
-    if (container.attrs.remote()) {
-        shape = "remote types";
-    } else if (container.attrs.transparent() || container.attrs.type_into()) {
-        shape = nullptr;  // served by their own bodies
-    } else if (container.data.enum_data()) {
-        shape = "enums";
-    } else if (container.data.struct_data()->style == Style::Struct) {
-        shape = "structs with named fields";
-    } else if (container.data.struct_data()->style == Style::Tuple) {
-        shape = "tuple structs";
-    }
-    if (!shape && has_type_params(*container.generics)) shape = "types with type parameters";
-    if (shape) {
-        ctxt.error_spanned_by(*container.original,
-                              std::string("Tarvo cannot derive Serialize for ") + shape + " yet");
+    if (container.attrs.remote() || container.data.has_getter()) {
+        ctxt.error_spanned_by(*container.original, "Tarvo cannot derive Serialize for remote types yet");
     }
 }
 
@@ -113,8 +96,18 @@ std::variant<TokenStream, syntax::Error> expand_derive_serialize(syntax::DeriveI
 }
 
 syntax::Generics build_generics(const Container& container) {
-    // Without type parameters there are no defaults to drop and no bounds to infer.
-    return *container.generics;
+    syntax::Generics generics = bound::without_defaults(*container.generics);
+    generics = bound::with_where_predicates_from_fields(container, generics, &attr::Field::ser_bound);
+    generics = bound::with_where_predicates_from_variants(container, generics, &attr::Variant::ser_bound);
+    if (const attr::WherePredicates* predicates = container.attrs.ser_bound()) {
+        return bound::with_where_predicates(generics, *predicates);
+    }
+    static const syntax::Path serialize_trait = [] {
+        syntax::Path path = syntax::Path::from_ident(tokens::Ident("_tarvo"));
+        path.push_ident(tokens::Ident("Serialize"));
+        return path;
+    }();
+    return bound::with_bound(container, generics, needs_serialize_bound, serialize_trait);
 }
 
 bool needs_serialize_bound(const attr::Field& field, const attr::Variant* variant) {
@@ -126,12 +119,15 @@ bool needs_serialize_bound(const attr::Field& field, const attr::Variant* varian
 Fragment serialize_body(const Container& container, const Parameters& params) {
     if (container.attrs.transparent()) return serialize_transparent(container, params);
     if (const syntax::Type* into = container.attrs.type_into()) return serialize_into(params, *into);
-    const auto* data = container.data.struct_data();
-    if (data && data->style == Style::Newtype) {
-        return serialize_newtype_struct(params, data->fields.front(), container.attrs);
+    if (const auto* data = container.data.enum_data()) return serialize_enum(params, data->variants, container.attrs);
+    const auto& data = *container.data.struct_data();
+    switch (data.style) {
+        case Style::Struct: return serialize_struct(params, data.fields, container.attrs);
+        case Style::Tuple: return serialize_tuple_struct(params, data.fields, container.attrs);
+        case Style::Newtype: return serialize_newtype_struct(params, data.fields.front(), container.attrs);
+        case Style::Unit: return serialize_unit_struct(container.attrs);
     }
-    if (data && data->style == Style::Unit) return serialize_unit_struct(container.attrs);
-    throw std::logic_error("serialize_body reached a shape it cannot generate");
+    throw std::logic_error("unknown struct style");
 }
 
 Fragment serialize_transparent(const Container& container, const Parameters& params) {
@@ -175,8 +171,8 @@ Fragment serialize_unit_struct(const attr::Container& attrs) {
 Fragment serialize_newtype_struct(const Parameters& params, const internals::Field& field,
                                   const attr::Container& attrs) {
     TokenStream field_expr = get_member(params, field, internals::Member{size_t{0}});
-    if (field.attrs.serialize_with()) {
-        throw std::logic_error("serialize_with on a newtype struct reached a generator without it");
+    if (const syntax::ExprPath* path = field.attrs.serialize_with()) {
+        field_expr = wrap_serialize_field_with(params, *field.ty, *path, std::move(field_expr));
     }
     static const Template func_tpl("_tarvo::Serializer::serialize_newtype_struct");
     static const Template call_tpl("#func(__serializer, #type_name, #field_expr)");

@@ -29,7 +29,7 @@ struct Parameters {
     bool is_packed = false;
 
     static Parameters new_(const Container& container);
-    // The identifier of the last segment of `this_type`.
+    // The identifier of the last segment of `this_type`, as written (with `r#`).
     std::string type_name() const;
 };
 
