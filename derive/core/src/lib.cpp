@@ -31,6 +31,10 @@ Expansion expand(Derive derive, const TokenStream& tokens) {
     } catch (syntax::Error& error) {
         return std::move(error);
     }
+#ifdef TARVO_FAULT_INJECTION
+    // Test builds only: shows that a fault of ours reaches the compiler as a panic.
+    if (input.ident == "TarvoInjectedFault") throw std::logic_error("injected fault: the core threw on purpose");
+#endif
     switch (derive) {
         case Derive::Serialize: return ser::expand_derive_serialize(input);
         case Derive::Deserialize: return de::expand_derive_deserialize(input);
