@@ -158,13 +158,26 @@ impl<'de> de::Deserializer<'de> for &mut Deserializer<'de> {
             }
             Token::Map { len } => self.visit_map(len, Token::MapEnd, visitor),
             Token::Struct { len, .. } => self.visit_map(Some(len), Token::StructEnd, visitor),
-            Token::UnitVariant { .. }
-            | Token::NewtypeVariant { .. }
-            | Token::TupleVariant { .. }
-            | Token::StructVariant { .. } => {
-                visitor.visit_enum(EnumAccess { de: self, form: EnumForm::Variant(token) })
-            }
-            Token::Enum { .. } => visitor.visit_enum(EnumAccess { de: self, form: EnumForm::Enum }),
+            // Asked for anything, an enum reads as its variant name (a unit
+            // variant) or as a map of one entry from the name to the
+            // content, so that buffering visitors can keep it.
+            Token::UnitVariant { variant, .. } => visitor.visit_borrowed_str(variant),
+            Token::NewtypeVariant { variant, .. } => visitor.visit_map(VariantAsMap {
+                de: self,
+                key: Some(variant),
+                content: VariantContent::Value,
+            }),
+            Token::TupleVariant { variant, len, .. } => visitor.visit_map(VariantAsMap {
+                de: self,
+                key: Some(variant),
+                content: VariantContent::Tuple(len),
+            }),
+            Token::StructVariant { variant, len, .. } => visitor.visit_map(VariantAsMap {
+                de: self,
+                key: Some(variant),
+                content: VariantContent::Struct(len),
+            }),
+            Token::Enum { .. } => visitor.visit_map(EnumAsMap { de: self, read_key: false }),
             end => Err(unexpected(end)),
         }
     }
@@ -205,7 +218,22 @@ impl<'de> de::Deserializer<'de> for &mut Deserializer<'de> {
         _variants: &'static [&'static str],
         visitor: V,
     ) -> Result<V::Value, Error> {
-        self.deserialize_any(visitor)
+        match self.peek() {
+            Some(
+                token @ (Token::UnitVariant { .. }
+                | Token::NewtypeVariant { .. }
+                | Token::TupleVariant { .. }
+                | Token::StructVariant { .. }),
+            ) => {
+                self.next()?;
+                visitor.visit_enum(EnumAccess { de: self, form: EnumForm::Variant(token) })
+            }
+            Some(Token::Enum { .. }) => {
+                self.next()?;
+                visitor.visit_enum(EnumAccess { de: self, form: EnumForm::Enum })
+            }
+            _ => self.deserialize_any(visitor),
+        }
     }
 
     fn deserialize_ignored_any<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, Error> {
@@ -371,5 +399,92 @@ impl<'de> de::VariantAccess<'de> for EnumAccess<'_, 'de> {
                 Err(Error::invalid_type(unexpected_variant(other), &"struct variant"))
             }
         }
+    }
+}
+
+/// What follows a variant token that is read as a one-entry map.
+#[derive(Clone, Copy)]
+enum VariantContent {
+    /// One value (a newtype variant).
+    Value,
+    /// Elements up to `TupleVariantEnd`.
+    Tuple(usize),
+    /// Fields up to `StructVariantEnd`.
+    Struct(usize),
+}
+
+/// A variant token read as a map from the variant name to its content.
+struct VariantAsMap<'a, 'de> {
+    de: &'a mut Deserializer<'de>,
+    key: Option<&'static str>,
+    content: VariantContent,
+}
+
+impl<'de> de::MapAccess<'de> for VariantAsMap<'_, 'de> {
+    type Error = Error;
+
+    fn next_key_seed<K: DeserializeSeed<'de>>(&mut self, seed: K) -> Result<Option<K::Value>, Error> {
+        match self.key.take() {
+            Some(variant) => seed.deserialize(BorrowedStrDeserializer::<Error>::new(variant)).map(Some),
+            None => Ok(None),
+        }
+    }
+
+    fn next_value_seed<V: DeserializeSeed<'de>>(&mut self, seed: V) -> Result<V::Value, Error> {
+        match self.content {
+            VariantContent::Value => seed.deserialize(&mut *self.de),
+            content => seed.deserialize(VariantContentDeserializer { de: &mut *self.de, content }),
+        }
+    }
+
+    fn size_hint(&self) -> Option<usize> {
+        Some(usize::from(self.key.is_some()))
+    }
+}
+
+/// The elements or fields of a tuple or struct variant as one value.
+struct VariantContentDeserializer<'a, 'de> {
+    de: &'a mut Deserializer<'de>,
+    content: VariantContent,
+}
+
+impl<'de> de::Deserializer<'de> for VariantContentDeserializer<'_, 'de> {
+    type Error = Error;
+
+    fn deserialize_any<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, Error> {
+        match self.content {
+            VariantContent::Tuple(len) => self.de.visit_seq(Some(len), Token::TupleVariantEnd, visitor),
+            VariantContent::Struct(len) => self.de.visit_map(Some(len), Token::StructVariantEnd, visitor),
+            VariantContent::Value => de::Deserializer::deserialize_any(self.de, visitor),
+        }
+    }
+
+    tarvo::forward_to_deserialize_any! {
+        bool i8 i16 i32 i64 i128 u8 u16 u32 u64 u128 f32 f64 char str string
+        bytes byte_buf option unit unit_struct newtype_struct seq tuple
+        tuple_struct map struct enum identifier ignored_any
+    }
+}
+
+/// `Enum { name }` read as a map of one entry: the identifier token that
+/// follows is the key, the content after it the value.
+struct EnumAsMap<'a, 'de> {
+    de: &'a mut Deserializer<'de>,
+    read_key: bool,
+}
+
+impl<'de> de::MapAccess<'de> for EnumAsMap<'_, 'de> {
+    type Error = Error;
+
+    fn next_key_seed<K: DeserializeSeed<'de>>(&mut self, seed: K) -> Result<Option<K::Value>, Error> {
+        if self.read_key {
+            return Ok(None);
+        }
+        self.read_key = true;
+        seed.deserialize(&mut *self.de).map(Some)
+    }
+
+    fn next_value_seed<V: DeserializeSeed<'de>>(&mut self, seed: V) -> Result<V::Value, Error> {
+        seed.deserialize(&mut *self.de)
     }
 }

@@ -41,6 +41,41 @@ fn content_keeps_each_kind_and_borrowed_text_apart() {
 }
 
 #[test]
+fn enum_tokens_buffer_as_a_name_or_a_one_entry_map() {
+    let name = |v| Content::Str(v);
+    let cases: &[(&[Token], Content)] = &[
+        (&[Token::UnitVariant { name: "E", variant: "A" }], name("A")),
+        (
+            &[Token::NewtypeVariant { name: "E", variant: "B" }, Token::U8(1)],
+            Content::Map(vec![(name("B"), Content::U8(1))]),
+        ),
+        (
+            &[Token::TupleVariant { name: "E", variant: "C", len: 1 }, Token::U8(1), Token::TupleVariantEnd],
+            Content::Map(vec![(name("C"), Content::Seq(vec![Content::U8(1)]))]),
+        ),
+        (
+            &[
+                Token::StructVariant { name: "E", variant: "D", len: 1 },
+                Token::Str("x"),
+                Token::U8(1),
+                Token::StructVariantEnd,
+            ],
+            Content::Map(vec![(name("D"), Content::Map(vec![(Content::String("x".to_owned()), Content::U8(1))]))]),
+        ),
+        (
+            &[Token::Enum { name: "E" }, Token::BorrowedStr("A"), Token::Unit],
+            Content::Map(vec![(name("A"), Content::Unit)]),
+        ),
+    ];
+    for (tokens, content) in cases {
+        assert_eq!(&buffer(tokens), content, "{:?}", tokens);
+    }
+    // Replayed, the buffer reads as the enum again.
+    let content = buffer(&[Token::NewtypeVariant { name: "Result", variant: "Err" }, Token::U8(3)]);
+    assert_eq!(Result::<(), u8>::deserialize(ContentDeserializer::<Error>::new(content)).unwrap(), Err(3));
+}
+
+#[test]
 fn replaying_keeps_borrows_by_value_and_by_reference() {
     let content = Content::Str("s");
     let by_ref: &str = Deserialize::deserialize(ContentRefDeserializer::<Error>::new(&content)).unwrap();

@@ -1075,9 +1075,4 @@ fn untagged_without_match_reports_only_the_fallthrough() {
     assert_de_tokens_error::<U>(&[Token::Str("s")], msg);
     assert_de_tokens_error::<U>(&[Token::Bool(true)], msg);
     assert_de_tokens_error::<U>(&[Token::U16(300)], msg);
-    // A plain enum cannot be buffered; that error is reported at once.
-    assert_de_tokens_error::<U>(
-        &[Token::UnitVariant { name: "X", variant: "Y" }],
-        "untagged and internally tagged enums do not support enum input",
-    );
 }

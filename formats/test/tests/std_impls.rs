@@ -273,6 +273,7 @@ de_errors! {
     i8_out_of_range: i8, [Token::I32(-200)] => "invalid value: integer `-200`, expected i8";
     u32_from_negative: u32, [Token::I8(-1)] => "invalid value: integer `-1`, expected u32";
     u8_from_float: u8, [Token::F64(1.0)] => "invalid type: floating point `1.0`, expected u8";
+    u8_from_fraction: u8, [Token::F32(-2.5)] => "invalid type: floating point `-2.5`, expected u8";
     f64_from_string: f64, [Token::Str("x")] => "invalid type: string \"x\", expected f64";
     bool_from_integer: bool, [Token::U8(1)] => "invalid type: integer `1`, expected a boolean";
     char_from_long_string: char, [Token::Str("ab")] => "invalid value: string \"ab\", expected a character";

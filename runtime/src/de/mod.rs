@@ -136,11 +136,11 @@ struct FloatText(f64);
 
 impl Display for FloatText {
     fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result {
-        let x = self.0;
-        if x.is_finite() && x == x.trunc() && x.abs() < 1e16 {
-            write!(f, "{:.1}", x)
+        let text = self.0.to_string();
+        if self.0.is_finite() && !text.contains('.') {
+            write!(f, "{}.0", text)
         } else {
-            write!(f, "{}", x)
+            f.write_str(&text)
         }
     }
 }
