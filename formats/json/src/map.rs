@@ -1,4 +1,4 @@
-//! `Map`: the object of a [`Value`](crate::Value), keeping its entries in
+//! `Map`: the object of a [`Value`], keeping its entries in
 //! insertion order.
 //!
 //! Entries live in one vector. Small objects (the common case) are searched

@@ -545,6 +545,19 @@ fn reader_input_matches_slice_input() {
         assert_eq!(from_stream.to_string(), from_text.to_string(), "{bad:?}");
     }
     assert!(from_reader::<_, Value>(OneByte(b"\"\xc3\x28\"")).unwrap_err().to_string().starts_with("invalid UTF-8"));
+    // A failing stream is an I/O error, not a syntax error.
+    let failing = std::io::Read::chain(&b"[1, \"ab"[..], FailingReader);
+    let e = from_reader::<_, Value>(failing).unwrap_err();
+    assert!(e.is_io(), "{e}");
+    assert_eq!(e.to_string(), "the disk is on fire");
+}
+
+struct FailingReader;
+
+impl std::io::Read for FailingReader {
+    fn read(&mut self, _: &mut [u8]) -> std::io::Result<usize> {
+        Err(std::io::Error::other("the disk is on fire"))
+    }
 }
 
 #[test]
