@@ -154,6 +154,10 @@ TEST(LexNesting, AcceptsTheLimitAndRejectsOneMore) {
     LexError error = lex_error(past);
     EXPECT_EQ(error.message, "tokens nested too deeply");
     EXPECT_EQ(error.offset, kMaxNesting);
+
+    // A doc comment's brackets are one more level.
+    std::string doc_inside = std::string(kMaxNesting, '(') + "/// d\n" + std::string(kMaxNesting, ')');
+    EXPECT_EQ(lex_error(doc_inside).message, "tokens nested too deeply");
 }
 
 TEST(LexNesting, HugeInputsGiveErrorsNotCrashes) {

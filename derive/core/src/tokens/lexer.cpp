@@ -200,6 +200,8 @@ private:
         std::string_view body = line ? src_.slice(start + 3, end) : src_.slice(start + 3, end - 2);
         if (line && !body.empty() && body.back() == '\r') body.remove_suffix(1);
 
+        // The attribute's brackets are a group like any other and count toward the limit.
+        if (open_.size() >= kMaxNesting) throw ScanFailure{"tokens nested too deeply", start};
         Span span = span_of(start, end);
         current_.push_back(Punct{'#', Spacing::Alone, span});
         if (style == DocStyle::Inner) current_.push_back(Punct{'!', Spacing::Alone, span});

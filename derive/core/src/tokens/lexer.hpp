@@ -1,6 +1,16 @@
 // The lexer: Rust source text to token trees, grouped as the compiler hands them to a
 // procedural macro (multi-character operators as single-character puncts with their spacing,
 // a lifetime as a joint `'` before an identifier, doc comments as `#[doc = "..."]`).
+//
+// Where we knowingly differ from the compiler's lexer (all on input the compiler rejects, or
+// on checks the compiler makes after lexing):
+// - identifiers: non-ASCII characters are classified by a compact table (see unicode.hpp),
+//   not the full XID tables, and are not NFC-normalised;
+// - escapes inside char and string literals are not validated here (string_literal_value
+//   does that when a value is read); a literal keeps its text verbatim, CRLF included;
+// - `1e` and `1.0e` without exponent digits lex as a number with the suffix `e`;
+// - prefixes reserved since edition 2021 (`k#x`, `foo"x"`) lex as an identifier followed by
+//   the next token.
 #pragma once
 
 #include <cstdint>
