@@ -94,3 +94,88 @@ fn bench_documents_round_trip_through_value() {
         }
     }
 }
+
+/// Small deterministic generator for the mutation test.
+struct XorShift(u64);
+
+impl XorShift {
+    fn next(&mut self) -> u64 {
+        self.0 ^= self.0 << 13;
+        self.0 ^= self.0 >> 7;
+        self.0 ^= self.0 << 17;
+        self.0
+    }
+    fn below(&mut self, n: usize) -> usize {
+        (self.next() % n as u64) as usize
+    }
+}
+
+/// A reader that hands over one byte per call.
+struct OneByte<'a>(&'a [u8]);
+
+impl std::io::Read for OneByte<'_> {
+    fn read(&mut self, buf: &mut [u8]) -> std::io::Result<usize> {
+        match self.0.split_first() {
+            Some((&b, rest)) if !buf.is_empty() => {
+                buf[0] = b;
+                self.0 = rest;
+                Ok(1)
+            }
+            _ => Ok(0),
+        }
+    }
+}
+
+/// Damaged documents (bytes replaced, inserted, removed, cut off) must never
+/// crash, and the slice reader, the stream reader and the skipping path must
+/// agree on each: same verdict, and the same message and position (except
+/// for invalid UTF-8, which the stream reader notices at the string's end).
+#[test]
+fn damaged_documents_agree_across_readers() {
+    let mut seeds: Vec<Vec<u8>> = suite_files().into_iter().filter(|(n, _)| n.starts_with("y_")).map(|(_, b)| b).collect();
+    // Real text with non-ASCII, escapes and pretty layout: one status.
+    let twitter: Value = tarvo_json::from_slice(&fs::read(data_dir().join("json-bench/twitter.json")).unwrap()).unwrap();
+    seeds.push(tarvo_json::to_vec_pretty(&twitter["statuses"][0]).unwrap());
+    let specials = b"\"\\[]{}:,-+.eE0123456789 \n\tnultrfa\x00\x1f\x7f\xc3\xa9\xff\xed\xa0\x80u";
+    let mut rng = XorShift(0x9e37_79b9_7f4a_7c15);
+    let mut failures = Vec::new();
+    for round in 0..20_000 {
+        let mut doc = seeds[rng.below(seeds.len())].clone();
+        for _ in 0..1 + rng.below(3) {
+            let at = rng.below(doc.len() + 1);
+            let byte = specials[rng.below(specials.len())];
+            match rng.below(4) {
+                0 if at < doc.len() => doc[at] = byte,
+                1 => doc.insert(at, byte),
+                2 if at < doc.len() => {
+                    doc.remove(at);
+                }
+                _ => doc.truncate(at),
+            }
+        }
+        let slice = tarvo_json::from_slice::<Value>(&doc);
+        let stream = tarvo_json::from_reader::<_, Value>(OneByte(&doc));
+        let skipped = tarvo_json::from_slice::<IgnoredAny>(&doc);
+        let verdicts = (slice.is_ok(), stream.is_ok(), skipped.is_ok());
+        if verdicts.0 != verdicts.1 || verdicts.0 != verdicts.2 {
+            failures.push(format!("round {round}: {:?}: verdicts {verdicts:?}", String::from_utf8_lossy(&doc)));
+            continue;
+        }
+        match (&slice, &stream) {
+            (Ok(a), Ok(b)) => {
+                let text = tarvo_json::to_string(a).unwrap();
+                if a != b || tarvo_json::from_str::<Value>(&text).ok().as_ref() != Some(a) {
+                    failures.push(format!("round {round}: {:?}: values differ", String::from_utf8_lossy(&doc)));
+                }
+            }
+            (Err(a), Err(b)) => {
+                let (a, b) = (a.to_string(), b.to_string());
+                if a != b && !a.starts_with("invalid UTF-8") {
+                    failures.push(format!("round {round}: {:?}: slice {a} / reader {b}", String::from_utf8_lossy(&doc)));
+                }
+            }
+            _ => unreachable!(),
+        }
+    }
+    assert!(failures.is_empty(), "{} disagreements, first ones:\n{}", failures.len(), failures[..failures.len().min(15)].join("\n"));
+}
