@@ -78,6 +78,31 @@ impl<'de> Deserializer<'de> {
         Ok(value)
     }
 
+    /// A named token (struct, enum, variant) must carry the name the
+    /// visitor asked for; unnamed tokens (a `Map` for a struct) pass.
+    fn check_name(&self, expected: &'static str) -> Result<(), Error> {
+        let found = match self.peek() {
+            Some(
+                Token::UnitStruct { name }
+                | Token::NewtypeStruct { name }
+                | Token::TupleStruct { name, .. }
+                | Token::Struct { name, .. }
+                | Token::Enum { name }
+                | Token::UnitVariant { name, .. }
+                | Token::NewtypeVariant { name, .. }
+                | Token::TupleVariant { name, .. }
+                | Token::StructVariant { name, .. },
+            ) => name,
+            _ => return Ok(()),
+        };
+        if found == expected {
+            Ok(())
+        } else {
+            let token = self.peek().map(|t| t.to_string()).unwrap_or_default();
+            Err(Error::new(format!("expected the name `{}` but found {}", expected, token)))
+        }
+    }
+
     /// Skips one whole value, however nested.
     fn skip_value(&mut self) -> Result<(), Error> {
         let token = self.next()?;
@@ -198,26 +223,49 @@ impl<'de> de::Deserializer<'de> for &mut Deserializer<'de> {
 
     fn deserialize_unit_struct<V: Visitor<'de>>(
         self,
-        _name: &'static str,
+        name: &'static str,
         visitor: V,
     ) -> Result<V::Value, Error> {
+        self.check_name(name)?;
         self.deserialize_any(visitor)
     }
 
     fn deserialize_newtype_struct<V: Visitor<'de>>(
         self,
-        _name: &'static str,
+        name: &'static str,
         visitor: V,
     ) -> Result<V::Value, Error> {
+        self.check_name(name)?;
+        self.deserialize_any(visitor)
+    }
+
+    fn deserialize_tuple_struct<V: Visitor<'de>>(
+        self,
+        name: &'static str,
+        _len: usize,
+        visitor: V,
+    ) -> Result<V::Value, Error> {
+        self.check_name(name)?;
+        self.deserialize_any(visitor)
+    }
+
+    fn deserialize_struct<V: Visitor<'de>>(
+        self,
+        name: &'static str,
+        _fields: &'static [&'static str],
+        visitor: V,
+    ) -> Result<V::Value, Error> {
+        self.check_name(name)?;
         self.deserialize_any(visitor)
     }
 
     fn deserialize_enum<V: Visitor<'de>>(
         self,
-        _name: &'static str,
+        name: &'static str,
         _variants: &'static [&'static str],
         visitor: V,
     ) -> Result<V::Value, Error> {
+        self.check_name(name)?;
         match self.peek() {
             Some(
                 token @ (Token::UnitVariant { .. }
@@ -243,7 +291,7 @@ impl<'de> de::Deserializer<'de> for &mut Deserializer<'de> {
 
     tarvo::forward_to_deserialize_any! {
         bool i8 i16 i32 i64 i128 u8 u16 u32 u64 u128 f32 f64 char str string
-        bytes byte_buf unit seq tuple tuple_struct map struct identifier
+        bytes byte_buf unit seq tuple map identifier
     }
 
     fn is_human_readable(&self) -> bool {

@@ -62,6 +62,23 @@ fn de_structural_failures_name_the_token() {
 }
 
 #[test]
+fn named_tokens_must_carry_the_name_asked_for() {
+    assert_de_tokens_error::<std::time::Duration>(
+        &[Token::Struct { name: "Other", len: 0 }, Token::StructEnd],
+        "expected the name `Duration` but found Token::Struct { name: \"Other\", len: 0 }",
+    );
+    assert_de_tokens_error::<Result<u8, u8>>(
+        &[Token::NewtypeVariant { name: "Other", variant: "Ok" }, Token::U8(1)],
+        "expected the name `Result` but found Token::NewtypeVariant { name: \"Other\", variant: \"Ok\" }",
+    );
+    // Unnamed tokens carry no name to check.
+    assert_de_tokens(
+        &std::time::Duration::new(1, 0),
+        &[Token::Map { len: None }, Token::Str("secs"), Token::U64(1), Token::Str("nanos"), Token::U32(0), Token::MapEnd],
+    );
+}
+
+#[test]
 fn one_token_list_serves_both_directions_for_text() {
     assert_tokens(&String::from("s"), &[Token::String("s")]);
     assert_tokens(&String::from("s"), &[Token::BorrowedStr("s")]);
