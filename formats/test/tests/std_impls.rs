@@ -6,6 +6,7 @@ use std::borrow::Cow;
 use std::cell::{Cell, RefCell};
 use std::cmp::Reverse;
 use std::collections::{BTreeMap, BTreeSet, BinaryHeap, HashMap, HashSet, LinkedList, VecDeque};
+use std::ffi::OsString;
 use std::fmt::Debug;
 use std::marker::PhantomData;
 use std::net::{IpAddr, Ipv4Addr, Ipv6Addr, SocketAddr, SocketAddrV4, SocketAddrV6};
@@ -112,6 +113,9 @@ round_trips! {
         Token::StructEnd,
     ];
     path_buf: PathBuf::from("/a/b") => [Token::Str("/a/b")];
+    boxed_path: PathBuf::from("p").into_boxed_path() => [Token::Str("p")];
+    os_string: OsString::from("o") => [Token::Str("o")];
+    boxed_slice: Box::<[u8]>::from([1u8]) => [Token::Seq { len: Some(1) }, Token::U8(1), Token::SeqEnd];
     ipv4: Ipv4Addr::new(127, 0, 0, 1) => [Token::Str("127.0.0.1")];
     ipv6: Ipv6Addr::LOCALHOST => [Token::Str("::1")];
     ip: IpAddr::from([10, 0, 0, 1]) => [Token::Str("10.0.0.1")];
