@@ -79,7 +79,19 @@ where
     let mut de = Deserializer::new(tokens);
     let found = match T::deserialize(&mut de) {
         Ok(found) => found,
-        Err(err) => panic!("tokens failed to deserialize: {}", err),
+        Err(err) => {
+            let consumed = tokens.len() - de.remaining().len();
+            match consumed.checked_sub(1).map(|i| tokens[i]) {
+                Some(last) => panic!(
+                    "tokens failed to deserialize at {} (token {} of {}): {}",
+                    last,
+                    consumed,
+                    tokens.len(),
+                    err
+                ),
+                None => panic!("tokens failed to deserialize: {}", err),
+            }
+        }
     };
     assert_eq!(&found, value, "tokens deserialized to a different value");
     check_no_leftover(de.remaining());

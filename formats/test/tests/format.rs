@@ -41,6 +41,14 @@ fn de_leftover_tokens() {
 }
 
 #[test]
+#[should_panic(
+    expected = "tokens failed to deserialize at Token::Str(\"x\") (token 2 of 3): invalid type: string \"x\", expected u8"
+)]
+fn de_failure_names_the_token_reached() {
+    assert_de_tokens(&vec![1u8], &[Token::Seq { len: Some(1) }, Token::Str("x"), Token::SeqEnd]);
+}
+
+#[test]
 #[should_panic(expected = "tokens deserialized to a different value")]
 fn de_different_value() {
     assert_de_tokens(&1u8, &[Token::U8(2)]);
