@@ -212,6 +212,7 @@ Fragment serialize_struct_variant_with_flatten(const StructVariantForm& form, co
             const auto split = syntax::split_for_impl(params.generics);
             const auto wrapper_split = syntax::split_for_impl(wrapper_generics);
 
+            // The attribute covers the bindings of skipped fields, which the map does not use.
             static const Template external_tpl(R"(
                 #[doc(hidden)]
                 struct __EnumFlatten #wrapper_generics #where_clause {
@@ -224,6 +225,7 @@ Fragment serialize_struct_variant_with_flatten(const StructVariantForm& form, co
                     where
                         __S: _tarvo::Serializer,
                     {
+                        #[allow(unused_variables)]
                         let (#(#members,)*) = self.data;
                         let #let_mut __tarvo_state = _tarvo::Serializer::serialize_map(
                             __serializer, _tarvo::__private::None)?;
