@@ -76,6 +76,11 @@ void check_flatten(const Ctxt& cx, const Container& cont) {
     }
 }
 
+// The variant's identifier as written, `r#` included.
+std::string variant_name(const Variant& variant) {
+    return (variant.ident.raw ? "r#" : "") + variant.ident.text;
+}
+
 // The message for one variant of an identifier or `other`-carrying enum, or none.
 const char* identifier_problem(IdentifierKind kind, bool untagged, const Variant& variant, bool is_last,
                                std::string& scratch) {
@@ -90,7 +95,7 @@ const char* identifier_problem(IdentifierKind kind, bool untagged, const Variant
     if (kind == IdentifierKind::FieldIdentifier) {
         if (variant.style == Style::Newtype) {
             if (is_last) return nullptr;
-            scratch = "`" + variant.ident.text + "` must be the last variant";
+            scratch = "`" + variant_name(variant) + "` must be the last variant";
             return scratch.c_str();
         }
         return "#[tarvo(field_identifier)] may only contain unit variants";
@@ -110,10 +115,6 @@ void check_identifier(const Ctxt& cx, const Container& cont) {
             cx.error_spanned_by(*variant.original, msg);
         }
     }
-}
-
-std::string variant_name(const Variant& variant) {
-    return (variant.ident.raw ? "r#" : "") + variant.ident.text;
 }
 
 void check_variant_skip_attrs(const Ctxt& cx, const Container& cont) {
