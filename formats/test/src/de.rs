@@ -1,7 +1,5 @@
 use tarvo::de::value::BorrowedStrDeserializer;
-use tarvo::de::{
-    self, Deserialize, DeserializeSeed, Error as _, Unexpected, Visitor,
-};
+use tarvo::de::{self, Deserialize, DeserializeSeed, Error as _, Unexpected, Visitor};
 
 use crate::error::Error;
 use crate::token::Token;
@@ -18,7 +16,10 @@ pub struct Deserializer<'de> {
 impl<'de> Deserializer<'de> {
     /// A human-readable deserializer over `tokens`.
     pub fn new(tokens: &'de [Token]) -> Self {
-        Deserializer { tokens, human_readable: true }
+        Deserializer {
+            tokens,
+            human_readable: true,
+        }
     }
 
     /// The same deserializer, telling values that the format is compact.
@@ -42,7 +43,9 @@ impl<'de> Deserializer<'de> {
                 self.tokens = rest;
                 Ok(*token)
             }
-            None => Err(Error::new("ran out of tokens, expected another value".to_owned())),
+            None => Err(Error::new(
+                "ran out of tokens, expected another value".to_owned(),
+            )),
         }
     }
 
@@ -99,7 +102,10 @@ impl<'de> Deserializer<'de> {
             Ok(())
         } else {
             let token = self.peek().map(|t| t.to_string()).unwrap_or_default();
-            Err(Error::new(format!("expected the name `{}` but found {}", expected, token)))
+            Err(Error::new(format!(
+                "expected the name `{}` but found {}",
+                expected, token
+            )))
         }
     }
 
@@ -202,7 +208,10 @@ impl<'de> de::Deserializer<'de> for &mut Deserializer<'de> {
                 key: Some(variant),
                 content: VariantContent::Struct(len),
             }),
-            Token::Enum { .. } => visitor.visit_map(EnumAsMap { de: self, read_key: false }),
+            Token::Enum { .. } => visitor.visit_map(EnumAsMap {
+                de: self,
+                read_key: false,
+            }),
             end => Err(unexpected(end)),
         }
     }
@@ -274,11 +283,17 @@ impl<'de> de::Deserializer<'de> for &mut Deserializer<'de> {
                 | Token::StructVariant { .. }),
             ) => {
                 self.next()?;
-                visitor.visit_enum(EnumAccess { de: self, form: EnumForm::Variant(token) })
+                visitor.visit_enum(EnumAccess {
+                    de: self,
+                    form: EnumForm::Variant(token),
+                })
             }
             Some(Token::Enum { .. }) => {
                 self.next()?;
-                visitor.visit_enum(EnumAccess { de: self, form: EnumForm::Enum })
+                visitor.visit_enum(EnumAccess {
+                    de: self,
+                    form: EnumForm::Enum,
+                })
             }
             _ => self.deserialize_any(visitor),
         }
@@ -314,7 +329,10 @@ impl<'de> de::SeqAccess<'de> for SeqAccess<'_, 'de> {
     ) -> Result<Option<T::Value>, Error> {
         match self.de.peek() {
             Some(token) if token == self.end => Ok(None),
-            None => Err(Error::new(format!("ran out of tokens, expected {}", self.end))),
+            None => Err(Error::new(format!(
+                "ran out of tokens, expected {}",
+                self.end
+            ))),
             Some(_) => {
                 self.len = self.len.map(|n| n.saturating_sub(1));
                 seed.deserialize(&mut *self.de).map(Some)
@@ -336,10 +354,16 @@ struct MapAccess<'a, 'de> {
 impl<'de> de::MapAccess<'de> for MapAccess<'_, 'de> {
     type Error = Error;
 
-    fn next_key_seed<K: DeserializeSeed<'de>>(&mut self, seed: K) -> Result<Option<K::Value>, Error> {
+    fn next_key_seed<K: DeserializeSeed<'de>>(
+        &mut self,
+        seed: K,
+    ) -> Result<Option<K::Value>, Error> {
         match self.de.peek() {
             Some(token) if token == self.end => Ok(None),
-            None => Err(Error::new(format!("ran out of tokens, expected {}", self.end))),
+            None => Err(Error::new(format!(
+                "ran out of tokens, expected {}",
+                self.end
+            ))),
             Some(_) => {
                 self.len = self.len.map(|n| n.saturating_sub(1));
                 seed.deserialize(&mut *self.de).map(Some)
@@ -403,9 +427,10 @@ impl<'de> de::VariantAccess<'de> for EnumAccess<'_, 'de> {
     fn unit_variant(self) -> Result<(), Error> {
         match self.form {
             EnumForm::Variant(Token::UnitVariant { .. }) => Ok(()),
-            EnumForm::Variant(other) => {
-                Err(Error::invalid_type(unexpected_variant(other), &"unit variant"))
-            }
+            EnumForm::Variant(other) => Err(Error::invalid_type(
+                unexpected_variant(other),
+                &"unit variant",
+            )),
             EnumForm::Enum => <()>::deserialize(&mut *self.de),
         }
     }
@@ -415,21 +440,24 @@ impl<'de> de::VariantAccess<'de> for EnumAccess<'_, 'de> {
             EnumForm::Variant(Token::NewtypeVariant { .. }) | EnumForm::Enum => {
                 seed.deserialize(&mut *self.de)
             }
-            EnumForm::Variant(other) => {
-                Err(Error::invalid_type(unexpected_variant(other), &"newtype variant"))
-            }
+            EnumForm::Variant(other) => Err(Error::invalid_type(
+                unexpected_variant(other),
+                &"newtype variant",
+            )),
         }
     }
 
     fn tuple_variant<V: Visitor<'de>>(self, _len: usize, visitor: V) -> Result<V::Value, Error> {
         match self.form {
             EnumForm::Variant(Token::TupleVariant { len, .. }) => {
-                self.de.visit_seq(Some(len), Token::TupleVariantEnd, visitor)
+                self.de
+                    .visit_seq(Some(len), Token::TupleVariantEnd, visitor)
             }
             EnumForm::Enum => de::Deserializer::deserialize_seq(&mut *self.de, visitor),
-            EnumForm::Variant(other) => {
-                Err(Error::invalid_type(unexpected_variant(other), &"tuple variant"))
-            }
+            EnumForm::Variant(other) => Err(Error::invalid_type(
+                unexpected_variant(other),
+                &"tuple variant",
+            )),
         }
     }
 
@@ -440,12 +468,14 @@ impl<'de> de::VariantAccess<'de> for EnumAccess<'_, 'de> {
     ) -> Result<V::Value, Error> {
         match self.form {
             EnumForm::Variant(Token::StructVariant { len, .. }) => {
-                self.de.visit_map(Some(len), Token::StructVariantEnd, visitor)
+                self.de
+                    .visit_map(Some(len), Token::StructVariantEnd, visitor)
             }
             EnumForm::Enum => de::Deserializer::deserialize_map(&mut *self.de, visitor),
-            EnumForm::Variant(other) => {
-                Err(Error::invalid_type(unexpected_variant(other), &"struct variant"))
-            }
+            EnumForm::Variant(other) => Err(Error::invalid_type(
+                unexpected_variant(other),
+                &"struct variant",
+            )),
         }
     }
 }
@@ -471,9 +501,14 @@ struct VariantAsMap<'a, 'de> {
 impl<'de> de::MapAccess<'de> for VariantAsMap<'_, 'de> {
     type Error = Error;
 
-    fn next_key_seed<K: DeserializeSeed<'de>>(&mut self, seed: K) -> Result<Option<K::Value>, Error> {
+    fn next_key_seed<K: DeserializeSeed<'de>>(
+        &mut self,
+        seed: K,
+    ) -> Result<Option<K::Value>, Error> {
         match self.key.take() {
-            Some(variant) => seed.deserialize(BorrowedStrDeserializer::<Error>::new(variant)).map(Some),
+            Some(variant) => seed
+                .deserialize(BorrowedStrDeserializer::<Error>::new(variant))
+                .map(Some),
             None => Ok(None),
         }
     }
@@ -481,7 +516,10 @@ impl<'de> de::MapAccess<'de> for VariantAsMap<'_, 'de> {
     fn next_value_seed<V: DeserializeSeed<'de>>(&mut self, seed: V) -> Result<V::Value, Error> {
         match self.content {
             VariantContent::Value => seed.deserialize(&mut *self.de),
-            content => seed.deserialize(VariantContentDeserializer { de: &mut *self.de, content }),
+            content => seed.deserialize(VariantContentDeserializer {
+                de: &mut *self.de,
+                content,
+            }),
         }
     }
 
@@ -501,8 +539,14 @@ impl<'de> de::Deserializer<'de> for VariantContentDeserializer<'_, 'de> {
 
     fn deserialize_any<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, Error> {
         match self.content {
-            VariantContent::Tuple(len) => self.de.visit_seq(Some(len), Token::TupleVariantEnd, visitor),
-            VariantContent::Struct(len) => self.de.visit_map(Some(len), Token::StructVariantEnd, visitor),
+            VariantContent::Tuple(len) => {
+                self.de
+                    .visit_seq(Some(len), Token::TupleVariantEnd, visitor)
+            }
+            VariantContent::Struct(len) => {
+                self.de
+                    .visit_map(Some(len), Token::StructVariantEnd, visitor)
+            }
             VariantContent::Value => de::Deserializer::deserialize_any(self.de, visitor),
         }
     }
@@ -524,7 +568,10 @@ struct EnumAsMap<'a, 'de> {
 impl<'de> de::MapAccess<'de> for EnumAsMap<'_, 'de> {
     type Error = Error;
 
-    fn next_key_seed<K: DeserializeSeed<'de>>(&mut self, seed: K) -> Result<Option<K::Value>, Error> {
+    fn next_key_seed<K: DeserializeSeed<'de>>(
+        &mut self,
+        seed: K,
+    ) -> Result<Option<K::Value>, Error> {
         if self.read_key {
             return Ok(None);
         }

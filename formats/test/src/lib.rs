@@ -63,7 +63,10 @@ where
 {
     let mut ser = Serializer::new(tokens);
     match value.serialize(&mut ser) {
-        Ok(()) => panic!("value serialized successfully, expected the error {:?}", error),
+        Ok(()) => panic!(
+            "value serialized successfully, expected the error {:?}",
+            error
+        ),
         Err(err) => assert_eq!(err.to_string(), error, "serialization failed differently"),
     }
     check_no_leftover(ser.remaining());
@@ -106,7 +109,10 @@ where
 {
     let mut de = Deserializer::new(tokens);
     match T::deserialize(&mut de) {
-        Ok(_) => panic!("tokens deserialized successfully, expected the error {:?}", error),
+        Ok(_) => panic!(
+            "tokens deserialized successfully, expected the error {:?}",
+            error
+        ),
         Err(err) => assert_eq!(err.to_string(), error, "deserialization failed differently"),
     }
 }
@@ -114,6 +120,10 @@ where
 #[track_caller]
 fn check_no_leftover(remaining: &[Token]) {
     if let Some(first) = remaining.first() {
-        panic!("{} tokens left over, the first is {}", remaining.len(), first);
+        panic!(
+            "{} tokens left over, the first is {}",
+            remaining.len(),
+            first
+        );
     }
 }

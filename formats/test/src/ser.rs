@@ -52,7 +52,10 @@ impl Event<'_> {
 impl<'a> Serializer<'a> {
     /// A human-readable serializer expecting `tokens`.
     pub fn new(tokens: &'a [Token]) -> Self {
-        Serializer { tokens, human_readable: true }
+        Serializer {
+            tokens,
+            human_readable: true,
+        }
     }
 
     /// The same serializer, telling values that the format is compact

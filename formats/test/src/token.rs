@@ -33,29 +33,61 @@ pub enum Token {
     /// Followed by the value.
     Some,
     Unit,
-    UnitStruct { name: &'static str },
-    UnitVariant { name: &'static str, variant: &'static str },
+    UnitStruct {
+        name: &'static str,
+    },
+    UnitVariant {
+        name: &'static str,
+        variant: &'static str,
+    },
     /// Followed by the value.
-    NewtypeStruct { name: &'static str },
+    NewtypeStruct {
+        name: &'static str,
+    },
     /// Followed by the value.
-    NewtypeVariant { name: &'static str, variant: &'static str },
-    Seq { len: Option<usize> },
+    NewtypeVariant {
+        name: &'static str,
+        variant: &'static str,
+    },
+    Seq {
+        len: Option<usize>,
+    },
     SeqEnd,
-    Tuple { len: usize },
+    Tuple {
+        len: usize,
+    },
     TupleEnd,
-    TupleStruct { name: &'static str, len: usize },
+    TupleStruct {
+        name: &'static str,
+        len: usize,
+    },
     TupleStructEnd,
-    TupleVariant { name: &'static str, variant: &'static str, len: usize },
+    TupleVariant {
+        name: &'static str,
+        variant: &'static str,
+        len: usize,
+    },
     TupleVariantEnd,
-    Map { len: Option<usize> },
+    Map {
+        len: Option<usize>,
+    },
     MapEnd,
-    Struct { name: &'static str, len: usize },
+    Struct {
+        name: &'static str,
+        len: usize,
+    },
     StructEnd,
-    StructVariant { name: &'static str, variant: &'static str, len: usize },
+    StructVariant {
+        name: &'static str,
+        variant: &'static str,
+        len: usize,
+    },
     StructVariantEnd,
     /// An enum whose variant follows as its own identifier token, then the
     /// variant's content (`Unit` for a unit variant).
-    Enum { name: &'static str },
+    Enum {
+        name: &'static str,
+    },
 }
 
 impl fmt::Display for Token {

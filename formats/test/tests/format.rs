@@ -45,7 +45,10 @@ fn de_leftover_tokens() {
     expected = "tokens failed to deserialize at Token::Str(\"x\") (token 2 of 3): invalid type: string \"x\", expected u8"
 )]
 fn de_failure_names_the_token_reached() {
-    assert_de_tokens(&vec![1u8], &[Token::Seq { len: Some(1) }, Token::Str("x"), Token::SeqEnd]);
+    assert_de_tokens(
+        &vec![1u8],
+        &[Token::Seq { len: Some(1) }, Token::Str("x"), Token::SeqEnd],
+    );
 }
 
 #[test]
@@ -63,16 +66,31 @@ fn de_structural_failures_name_the_token() {
     );
     // A visitor that stops reading before the end of its sequence.
     assert_de_tokens_error::<(u8, u8)>(
-        &[Token::Tuple { len: 3 }, Token::U8(1), Token::U8(2), Token::U8(3), Token::TupleEnd],
+        &[
+            Token::Tuple { len: 3 },
+            Token::U8(1),
+            Token::U8(2),
+            Token::U8(3),
+            Token::TupleEnd,
+        ],
         "expected Token::TupleEnd but found Token::U8(3)",
     );
-    assert_de_tokens_error::<u8>(&[Token::MapEnd], "unexpected Token::MapEnd, expected a value");
+    assert_de_tokens_error::<u8>(
+        &[Token::MapEnd],
+        "unexpected Token::MapEnd, expected a value",
+    );
 }
 
 #[test]
 fn named_tokens_must_carry_the_name_asked_for() {
     assert_de_tokens_error::<std::time::Duration>(
-        &[Token::Struct { name: "Other", len: 0 }, Token::StructEnd],
+        &[
+            Token::Struct {
+                name: "Other",
+                len: 0,
+            },
+            Token::StructEnd,
+        ],
         "expected the name `Duration` but found Token::Struct { name: \"Other\", len: 0 }",
     );
     assert_de_tokens_error::<Result<u8, u8>>(
@@ -82,7 +100,14 @@ fn named_tokens_must_carry_the_name_asked_for() {
     // Unnamed tokens carry no name to check.
     assert_de_tokens(
         &std::time::Duration::new(1, 0),
-        &[Token::Map { len: None }, Token::Str("secs"), Token::U64(1), Token::Str("nanos"), Token::U32(0), Token::MapEnd],
+        &[
+            Token::Map { len: None },
+            Token::Str("secs"),
+            Token::U64(1),
+            Token::Str("nanos"),
+            Token::U32(0),
+            Token::MapEnd,
+        ],
     );
 }
 
@@ -127,7 +152,10 @@ impl<'de> Deserialize<'de> for Probe {
                 Ok(Probe("visit_unit"))
             }
             fn visit_map<A: de::MapAccess<'de>>(self, mut map: A) -> Result<Probe, A::Error> {
-                while map.next_entry::<de::IgnoredAny, de::IgnoredAny>()?.is_some() {}
+                while map
+                    .next_entry::<de::IgnoredAny, de::IgnoredAny>()?
+                    .is_some()
+                {}
                 Ok(Probe("visit_map"))
             }
             fn visit_seq<A: de::SeqAccess<'de>>(self, mut seq: A) -> Result<Probe, A::Error> {
@@ -149,9 +177,27 @@ fn tokens_replay_into_the_visit_method_of_their_kind() {
         (&[Token::BorrowedBytes(b"a")], "visit_borrowed_bytes"),
         (&[Token::ByteBuf(b"a")], "visit_byte_buf"),
         (&[Token::UnitStruct { name: "U" }], "visit_unit"),
-        (&[Token::Struct { name: "S", len: 0 }, Token::StructEnd], "visit_map"),
-        (&[Token::Map { len: None }, Token::U8(1), Token::U8(2), Token::MapEnd], "visit_map"),
-        (&[Token::TupleStruct { name: "T", len: 1 }, Token::U8(1), Token::TupleStructEnd], "visit_seq"),
+        (
+            &[Token::Struct { name: "S", len: 0 }, Token::StructEnd],
+            "visit_map",
+        ),
+        (
+            &[
+                Token::Map { len: None },
+                Token::U8(1),
+                Token::U8(2),
+                Token::MapEnd,
+            ],
+            "visit_map",
+        ),
+        (
+            &[
+                Token::TupleStruct { name: "T", len: 1 },
+                Token::U8(1),
+                Token::TupleStructEnd,
+            ],
+            "visit_seq",
+        ),
         (&[Token::Tuple { len: 0 }, Token::TupleEnd], "visit_seq"),
     ];
     for (tokens, method) in cases {
@@ -163,7 +209,11 @@ fn tokens_replay_into_the_visit_method_of_their_kind() {
 fn ignored_values_are_skipped_whole() {
     let tokens = [
         Token::Seq { len: Some(2) },
-        Token::StructVariant { name: "E", variant: "V", len: 1 },
+        Token::StructVariant {
+            name: "E",
+            variant: "V",
+            len: 1,
+        },
         Token::Str("x"),
         Token::Seq { len: None },
         Token::Some,
@@ -200,12 +250,23 @@ impl Serialize for Sparse {
 fn skipped_fields_give_no_token() {
     assert_ser_tokens(
         &Sparse { a: 1, b: 0 },
-        &[Token::Struct { name: "Sparse", len: 1 }, Token::Str("a"), Token::U8(1), Token::StructEnd],
+        &[
+            Token::Struct {
+                name: "Sparse",
+                len: 1,
+            },
+            Token::Str("a"),
+            Token::U8(1),
+            Token::StructEnd,
+        ],
     );
     assert_ser_tokens(
         &Sparse { a: 1, b: 2 },
         &[
-            Token::Struct { name: "Sparse", len: 2 },
+            Token::Struct {
+                name: "Sparse",
+                len: 2,
+            },
             Token::Str("a"),
             Token::U8(1),
             Token::Str("b"),
@@ -221,12 +282,30 @@ fn default_error_texts() {
     let cases = [
         (Error::missing_field("x"), "missing field `x`"),
         (Error::duplicate_field("x"), "duplicate field `x`"),
-        (Error::unknown_field("x", &["a"]), "unknown field `x`, expected `a`"),
-        (Error::unknown_field("x", &["a", "b"]), "unknown field `x`, expected one of `a`, `b`"),
-        (Error::unknown_field("x", &[]), "unknown field `x`, there are no fields"),
-        (Error::unknown_variant("x", &["a"]), "unknown variant `x`, expected `a`"),
-        (Error::unknown_variant("x", &["a", "b", "c"]), "unknown variant `x`, expected one of `a`, `b`, `c`"),
-        (Error::unknown_variant("x", &[]), "unknown variant `x`, there are no variants"),
+        (
+            Error::unknown_field("x", &["a"]),
+            "unknown field `x`, expected `a`",
+        ),
+        (
+            Error::unknown_field("x", &["a", "b"]),
+            "unknown field `x`, expected one of `a`, `b`",
+        ),
+        (
+            Error::unknown_field("x", &[]),
+            "unknown field `x`, there are no fields",
+        ),
+        (
+            Error::unknown_variant("x", &["a"]),
+            "unknown variant `x`, expected `a`",
+        ),
+        (
+            Error::unknown_variant("x", &["a", "b", "c"]),
+            "unknown variant `x`, expected one of `a`, `b`, `c`",
+        ),
+        (
+            Error::unknown_variant("x", &[]),
+            "unknown variant `x`, there are no variants",
+        ),
         (
             Error::invalid_length(1, &"tuple struct P with 2 elements"),
             "invalid length 1, expected tuple struct P with 2 elements",

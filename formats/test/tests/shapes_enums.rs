@@ -184,7 +184,8 @@ impl _tarvo::Serialize for Inner {
     where
         __S: _tarvo::Serializer,
     {
-        let mut __tarvo_state = _tarvo::Serializer::serialize_struct(__serializer, "Inner", false as usize + 1)?;
+        let mut __tarvo_state =
+            _tarvo::Serializer::serialize_struct(__serializer, "Inner", false as usize + 1)?;
         _tarvo::ser::SerializeStruct::serialize_field(&mut __tarvo_state, "x", &self.x)?;
         _tarvo::ser::SerializeStruct::end(__tarvo_state)
     }
@@ -200,7 +201,10 @@ impl<'de> _tarvo::Deserialize<'de> for Inner {
             __deserializer,
             "Inner",
             XFIELDS,
-            __XVisitor { marker: _tarvo::__private::PhantomData, lifetime: _tarvo::__private::PhantomData },
+            __XVisitor {
+                marker: _tarvo::__private::PhantomData,
+                lifetime: _tarvo::__private::PhantomData,
+            },
         )
     }
 }
@@ -223,15 +227,33 @@ impl _tarvo::Serialize for E {
     {
         match *self {
             E::A => _tarvo::Serializer::serialize_unit_variant(__serializer, "E", 0u32, "A"),
-            E::B(ref __field0) => _tarvo::Serializer::serialize_newtype_variant(__serializer, "E", 1u32, "B", __field0),
+            E::B(ref __field0) => _tarvo::Serializer::serialize_newtype_variant(
+                __serializer,
+                "E",
+                1u32,
+                "B",
+                __field0,
+            ),
             E::C(ref __field0, ref __field1) => {
-                let mut __tarvo_state = _tarvo::Serializer::serialize_tuple_variant(__serializer, "E", 2u32, "C", 0 + 1 + 1)?;
+                let mut __tarvo_state = _tarvo::Serializer::serialize_tuple_variant(
+                    __serializer,
+                    "E",
+                    2u32,
+                    "C",
+                    0 + 1 + 1,
+                )?;
                 _tarvo::ser::SerializeTupleVariant::serialize_field(&mut __tarvo_state, __field0)?;
                 _tarvo::ser::SerializeTupleVariant::serialize_field(&mut __tarvo_state, __field1)?;
                 _tarvo::ser::SerializeTupleVariant::end(__tarvo_state)
             }
             E::D { ref x } => {
-                let mut __tarvo_state = _tarvo::Serializer::serialize_struct_variant(__serializer, "E", 3u32, "D", 0 + 1)?;
+                let mut __tarvo_state = _tarvo::Serializer::serialize_struct_variant(
+                    __serializer,
+                    "E",
+                    3u32,
+                    "D",
+                    0 + 1,
+                )?;
                 _tarvo::ser::SerializeStructVariant::serialize_field(&mut __tarvo_state, "x", x)?;
                 _tarvo::ser::SerializeStructVariant::end(__tarvo_state)
             }
@@ -244,7 +266,12 @@ impl<'de> _tarvo::Deserialize<'de> for E {
     where
         __D: _tarvo::Deserializer<'de>,
     {
-        variant_identifier!(__field0 = "A" / 0u64, __field1 = "B" / 1u64, __field2 = "C" / 2u64, __field3 = "D" / 3u64);
+        variant_identifier!(
+            __field0 = "A" / 0u64,
+            __field1 = "B" / 1u64,
+            __field2 = "C" / 2u64,
+            __field3 = "D" / 3u64
+        );
         #[doc(hidden)]
         struct __Visitor<'de> {
             marker: _tarvo::__private::PhantomData<E>,
@@ -252,10 +279,16 @@ impl<'de> _tarvo::Deserialize<'de> for E {
         }
         impl<'de> _tarvo::de::Visitor<'de> for __Visitor<'de> {
             type Value = E;
-            fn expecting(&self, __formatter: &mut _tarvo::__private::Formatter) -> _tarvo::__private::fmt::Result {
+            fn expecting(
+                &self,
+                __formatter: &mut _tarvo::__private::Formatter,
+            ) -> _tarvo::__private::fmt::Result {
                 _tarvo::__private::Formatter::write_str(__formatter, "enum E")
             }
-            fn visit_enum<__A>(self, __data: __A) -> _tarvo::__private::Result<Self::Value, __A::Error>
+            fn visit_enum<__A>(
+                self,
+                __data: __A,
+            ) -> _tarvo::__private::Result<Self::Value, __A::Error>
             where
                 __A: _tarvo::de::EnumAccess<'de>,
             {
@@ -264,9 +297,10 @@ impl<'de> _tarvo::Deserialize<'de> for E {
                         _tarvo::de::VariantAccess::unit_variant(__variant)?;
                         _tarvo::__private::Ok(E::A)
                     }
-                    (__Field::__field1, __variant) => {
-                        _tarvo::__private::Result::map(_tarvo::de::VariantAccess::newtype_variant::<u8>(__variant), E::B)
-                    }
+                    (__Field::__field1, __variant) => _tarvo::__private::Result::map(
+                        _tarvo::de::VariantAccess::newtype_variant::<u8>(__variant),
+                        E::B,
+                    ),
                     (__Field::__field2, __variant) => {
                         #[doc(hidden)]
                         struct __Visitor<'de> {
@@ -275,38 +309,56 @@ impl<'de> _tarvo::Deserialize<'de> for E {
                         }
                         impl<'de> _tarvo::de::Visitor<'de> for __Visitor<'de> {
                             type Value = E;
-                            fn expecting(&self, __formatter: &mut _tarvo::__private::Formatter) -> _tarvo::__private::fmt::Result {
-                                _tarvo::__private::Formatter::write_str(__formatter, "tuple variant E::C")
+                            fn expecting(
+                                &self,
+                                __formatter: &mut _tarvo::__private::Formatter,
+                            ) -> _tarvo::__private::fmt::Result {
+                                _tarvo::__private::Formatter::write_str(
+                                    __formatter,
+                                    "tuple variant E::C",
+                                )
                             }
-                            fn visit_seq<__A>(self, mut __seq: __A) -> _tarvo::__private::Result<Self::Value, __A::Error>
+                            fn visit_seq<__A>(
+                                self,
+                                mut __seq: __A,
+                            ) -> _tarvo::__private::Result<Self::Value, __A::Error>
                             where
                                 __A: _tarvo::de::SeqAccess<'de>,
                             {
-                                let __field0 = match _tarvo::de::SeqAccess::next_element::<u8>(&mut __seq)? {
-                                    _tarvo::__private::Some(__value) => __value,
-                                    _tarvo::__private::None => {
-                                        return _tarvo::__private::Err(_tarvo::de::Error::invalid_length(
-                                            0usize,
-                                            &"tuple variant E::C with 2 elements",
-                                        ))
-                                    }
-                                };
-                                let __field1 = match _tarvo::de::SeqAccess::next_element::<u8>(&mut __seq)? {
-                                    _tarvo::__private::Some(__value) => __value,
-                                    _tarvo::__private::None => {
-                                        return _tarvo::__private::Err(_tarvo::de::Error::invalid_length(
-                                            1usize,
-                                            &"tuple variant E::C with 2 elements",
-                                        ))
-                                    }
-                                };
+                                let __field0 =
+                                    match _tarvo::de::SeqAccess::next_element::<u8>(&mut __seq)? {
+                                        _tarvo::__private::Some(__value) => __value,
+                                        _tarvo::__private::None => {
+                                            return _tarvo::__private::Err(
+                                                _tarvo::de::Error::invalid_length(
+                                                    0usize,
+                                                    &"tuple variant E::C with 2 elements",
+                                                ),
+                                            )
+                                        }
+                                    };
+                                let __field1 =
+                                    match _tarvo::de::SeqAccess::next_element::<u8>(&mut __seq)? {
+                                        _tarvo::__private::Some(__value) => __value,
+                                        _tarvo::__private::None => {
+                                            return _tarvo::__private::Err(
+                                                _tarvo::de::Error::invalid_length(
+                                                    1usize,
+                                                    &"tuple variant E::C with 2 elements",
+                                                ),
+                                            )
+                                        }
+                                    };
                                 _tarvo::__private::Ok(E::C(__field0, __field1))
                             }
                         }
                         _tarvo::de::VariantAccess::tuple_variant(
                             __variant,
                             2usize,
-                            __Visitor { marker: _tarvo::__private::PhantomData::<E>, lifetime: _tarvo::__private::PhantomData },
+                            __Visitor {
+                                marker: _tarvo::__private::PhantomData::<E>,
+                                lifetime: _tarvo::__private::PhantomData,
+                            },
                         )
                     }
                     (__Field::__field3, __variant) => {
@@ -314,7 +366,10 @@ impl<'de> _tarvo::Deserialize<'de> for E {
                         _tarvo::de::VariantAccess::struct_variant(
                             __variant,
                             XFIELDS,
-                            __XVisitor { marker: _tarvo::__private::PhantomData::<E>, lifetime: _tarvo::__private::PhantomData },
+                            __XVisitor {
+                                marker: _tarvo::__private::PhantomData::<E>,
+                                lifetime: _tarvo::__private::PhantomData,
+                            },
                         )
                     }
                 }
@@ -324,19 +379,41 @@ impl<'de> _tarvo::Deserialize<'de> for E {
             __deserializer,
             "E",
             VARIANTS,
-            __Visitor { marker: _tarvo::__private::PhantomData::<E>, lifetime: _tarvo::__private::PhantomData },
+            __Visitor {
+                marker: _tarvo::__private::PhantomData::<E>,
+                lifetime: _tarvo::__private::PhantomData,
+            },
         )
     }
 }
 
 #[test]
 fn externally_tagged_round_trips_through_variant_tokens() {
-    assert_tokens(&E::A, &[Token::UnitVariant { name: "E", variant: "A" }]);
-    assert_tokens(&E::B(1), &[Token::NewtypeVariant { name: "E", variant: "B" }, Token::U8(1)]);
+    assert_tokens(
+        &E::A,
+        &[Token::UnitVariant {
+            name: "E",
+            variant: "A",
+        }],
+    );
+    assert_tokens(
+        &E::B(1),
+        &[
+            Token::NewtypeVariant {
+                name: "E",
+                variant: "B",
+            },
+            Token::U8(1),
+        ],
+    );
     assert_tokens(
         &E::C(1, 2),
         &[
-            Token::TupleVariant { name: "E", variant: "C", len: 2 },
+            Token::TupleVariant {
+                name: "E",
+                variant: "C",
+                len: 2,
+            },
             Token::U8(1),
             Token::U8(2),
             Token::TupleVariantEnd,
@@ -345,7 +422,11 @@ fn externally_tagged_round_trips_through_variant_tokens() {
     assert_tokens(
         &E::D { x: 3 },
         &[
-            Token::StructVariant { name: "E", variant: "D", len: 1 },
+            Token::StructVariant {
+                name: "E",
+                variant: "D",
+                len: 1,
+            },
             Token::Str("x"),
             Token::U8(3),
             Token::StructVariantEnd,
@@ -360,25 +441,48 @@ fn externally_tagged_from_enum_token_and_identifier() {
     assert_de_tokens(&E::B(1), &[e, Token::U32(1), Token::U8(1)]);
     assert_de_tokens(
         &E::C(1, 2),
-        &[e, Token::Str("C"), Token::Seq { len: Some(2) }, Token::U8(1), Token::U8(2), Token::SeqEnd],
+        &[
+            e,
+            Token::Str("C"),
+            Token::Seq { len: Some(2) },
+            Token::U8(1),
+            Token::U8(2),
+            Token::SeqEnd,
+        ],
     );
     assert_de_tokens(
         &E::D { x: 3 },
-        &[e, Token::Str("D"), Token::Map { len: Some(1) }, Token::Str("x"), Token::U8(3), Token::MapEnd],
+        &[
+            e,
+            Token::Str("D"),
+            Token::Map { len: Some(1) },
+            Token::Str("x"),
+            Token::U8(3),
+            Token::MapEnd,
+        ],
     );
 }
 
 #[test]
 fn externally_tagged_errors() {
     assert_de_tokens_error::<E>(
-        &[Token::UnitVariant { name: "E", variant: "Z" }],
+        &[Token::UnitVariant {
+            name: "E",
+            variant: "Z",
+        }],
         "unknown variant `Z`, expected one of `A`, `B`, `C`, `D`",
     );
     assert_de_tokens_error::<E>(
-        &[Token::UnitVariant { name: "E", variant: "B" }],
+        &[Token::UnitVariant {
+            name: "E",
+            variant: "B",
+        }],
         "invalid type: unit variant, expected newtype variant",
     );
-    assert_de_tokens_error::<E>(&[Token::Str("A")], "invalid type: string \"A\", expected enum E");
+    assert_de_tokens_error::<E>(
+        &[Token::Str("A")],
+        "invalid type: string \"A\", expected enum E",
+    );
 }
 
 // ---------------------------------------------------------------------------
@@ -405,17 +509,28 @@ impl _tarvo::Serialize for M {
                 _tarvo::ser::SerializeStruct::end(__struct)
             }
             M::B { ref x } => {
-                let mut __tarvo_state = _tarvo::Serializer::serialize_struct(__serializer, "M", 0 + 1 + 1)?;
+                let mut __tarvo_state =
+                    _tarvo::Serializer::serialize_struct(__serializer, "M", 0 + 1 + 1)?;
                 _tarvo::ser::SerializeStruct::serialize_field(&mut __tarvo_state, "type", "B")?;
                 _tarvo::ser::SerializeStruct::serialize_field(&mut __tarvo_state, "x", x)?;
                 _tarvo::ser::SerializeStruct::end(__tarvo_state)
             }
-            M::C(ref __field0) => {
-                _tarvo::__private::ser::serialize_tagged_newtype(__serializer, "M", "C", "type", "C", __field0)
-            }
-            M::D(ref __field0) => {
-                _tarvo::__private::ser::serialize_tagged_newtype(__serializer, "M", "D", "type", "D", __field0)
-            }
+            M::C(ref __field0) => _tarvo::__private::ser::serialize_tagged_newtype(
+                __serializer,
+                "M",
+                "C",
+                "type",
+                "C",
+                __field0,
+            ),
+            M::D(ref __field0) => _tarvo::__private::ser::serialize_tagged_newtype(
+                __serializer,
+                "M",
+                "D",
+                "type",
+                "D",
+                __field0,
+            ),
         }
     }
 }
@@ -425,12 +540,21 @@ impl<'de> _tarvo::Deserialize<'de> for M {
     where
         __D: _tarvo::Deserializer<'de>,
     {
-        variant_identifier!(__field0 = "A" / 0u64, __field1 = "B" / 1u64, __field2 = "C" / 2u64, __field3 = "D" / 3u64);
+        variant_identifier!(
+            __field0 = "A" / 0u64,
+            __field1 = "B" / 1u64,
+            __field2 = "C" / 2u64,
+            __field3 = "D" / 3u64
+        );
         let (__tag, __content) = _tarvo::Deserializer::deserialize_any(
             __deserializer,
-            _tarvo::__private::de::TaggedContentVisitor::<__Field>::new("type", "internally tagged enum M"),
+            _tarvo::__private::de::TaggedContentVisitor::<__Field>::new(
+                "type",
+                "internally tagged enum M",
+            ),
         )?;
-        let __deserializer = _tarvo::__private::de::ContentDeserializer::<__D::Error>::new(__content);
+        let __deserializer =
+            _tarvo::__private::de::ContentDeserializer::<__D::Error>::new(__content);
         match __tag {
             __Field::__field0 => {
                 _tarvo::Deserializer::deserialize_any(
@@ -443,15 +567,20 @@ impl<'de> _tarvo::Deserialize<'de> for M {
                 x_struct_visitor!(M, M::B, "struct variant M::B");
                 _tarvo::Deserializer::deserialize_any(
                     __deserializer,
-                    __XVisitor { marker: _tarvo::__private::PhantomData::<M>, lifetime: _tarvo::__private::PhantomData },
+                    __XVisitor {
+                        marker: _tarvo::__private::PhantomData::<M>,
+                        lifetime: _tarvo::__private::PhantomData,
+                    },
                 )
             }
-            __Field::__field2 => {
-                _tarvo::__private::Result::map(<Inner as _tarvo::Deserialize>::deserialize(__deserializer), M::C)
-            }
-            __Field::__field3 => {
-                _tarvo::__private::Result::map(<u8 as _tarvo::Deserialize>::deserialize(__deserializer), M::D)
-            }
+            __Field::__field2 => _tarvo::__private::Result::map(
+                <Inner as _tarvo::Deserialize>::deserialize(__deserializer),
+                M::C,
+            ),
+            __Field::__field3 => _tarvo::__private::Result::map(
+                <u8 as _tarvo::Deserialize>::deserialize(__deserializer),
+                M::D,
+            ),
         }
     }
 }
@@ -460,7 +589,12 @@ impl<'de> _tarvo::Deserialize<'de> for M {
 fn internally_tagged_round_trips() {
     assert_tokens(
         &M::A,
-        &[Token::Struct { name: "M", len: 1 }, Token::Str("type"), Token::Str("A"), Token::StructEnd],
+        &[
+            Token::Struct { name: "M", len: 1 },
+            Token::Str("type"),
+            Token::Str("A"),
+            Token::StructEnd,
+        ],
     );
     assert_tokens(
         &M::B { x: 1 },
@@ -477,7 +611,10 @@ fn internally_tagged_round_trips() {
     assert_tokens(
         &M::C(Inner { x: 2 }),
         &[
-            Token::Struct { name: "Inner", len: 2 },
+            Token::Struct {
+                name: "Inner",
+                len: 2,
+            },
             Token::Str("type"),
             Token::Str("C"),
             Token::Str("x"),
@@ -500,8 +637,19 @@ fn internally_tagged_tag_anywhere_or_first_in_a_sequence() {
             Token::MapEnd,
         ],
     );
-    assert_de_tokens(&M::B { x: 1 }, &[Token::Seq { len: Some(2) }, Token::Str("B"), Token::U8(1), Token::SeqEnd]);
-    assert_de_tokens(&M::A, &[Token::Seq { len: Some(1) }, Token::Str("A"), Token::SeqEnd]);
+    assert_de_tokens(
+        &M::B { x: 1 },
+        &[
+            Token::Seq { len: Some(2) },
+            Token::Str("B"),
+            Token::U8(1),
+            Token::SeqEnd,
+        ],
+    );
+    assert_de_tokens(
+        &M::A,
+        &[Token::Seq { len: Some(1) }, Token::Str("A"), Token::SeqEnd],
+    );
     // Non-text keys are kept in the buffer for the variant.
     assert_de_tokens(
         &M::B { x: 4 },
@@ -519,8 +667,14 @@ fn internally_tagged_tag_anywhere_or_first_in_a_sequence() {
 #[test]
 fn internally_tagged_errors() {
     let cases: &[(&[Token], &str)] = &[
-        (&[Token::Map { len: Some(0) }, Token::MapEnd], "missing field `type`"),
-        (&[Token::Seq { len: Some(0) }, Token::SeqEnd], "missing field `type`"),
+        (
+            &[Token::Map { len: Some(0) }, Token::MapEnd],
+            "missing field `type`",
+        ),
+        (
+            &[Token::Seq { len: Some(0) }, Token::SeqEnd],
+            "missing field `type`",
+        ),
         (
             &[
                 Token::Map { len: None },
@@ -533,7 +687,12 @@ fn internally_tagged_errors() {
             "duplicate field `type`",
         ),
         (
-            &[Token::Map { len: None }, Token::Str("type"), Token::Str("Z"), Token::MapEnd],
+            &[
+                Token::Map { len: None },
+                Token::Str("type"),
+                Token::Str("Z"),
+                Token::MapEnd,
+            ],
             "unknown variant `Z`, expected one of `A`, `B`, `C`, `D`",
         ),
         // A unit variant accepts nothing besides the tag.
@@ -549,10 +708,18 @@ fn internally_tagged_errors() {
             "invalid length 1, expected unit variant M::A",
         ),
         (
-            &[Token::Map { len: None }, Token::Str("type"), Token::Str("C"), Token::MapEnd],
+            &[
+                Token::Map { len: None },
+                Token::Str("type"),
+                Token::Str("C"),
+                Token::MapEnd,
+            ],
             "missing field `x`",
         ),
-        (&[Token::U8(1)], "invalid type: integer `1`, expected internally tagged enum M"),
+        (
+            &[Token::U8(1)],
+            "invalid type: integer `1`, expected internally tagged enum M",
+        ),
     ];
     for (tokens, error) in cases {
         assert_de_tokens_error::<M>(tokens, error);
@@ -561,7 +728,11 @@ fn internally_tagged_errors() {
 
 #[test]
 fn tagged_newtype_of_a_non_struct_fails_naming_enum_and_variant() {
-    assert_ser_tokens_error(&M::D(1), &[], "cannot serialize tagged newtype variant M::D containing an integer");
+    assert_ser_tokens_error(
+        &M::D(1),
+        &[],
+        "cannot serialize tagged newtype variant M::D containing an integer",
+    );
 }
 
 // ---------------------------------------------------------------------------
@@ -587,7 +758,11 @@ impl _tarvo::Serialize for A {
                 _tarvo::ser::SerializeStruct::serialize_field(
                     &mut __struct,
                     "t",
-                    &_tarvo::__private::ser::AdjacentlyTaggedEnumVariant { enum_name: "A", variant_index: 0u32, variant_name: "U" },
+                    &_tarvo::__private::ser::AdjacentlyTaggedEnumVariant {
+                        enum_name: "A",
+                        variant_index: 0u32,
+                        variant_name: "U",
+                    },
                 )?;
                 _tarvo::ser::SerializeStruct::end(__struct)
             }
@@ -596,7 +771,11 @@ impl _tarvo::Serialize for A {
                 _tarvo::ser::SerializeStruct::serialize_field(
                     &mut __struct,
                     "t",
-                    &_tarvo::__private::ser::AdjacentlyTaggedEnumVariant { enum_name: "A", variant_index: 1u32, variant_name: "N" },
+                    &_tarvo::__private::ser::AdjacentlyTaggedEnumVariant {
+                        enum_name: "A",
+                        variant_index: 1u32,
+                        variant_name: "N",
+                    },
                 )?;
                 _tarvo::ser::SerializeStruct::serialize_field(&mut __struct, "c", __field0)?;
                 _tarvo::ser::SerializeStruct::end(__struct)
@@ -606,7 +785,11 @@ impl _tarvo::Serialize for A {
                 _tarvo::ser::SerializeStruct::serialize_field(
                     &mut __struct,
                     "t",
-                    &_tarvo::__private::ser::AdjacentlyTaggedEnumVariant { enum_name: "A", variant_index: 2u32, variant_name: "O" },
+                    &_tarvo::__private::ser::AdjacentlyTaggedEnumVariant {
+                        enum_name: "A",
+                        variant_index: 2u32,
+                        variant_name: "O",
+                    },
                 )?;
                 _tarvo::ser::SerializeStruct::serialize_field(&mut __struct, "c", __field0)?;
                 _tarvo::ser::SerializeStruct::end(__struct)
@@ -618,13 +801,17 @@ impl _tarvo::Serialize for A {
                     phantom: _tarvo::__private::PhantomData<A>,
                 }
                 impl<'__a> _tarvo::Serialize for __AdjacentlyTagged<'__a> {
-                    fn serialize<__S>(&self, __serializer: __S) -> _tarvo::__private::Result<__S::Ok, __S::Error>
+                    fn serialize<__S>(
+                        &self,
+                        __serializer: __S,
+                    ) -> _tarvo::__private::Result<__S::Ok, __S::Error>
                     where
                         __S: _tarvo::Serializer,
                     {
                         #[allow(unused_variables)]
                         let (x,) = self.data;
-                        let mut __tarvo_state = _tarvo::Serializer::serialize_struct(__serializer, "S", 0 + 1)?;
+                        let mut __tarvo_state =
+                            _tarvo::Serializer::serialize_struct(__serializer, "S", 0 + 1)?;
                         _tarvo::ser::SerializeStruct::serialize_field(&mut __tarvo_state, "x", x)?;
                         _tarvo::ser::SerializeStruct::end(__tarvo_state)
                     }
@@ -633,12 +820,19 @@ impl _tarvo::Serialize for A {
                 _tarvo::ser::SerializeStruct::serialize_field(
                     &mut __struct,
                     "t",
-                    &_tarvo::__private::ser::AdjacentlyTaggedEnumVariant { enum_name: "A", variant_index: 3u32, variant_name: "S" },
+                    &_tarvo::__private::ser::AdjacentlyTaggedEnumVariant {
+                        enum_name: "A",
+                        variant_index: 3u32,
+                        variant_name: "S",
+                    },
                 )?;
                 _tarvo::ser::SerializeStruct::serialize_field(
                     &mut __struct,
                     "c",
-                    &__AdjacentlyTagged { data: (x,), phantom: _tarvo::__private::PhantomData::<A> },
+                    &__AdjacentlyTagged {
+                        data: (x,),
+                        phantom: _tarvo::__private::PhantomData::<A>,
+                    },
                 )?;
                 _tarvo::ser::SerializeStruct::end(__struct)
             }
@@ -651,7 +845,12 @@ impl<'de> _tarvo::Deserialize<'de> for A {
     where
         __D: _tarvo::Deserializer<'de>,
     {
-        variant_identifier!(__field0 = "U" / 0u64, __field1 = "N" / 1u64, __field2 = "O" / 2u64, __field3 = "S" / 3u64);
+        variant_identifier!(
+            __field0 = "U" / 0u64,
+            __field1 = "N" / 1u64,
+            __field2 = "O" / 2u64,
+            __field3 = "S" / 3u64
+        );
 
         // The variant arms, emitted in `__Seed::deserialize` and after a
         // buffered content: each reads from the `__deserializer` in scope.
@@ -665,9 +864,10 @@ impl<'de> _tarvo::Deserialize<'de> for A {
                         _tarvo::__private::Ok(()) => _tarvo::__private::Ok(A::U),
                         _tarvo::__private::Err(__err) => _tarvo::__private::Err(__err),
                     },
-                    __Field::__field1 => {
-                        _tarvo::__private::Result::map(<u8 as _tarvo::Deserialize>::deserialize($deserializer), A::N)
-                    }
+                    __Field::__field1 => _tarvo::__private::Result::map(
+                        <u8 as _tarvo::Deserialize>::deserialize($deserializer),
+                        A::N,
+                    ),
                     __Field::__field2 => _tarvo::__private::Result::map(
                         <Option<u8> as _tarvo::Deserialize>::deserialize($deserializer),
                         A::O,
@@ -676,7 +876,10 @@ impl<'de> _tarvo::Deserialize<'de> for A {
                         x_struct_visitor!(A, A::S, "struct variant A::S");
                         _tarvo::Deserializer::deserialize_any(
                             $deserializer,
-                            __XVisitor { marker: _tarvo::__private::PhantomData::<A>, lifetime: _tarvo::__private::PhantomData },
+                            __XVisitor {
+                                marker: _tarvo::__private::PhantomData::<A>,
+                                lifetime: _tarvo::__private::PhantomData,
+                            },
                         )
                     }
                 }
@@ -691,7 +894,10 @@ impl<'de> _tarvo::Deserialize<'de> for A {
         }
         impl<'de> _tarvo::de::DeserializeSeed<'de> for __Seed<'de> {
             type Value = A;
-            fn deserialize<__D>(self, __deserializer: __D) -> _tarvo::__private::Result<Self::Value, __D::Error>
+            fn deserialize<__D>(
+                self,
+                __deserializer: __D,
+            ) -> _tarvo::__private::Result<Self::Value, __D::Error>
             where
                 __D: _tarvo::Deserializer<'de>,
             {
@@ -708,22 +914,32 @@ impl<'de> _tarvo::Deserialize<'de> for A {
         // are skipped with their values.
         macro_rules! next_relevant_key {
             ($map:ident) => {{
-                let mut __rk: _tarvo::__private::Option<_tarvo::__private::de::TagOrContentField> = _tarvo::__private::None;
+                let mut __rk: _tarvo::__private::Option<_tarvo::__private::de::TagOrContentField> =
+                    _tarvo::__private::None;
                 while let _tarvo::__private::Some(__k) = _tarvo::de::MapAccess::next_key_seed(
                     &mut $map,
-                    _tarvo::__private::de::TagContentOtherFieldVisitor { tag: "t", content: "c" },
+                    _tarvo::__private::de::TagContentOtherFieldVisitor {
+                        tag: "t",
+                        content: "c",
+                    },
                 )? {
                     match __k {
                         _tarvo::__private::de::TagContentOtherField::Other => {
-                            let _ = _tarvo::de::MapAccess::next_value::<_tarvo::de::IgnoredAny>(&mut $map)?;
+                            let _ = _tarvo::de::MapAccess::next_value::<_tarvo::de::IgnoredAny>(
+                                &mut $map,
+                            )?;
                             continue;
                         }
                         _tarvo::__private::de::TagContentOtherField::Tag => {
-                            __rk = _tarvo::__private::Some(_tarvo::__private::de::TagOrContentField::Tag);
+                            __rk = _tarvo::__private::Some(
+                                _tarvo::__private::de::TagOrContentField::Tag,
+                            );
                             break;
                         }
                         _tarvo::__private::de::TagContentOtherField::Content => {
-                            __rk = _tarvo::__private::Some(_tarvo::__private::de::TagOrContentField::Content);
+                            __rk = _tarvo::__private::Some(
+                                _tarvo::__private::de::TagOrContentField::Content,
+                            );
                             break;
                         }
                     }
@@ -747,10 +963,14 @@ impl<'de> _tarvo::Deserialize<'de> for A {
             ($map:ident, $ret:ident) => {
                 match next_relevant_key!($map) {
                     _tarvo::__private::Some(_tarvo::__private::de::TagOrContentField::Tag) => {
-                        _tarvo::__private::Err(<__A::Error as _tarvo::de::Error>::duplicate_field("t"))
+                        _tarvo::__private::Err(<__A::Error as _tarvo::de::Error>::duplicate_field(
+                            "t",
+                        ))
                     }
                     _tarvo::__private::Some(_tarvo::__private::de::TagOrContentField::Content) => {
-                        _tarvo::__private::Err(<__A::Error as _tarvo::de::Error>::duplicate_field("c"))
+                        _tarvo::__private::Err(<__A::Error as _tarvo::de::Error>::duplicate_field(
+                            "c",
+                        ))
                     }
                     _tarvo::__private::None => _tarvo::__private::Ok($ret),
                 }
@@ -759,10 +979,16 @@ impl<'de> _tarvo::Deserialize<'de> for A {
 
         impl<'de> _tarvo::de::Visitor<'de> for __Visitor<'de> {
             type Value = A;
-            fn expecting(&self, __formatter: &mut _tarvo::__private::Formatter) -> _tarvo::__private::fmt::Result {
+            fn expecting(
+                &self,
+                __formatter: &mut _tarvo::__private::Formatter,
+            ) -> _tarvo::__private::fmt::Result {
                 _tarvo::__private::Formatter::write_str(__formatter, "adjacently tagged enum A")
             }
-            fn visit_map<__A>(self, mut __map: __A) -> _tarvo::__private::Result<Self::Value, __A::Error>
+            fn visit_map<__A>(
+                self,
+                mut __map: __A,
+            ) -> _tarvo::__private::Result<Self::Value, __A::Error>
             where
                 __A: _tarvo::de::MapAccess<'de>,
             {
@@ -770,10 +996,14 @@ impl<'de> _tarvo::Deserialize<'de> for A {
                     _tarvo::__private::Some(_tarvo::__private::de::TagOrContentField::Tag) => {
                         let __field = variant_from_map!(__map);
                         match next_relevant_key!(__map) {
-                            _tarvo::__private::Some(_tarvo::__private::de::TagOrContentField::Tag) => {
-                                _tarvo::__private::Err(<__A::Error as _tarvo::de::Error>::duplicate_field("t"))
-                            }
-                            _tarvo::__private::Some(_tarvo::__private::de::TagOrContentField::Content) => {
+                            _tarvo::__private::Some(
+                                _tarvo::__private::de::TagOrContentField::Tag,
+                            ) => _tarvo::__private::Err(
+                                <__A::Error as _tarvo::de::Error>::duplicate_field("t"),
+                            ),
+                            _tarvo::__private::Some(
+                                _tarvo::__private::de::TagOrContentField::Content,
+                            ) => {
                                 let __ret = _tarvo::de::MapAccess::next_value_seed(
                                     &mut __map,
                                     __Seed {
@@ -786,34 +1016,53 @@ impl<'de> _tarvo::Deserialize<'de> for A {
                             }
                             _tarvo::__private::None => match __field {
                                 __Field::__field0 => _tarvo::__private::Ok(A::U),
-                                __Field::__field1 => _tarvo::__private::de::missing_field("c").map(A::N),
-                                __Field::__field2 => _tarvo::__private::de::missing_field("c").map(A::O),
-                                _ => _tarvo::__private::Err(<__A::Error as _tarvo::de::Error>::missing_field("c")),
+                                __Field::__field1 => {
+                                    _tarvo::__private::de::missing_field("c").map(A::N)
+                                }
+                                __Field::__field2 => {
+                                    _tarvo::__private::de::missing_field("c").map(A::O)
+                                }
+                                _ => _tarvo::__private::Err(
+                                    <__A::Error as _tarvo::de::Error>::missing_field("c"),
+                                ),
                             },
                         }
                     }
                     _tarvo::__private::Some(_tarvo::__private::de::TagOrContentField::Content) => {
-                        let __content = _tarvo::de::MapAccess::next_value::<_tarvo::__private::de::Content>(&mut __map)?;
+                        let __content = _tarvo::de::MapAccess::next_value::<
+                            _tarvo::__private::de::Content,
+                        >(&mut __map)?;
                         match next_relevant_key!(__map) {
-                            _tarvo::__private::Some(_tarvo::__private::de::TagOrContentField::Tag) => {
-                                let __deserializer = _tarvo::__private::de::ContentDeserializer::<__A::Error>::new(__content);
-                                let __ret = variant_arms!(variant_from_map!(__map), __deserializer)?;
+                            _tarvo::__private::Some(
+                                _tarvo::__private::de::TagOrContentField::Tag,
+                            ) => {
+                                let __deserializer =
+                                    _tarvo::__private::de::ContentDeserializer::<__A::Error>::new(
+                                        __content,
+                                    );
+                                let __ret =
+                                    variant_arms!(variant_from_map!(__map), __deserializer)?;
                                 visit_remaining_keys!(__map, __ret)
                             }
-                            _tarvo::__private::Some(_tarvo::__private::de::TagOrContentField::Content) => {
-                                _tarvo::__private::Err(<__A::Error as _tarvo::de::Error>::duplicate_field("c"))
-                            }
-                            _tarvo::__private::None => {
-                                _tarvo::__private::Err(<__A::Error as _tarvo::de::Error>::missing_field("t"))
-                            }
+                            _tarvo::__private::Some(
+                                _tarvo::__private::de::TagOrContentField::Content,
+                            ) => _tarvo::__private::Err(
+                                <__A::Error as _tarvo::de::Error>::duplicate_field("c"),
+                            ),
+                            _tarvo::__private::None => _tarvo::__private::Err(
+                                <__A::Error as _tarvo::de::Error>::missing_field("t"),
+                            ),
                         }
                     }
-                    _tarvo::__private::None => {
-                        _tarvo::__private::Err(<__A::Error as _tarvo::de::Error>::missing_field("t"))
-                    }
+                    _tarvo::__private::None => _tarvo::__private::Err(
+                        <__A::Error as _tarvo::de::Error>::missing_field("t"),
+                    ),
                 }
             }
-            fn visit_seq<__A>(self, mut __seq: __A) -> _tarvo::__private::Result<Self::Value, __A::Error>
+            fn visit_seq<__A>(
+                self,
+                mut __seq: __A,
+            ) -> _tarvo::__private::Result<Self::Value, __A::Error>
             where
                 __A: _tarvo::de::SeqAccess<'de>,
             {
@@ -821,7 +1070,11 @@ impl<'de> _tarvo::Deserialize<'de> for A {
                     _tarvo::__private::Some(__field) => {
                         match _tarvo::de::SeqAccess::next_element_seed(
                             &mut __seq,
-                            __Seed { field: __field, marker: _tarvo::__private::PhantomData, lifetime: _tarvo::__private::PhantomData },
+                            __Seed {
+                                field: __field,
+                                marker: _tarvo::__private::PhantomData,
+                                lifetime: _tarvo::__private::PhantomData,
+                            },
                         )? {
                             _tarvo::__private::Some(__ret) => _tarvo::__private::Ok(__ret),
                             _tarvo::__private::None => {
@@ -829,7 +1082,9 @@ impl<'de> _tarvo::Deserialize<'de> for A {
                             }
                         }
                     }
-                    _tarvo::__private::None => _tarvo::__private::Err(_tarvo::de::Error::invalid_length(0, &self)),
+                    _tarvo::__private::None => {
+                        _tarvo::__private::Err(_tarvo::de::Error::invalid_length(0, &self))
+                    }
                 }
             }
         }
@@ -839,7 +1094,10 @@ impl<'de> _tarvo::Deserialize<'de> for A {
             __deserializer,
             "A",
             FIELDS,
-            __Visitor { marker: _tarvo::__private::PhantomData::<A>, lifetime: _tarvo::__private::PhantomData },
+            __Visitor {
+                marker: _tarvo::__private::PhantomData::<A>,
+                lifetime: _tarvo::__private::PhantomData,
+            },
         )
     }
 }
@@ -851,8 +1109,21 @@ fn tag(variant: &'static str) -> Token {
 #[test]
 fn adjacently_tagged_round_trips() {
     let open = |len| Token::Struct { name: "A", len };
-    assert_tokens(&A::U, &[open(1), Token::Str("t"), tag("U"), Token::StructEnd]);
-    assert_tokens(&A::N(1), &[open(2), Token::Str("t"), tag("N"), Token::Str("c"), Token::U8(1), Token::StructEnd]);
+    assert_tokens(
+        &A::U,
+        &[open(1), Token::Str("t"), tag("U"), Token::StructEnd],
+    );
+    assert_tokens(
+        &A::N(1),
+        &[
+            open(2),
+            Token::Str("t"),
+            tag("N"),
+            Token::Str("c"),
+            Token::U8(1),
+            Token::StructEnd,
+        ],
+    );
     assert_tokens(
         &A::S { x: 2 },
         &[
@@ -891,38 +1162,117 @@ fn adjacently_tagged_accepts_content_first_and_skips_other_keys() {
     // The tag may also be a plain name.
     assert_de_tokens(
         &A::N(5),
-        &[Token::Map { len: None }, Token::Str("t"), Token::Str("N"), Token::Str("c"), Token::U8(5), Token::MapEnd],
+        &[
+            Token::Map { len: None },
+            Token::Str("t"),
+            Token::Str("N"),
+            Token::Str("c"),
+            Token::U8(5),
+            Token::MapEnd,
+        ],
     );
 }
 
 #[test]
 fn adjacently_tagged_without_content() {
-    assert_de_tokens(&A::U, &[Token::Map { len: None }, Token::Str("t"), tag("U"), Token::MapEnd]);
+    assert_de_tokens(
+        &A::U,
+        &[
+            Token::Map { len: None },
+            Token::Str("t"),
+            tag("U"),
+            Token::MapEnd,
+        ],
+    );
     // An absent optional content is `None`; any other content is missing.
-    assert_de_tokens(&A::O(None), &[Token::Map { len: None }, Token::Str("t"), tag("O"), Token::MapEnd]);
-    assert_de_tokens_error::<A>(&[Token::Map { len: None }, Token::Str("t"), tag("N"), Token::MapEnd], "missing field `c`");
-    assert_de_tokens_error::<A>(&[Token::Map { len: None }, Token::Str("t"), tag("S"), Token::MapEnd], "missing field `c`");
+    assert_de_tokens(
+        &A::O(None),
+        &[
+            Token::Map { len: None },
+            Token::Str("t"),
+            tag("O"),
+            Token::MapEnd,
+        ],
+    );
+    assert_de_tokens_error::<A>(
+        &[
+            Token::Map { len: None },
+            Token::Str("t"),
+            tag("N"),
+            Token::MapEnd,
+        ],
+        "missing field `c`",
+    );
+    assert_de_tokens_error::<A>(
+        &[
+            Token::Map { len: None },
+            Token::Str("t"),
+            tag("S"),
+            Token::MapEnd,
+        ],
+        "missing field `c`",
+    );
 }
 
 #[test]
 fn adjacently_tagged_errors() {
     let cases: &[(&[Token], &str)] = &[
-        (&[Token::Map { len: None }, Token::MapEnd], "missing field `t`"),
-        (&[Token::Map { len: None }, Token::Str("c"), Token::U8(1), Token::MapEnd], "missing field `t`"),
         (
-            &[Token::Map { len: None }, Token::Str("t"), tag("N"), Token::Str("c"), Token::U8(1), Token::Str("t"), tag("N"), Token::MapEnd],
+            &[Token::Map { len: None }, Token::MapEnd],
+            "missing field `t`",
+        ),
+        (
+            &[
+                Token::Map { len: None },
+                Token::Str("c"),
+                Token::U8(1),
+                Token::MapEnd,
+            ],
+            "missing field `t`",
+        ),
+        (
+            &[
+                Token::Map { len: None },
+                Token::Str("t"),
+                tag("N"),
+                Token::Str("c"),
+                Token::U8(1),
+                Token::Str("t"),
+                tag("N"),
+                Token::MapEnd,
+            ],
             "duplicate field `t`",
         ),
         (
-            &[Token::Map { len: None }, Token::Str("c"), Token::U8(1), Token::Str("t"), tag("N"), Token::Str("c"), Token::U8(1), Token::MapEnd],
+            &[
+                Token::Map { len: None },
+                Token::Str("c"),
+                Token::U8(1),
+                Token::Str("t"),
+                tag("N"),
+                Token::Str("c"),
+                Token::U8(1),
+                Token::MapEnd,
+            ],
             "duplicate field `c`",
         ),
         (
-            &[Token::Map { len: None }, Token::Str("t"), tag("Z"), Token::MapEnd],
+            &[
+                Token::Map { len: None },
+                Token::Str("t"),
+                tag("Z"),
+                Token::MapEnd,
+            ],
             "unknown variant `Z`, expected one of `U`, `N`, `O`, `S`",
         ),
-        (&[Token::Seq { len: Some(0) }, Token::SeqEnd], "invalid length 0, expected adjacently tagged enum A"),
-        (&[Token::Seq { len: Some(1) }, Token::Str("N"), Token::SeqEnd], "invalid length 1, expected adjacently tagged enum A"),
+        (
+            &[Token::Seq { len: Some(0) }, Token::SeqEnd],
+            "invalid length 0, expected adjacently tagged enum A",
+        ),
+        (
+            &[Token::Seq { len: Some(1) }, Token::Str("N"), Token::SeqEnd],
+            "invalid length 1, expected adjacently tagged enum A",
+        ),
     ];
     for (tokens, error) in cases {
         assert_de_tokens_error::<A>(tokens, error);
@@ -931,7 +1281,15 @@ fn adjacently_tagged_errors() {
 
 #[test]
 fn adjacently_tagged_sequence_form() {
-    assert_de_tokens(&A::N(3), &[Token::Seq { len: Some(2) }, Token::Str("N"), Token::U8(3), Token::SeqEnd]);
+    assert_de_tokens(
+        &A::N(3),
+        &[
+            Token::Seq { len: Some(2) },
+            Token::Str("N"),
+            Token::U8(3),
+            Token::SeqEnd,
+        ],
+    );
 }
 
 /// The key seed used with `deny_unknown_fields`: keys other than the tag
@@ -947,20 +1305,30 @@ impl<'de> _tarvo::Deserialize<'de> for DenyKeys {
         struct __Visitor;
         impl<'de> _tarvo::de::Visitor<'de> for __Visitor {
             type Value = DenyKeys;
-            fn expecting(&self, __formatter: &mut _tarvo::__private::Formatter) -> _tarvo::__private::fmt::Result {
+            fn expecting(
+                &self,
+                __formatter: &mut _tarvo::__private::Formatter,
+            ) -> _tarvo::__private::fmt::Result {
                 _tarvo::__private::Formatter::write_str(__formatter, "adjacently tagged enum")
             }
-            fn visit_map<__A>(self, mut __map: __A) -> _tarvo::__private::Result<Self::Value, __A::Error>
+            fn visit_map<__A>(
+                self,
+                mut __map: __A,
+            ) -> _tarvo::__private::Result<Self::Value, __A::Error>
             where
                 __A: _tarvo::de::MapAccess<'de>,
             {
                 let mut keys = Vec::new();
                 while let Some(key) = _tarvo::de::MapAccess::next_key_seed(
                     &mut __map,
-                    _tarvo::__private::de::TagOrContentFieldVisitor { tag: "t", content: "c" },
+                    _tarvo::__private::de::TagOrContentFieldVisitor {
+                        tag: "t",
+                        content: "c",
+                    },
                 )? {
                     keys.push(key);
-                    let _ = _tarvo::de::MapAccess::next_value::<_tarvo::de::IgnoredAny>(&mut __map)?;
+                    let _ =
+                        _tarvo::de::MapAccess::next_value::<_tarvo::de::IgnoredAny>(&mut __map)?;
                 }
                 Ok(DenyKeys(keys))
             }
@@ -974,10 +1342,22 @@ fn deny_unknown_fields_key_seed() {
     use _tarvo::__private::de::TagOrContentField::{Content, Tag};
     assert_de_tokens(
         &DenyKeys(vec![Content, Tag]),
-        &[Token::Map { len: None }, Token::Str("c"), Token::Unit, Token::Bytes(b"t"), Token::Unit, Token::MapEnd],
+        &[
+            Token::Map { len: None },
+            Token::Str("c"),
+            Token::Unit,
+            Token::Bytes(b"t"),
+            Token::Unit,
+            Token::MapEnd,
+        ],
     );
     assert_de_tokens_error::<DenyKeys>(
-        &[Token::Map { len: None }, Token::Str("x"), Token::Unit, Token::MapEnd],
+        &[
+            Token::Map { len: None },
+            Token::Str("x"),
+            Token::Unit,
+            Token::MapEnd,
+        ],
         "unknown field `x`, expected one of `t`, `c`",
     );
 }
@@ -1004,7 +1384,8 @@ impl<'a> _tarvo::Serialize for U<'a> {
             U::B(ref __field0) => _tarvo::Serialize::serialize(__field0, __serializer),
             U::C => _tarvo::Serializer::serialize_unit(__serializer),
             U::D { ref x } => {
-                let mut __tarvo_state = _tarvo::Serializer::serialize_struct(__serializer, "U", 0 + 1)?;
+                let mut __tarvo_state =
+                    _tarvo::Serializer::serialize_struct(__serializer, "U", 0 + 1)?;
                 _tarvo::ser::SerializeStruct::serialize_field(&mut __tarvo_state, "x", x)?;
                 _tarvo::ser::SerializeStruct::end(__tarvo_state)
             }
@@ -1017,16 +1398,20 @@ impl<'de: 'a, 'a> _tarvo::Deserialize<'de> for U<'a> {
     where
         __D: _tarvo::Deserializer<'de>,
     {
-        let __content = <_tarvo::__private::de::Content as _tarvo::Deserialize>::deserialize(__deserializer)?;
-        let __deserializer = _tarvo::__private::de::ContentRefDeserializer::<__D::Error>::new(&__content);
-        if let _tarvo::__private::Ok(__ok) =
-            _tarvo::__private::Result::map(<u8 as _tarvo::Deserialize>::deserialize(__deserializer), U::A)
-        {
+        let __content =
+            <_tarvo::__private::de::Content as _tarvo::Deserialize>::deserialize(__deserializer)?;
+        let __deserializer =
+            _tarvo::__private::de::ContentRefDeserializer::<__D::Error>::new(&__content);
+        if let _tarvo::__private::Ok(__ok) = _tarvo::__private::Result::map(
+            <u8 as _tarvo::Deserialize>::deserialize(__deserializer),
+            U::A,
+        ) {
             return _tarvo::__private::Ok(__ok);
         }
-        if let _tarvo::__private::Ok(__ok) =
-            _tarvo::__private::Result::map(<&'a str as _tarvo::Deserialize>::deserialize(__deserializer), U::B)
-        {
+        if let _tarvo::__private::Ok(__ok) = _tarvo::__private::Result::map(
+            <&'a str as _tarvo::Deserialize>::deserialize(__deserializer),
+            U::B,
+        ) {
             return _tarvo::__private::Ok(__ok);
         }
         if let _tarvo::__private::Ok(__ok) = match _tarvo::Deserializer::deserialize_any(
@@ -1042,12 +1427,17 @@ impl<'de: 'a, 'a> _tarvo::Deserialize<'de> for U<'a> {
             x_struct_visitor!(@'a U<'a>, U::D, "struct variant U::D");
             _tarvo::Deserializer::deserialize_any(
                 __deserializer,
-                __XVisitor { marker: _tarvo::__private::PhantomData, lifetime: _tarvo::__private::PhantomData },
+                __XVisitor {
+                    marker: _tarvo::__private::PhantomData,
+                    lifetime: _tarvo::__private::PhantomData,
+                },
             )
         } {
             return _tarvo::__private::Ok(__ok);
         }
-        _tarvo::__private::Err(_tarvo::de::Error::custom("data did not match any variant of untagged enum U"))
+        _tarvo::__private::Err(_tarvo::de::Error::custom(
+            "data did not match any variant of untagged enum U",
+        ))
     }
 }
 
@@ -1056,14 +1446,30 @@ fn untagged_round_trips() {
     assert_tokens(&U::A(1), &[Token::U8(1)]);
     assert_tokens(&U::B("s"), &[Token::BorrowedStr("s")]);
     assert_tokens(&U::C, &[Token::Unit]);
-    assert_tokens(&U::D { x: 2 }, &[Token::Struct { name: "U", len: 1 }, Token::Str("x"), Token::U8(2), Token::StructEnd]);
+    assert_tokens(
+        &U::D { x: 2 },
+        &[
+            Token::Struct { name: "U", len: 1 },
+            Token::Str("x"),
+            Token::U8(2),
+            Token::StructEnd,
+        ],
+    );
 }
 
 #[test]
 fn untagged_tries_every_variant_on_the_same_buffer() {
     // `D` is the last attempt: the buffer was replayed into three earlier
     // attempts first.
-    assert_de_tokens(&U::D { x: 2 }, &[Token::Map { len: None }, Token::Str("x"), Token::U8(2), Token::MapEnd]);
+    assert_de_tokens(
+        &U::D { x: 2 },
+        &[
+            Token::Map { len: None },
+            Token::Str("x"),
+            Token::U8(2),
+            Token::MapEnd,
+        ],
+    );
     assert_de_tokens(&U::C, &[Token::None]);
 }
 

@@ -9,7 +9,9 @@
 use std::collections::BTreeMap;
 
 use tarvo as _tarvo;
-use tarvo_test::{assert_de_tokens, assert_de_tokens_error, assert_ser_tokens_error, assert_tokens, Token};
+use tarvo_test::{
+    assert_de_tokens, assert_de_tokens_error, assert_ser_tokens_error, assert_tokens, Token,
+};
 
 /// `struct Part { b: u8 }` and `struct Extra { c: u8 }`: plain structs
 /// that are flattened below.
@@ -21,13 +23,23 @@ macro_rules! one_field_struct {
         }
 
         impl _tarvo::Serialize for $ty {
-            fn serialize<__S>(&self, __serializer: __S) -> _tarvo::__private::Result<__S::Ok, __S::Error>
+            fn serialize<__S>(
+                &self,
+                __serializer: __S,
+            ) -> _tarvo::__private::Result<__S::Ok, __S::Error>
             where
                 __S: _tarvo::Serializer,
             {
-                let mut __tarvo_state =
-                    _tarvo::Serializer::serialize_struct(__serializer, stringify!($ty), false as usize + 1)?;
-                _tarvo::ser::SerializeStruct::serialize_field(&mut __tarvo_state, $name, &self.$field)?;
+                let mut __tarvo_state = _tarvo::Serializer::serialize_struct(
+                    __serializer,
+                    stringify!($ty),
+                    false as usize + 1,
+                )?;
+                _tarvo::ser::SerializeStruct::serialize_field(
+                    &mut __tarvo_state,
+                    $name,
+                    &self.$field,
+                )?;
                 _tarvo::ser::SerializeStruct::end(__tarvo_state)
             }
         }
@@ -41,19 +53,34 @@ macro_rules! one_field_struct {
                 struct __Visitor;
                 impl<'de> _tarvo::de::Visitor<'de> for __Visitor {
                     type Value = $ty;
-                    fn expecting(&self, __formatter: &mut _tarvo::__private::Formatter) -> _tarvo::__private::fmt::Result {
-                        _tarvo::__private::Formatter::write_str(__formatter, concat!("struct ", stringify!($ty)))
+                    fn expecting(
+                        &self,
+                        __formatter: &mut _tarvo::__private::Formatter,
+                    ) -> _tarvo::__private::fmt::Result {
+                        _tarvo::__private::Formatter::write_str(
+                            __formatter,
+                            concat!("struct ", stringify!($ty)),
+                        )
                     }
-                    fn visit_map<__A>(self, mut __map: __A) -> _tarvo::__private::Result<Self::Value, __A::Error>
+                    fn visit_map<__A>(
+                        self,
+                        mut __map: __A,
+                    ) -> _tarvo::__private::Result<Self::Value, __A::Error>
                     where
                         __A: _tarvo::de::MapAccess<'de>,
                     {
                         let mut __field0: _tarvo::__private::Option<u8> = _tarvo::__private::None;
-                        while let _tarvo::__private::Some(__key) = _tarvo::de::MapAccess::next_key::<String>(&mut __map)? {
+                        while let _tarvo::__private::Some(__key) =
+                            _tarvo::de::MapAccess::next_key::<String>(&mut __map)?
+                        {
                             if __key == $name {
-                                __field0 = _tarvo::__private::Some(_tarvo::de::MapAccess::next_value::<u8>(&mut __map)?);
+                                __field0 = _tarvo::__private::Some(
+                                    _tarvo::de::MapAccess::next_value::<u8>(&mut __map)?,
+                                );
                             } else {
-                                let _ = _tarvo::de::MapAccess::next_value::<_tarvo::de::IgnoredAny>(&mut __map)?;
+                                let _ = _tarvo::de::MapAccess::next_value::<_tarvo::de::IgnoredAny>(
+                                    &mut __map,
+                                )?;
                             }
                         }
                         let __field0 = match __field0 {
@@ -65,7 +92,12 @@ macro_rules! one_field_struct {
                 }
                 #[doc(hidden)]
                 const FIELDS: &'static [&'static str] = &[$name];
-                _tarvo::Deserializer::deserialize_struct(__deserializer, stringify!($ty), FIELDS, __Visitor)
+                _tarvo::Deserializer::deserialize_struct(
+                    __deserializer,
+                    stringify!($ty),
+                    FIELDS,
+                    __Visitor,
+                )
             }
         }
     };
@@ -155,11 +187,21 @@ impl _tarvo::Serialize for Outer {
     where
         __S: _tarvo::Serializer,
     {
-        let mut __tarvo_state = _tarvo::Serializer::serialize_map(__serializer, _tarvo::__private::None)?;
+        let mut __tarvo_state =
+            _tarvo::Serializer::serialize_map(__serializer, _tarvo::__private::None)?;
         _tarvo::ser::SerializeMap::serialize_entry(&mut __tarvo_state, "a", &self.a)?;
-        _tarvo::Serialize::serialize(&&self.part, _tarvo::__private::ser::FlatMapSerializer(&mut __tarvo_state))?;
-        _tarvo::Serialize::serialize(&&self.extra, _tarvo::__private::ser::FlatMapSerializer(&mut __tarvo_state))?;
-        _tarvo::Serialize::serialize(&&self.rest, _tarvo::__private::ser::FlatMapSerializer(&mut __tarvo_state))?;
+        _tarvo::Serialize::serialize(
+            &&self.part,
+            _tarvo::__private::ser::FlatMapSerializer(&mut __tarvo_state),
+        )?;
+        _tarvo::Serialize::serialize(
+            &&self.extra,
+            _tarvo::__private::ser::FlatMapSerializer(&mut __tarvo_state),
+        )?;
+        _tarvo::Serialize::serialize(
+            &&self.rest,
+            _tarvo::__private::ser::FlatMapSerializer(&mut __tarvo_state),
+        )?;
         _tarvo::ser::SerializeMap::end(__tarvo_state)
     }
 }
@@ -177,28 +219,46 @@ impl<'de> _tarvo::Deserialize<'de> for Outer {
         }
         impl<'de> _tarvo::de::Visitor<'de> for __Visitor<'de> {
             type Value = Outer;
-            fn expecting(&self, __formatter: &mut _tarvo::__private::Formatter) -> _tarvo::__private::fmt::Result {
+            fn expecting(
+                &self,
+                __formatter: &mut _tarvo::__private::Formatter,
+            ) -> _tarvo::__private::fmt::Result {
                 _tarvo::__private::Formatter::write_str(__formatter, "struct Outer")
             }
             #[inline]
-            fn visit_map<__A>(self, mut __map: __A) -> _tarvo::__private::Result<Self::Value, __A::Error>
+            fn visit_map<__A>(
+                self,
+                mut __map: __A,
+            ) -> _tarvo::__private::Result<Self::Value, __A::Error>
             where
                 __A: _tarvo::de::MapAccess<'de>,
             {
                 let mut __field0: _tarvo::__private::Option<u8> = _tarvo::__private::None;
                 let mut __collect = _tarvo::__private::Vec::<
-                    _tarvo::__private::Option<(_tarvo::__private::de::Content, _tarvo::__private::de::Content)>,
+                    _tarvo::__private::Option<(
+                        _tarvo::__private::de::Content,
+                        _tarvo::__private::de::Content,
+                    )>,
                 >::new();
-                while let _tarvo::__private::Some(__key) = _tarvo::de::MapAccess::next_key::<__Field>(&mut __map)? {
+                while let _tarvo::__private::Some(__key) =
+                    _tarvo::de::MapAccess::next_key::<__Field>(&mut __map)?
+                {
                     match __key {
                         __Field::__field0 => {
                             if _tarvo::__private::Option::is_some(&__field0) {
-                                return _tarvo::__private::Err(<__A::Error as _tarvo::de::Error>::duplicate_field("a"));
+                                return _tarvo::__private::Err(
+                                    <__A::Error as _tarvo::de::Error>::duplicate_field("a"),
+                                );
                             }
-                            __field0 = _tarvo::__private::Some(_tarvo::de::MapAccess::next_value::<u8>(&mut __map)?);
+                            __field0 = _tarvo::__private::Some(
+                                _tarvo::de::MapAccess::next_value::<u8>(&mut __map)?,
+                            );
                         }
                         __Field::__other(__name) => {
-                            __collect.push(_tarvo::__private::Some((__name, _tarvo::de::MapAccess::next_value(&mut __map)?)));
+                            __collect.push(_tarvo::__private::Some((
+                                __name,
+                                _tarvo::de::MapAccess::next_value(&mut __map)?,
+                            )));
                         }
                     }
                 }
@@ -207,20 +267,37 @@ impl<'de> _tarvo::Deserialize<'de> for Outer {
                     _tarvo::__private::None => _tarvo::__private::de::missing_field("a")?,
                 };
                 let __field1: Part = _tarvo::de::Deserialize::deserialize(
-                    _tarvo::__private::de::FlatMapDeserializer(&mut __collect, _tarvo::__private::PhantomData),
+                    _tarvo::__private::de::FlatMapDeserializer(
+                        &mut __collect,
+                        _tarvo::__private::PhantomData,
+                    ),
                 )?;
                 let __field2: Option<Extra> = _tarvo::de::Deserialize::deserialize(
-                    _tarvo::__private::de::FlatMapDeserializer(&mut __collect, _tarvo::__private::PhantomData),
+                    _tarvo::__private::de::FlatMapDeserializer(
+                        &mut __collect,
+                        _tarvo::__private::PhantomData,
+                    ),
                 )?;
                 let __field3: BTreeMap<String, u8> = _tarvo::de::Deserialize::deserialize(
-                    _tarvo::__private::de::FlatMapDeserializer(&mut __collect, _tarvo::__private::PhantomData),
+                    _tarvo::__private::de::FlatMapDeserializer(
+                        &mut __collect,
+                        _tarvo::__private::PhantomData,
+                    ),
                 )?;
-                _tarvo::__private::Ok(Outer { a: __field0, part: __field1, extra: __field2, rest: __field3 })
+                _tarvo::__private::Ok(Outer {
+                    a: __field0,
+                    part: __field1,
+                    extra: __field2,
+                    rest: __field3,
+                })
             }
         }
         _tarvo::Deserializer::deserialize_map(
             __deserializer,
-            __Visitor { marker: _tarvo::__private::PhantomData::<Outer>, lifetime: _tarvo::__private::PhantomData },
+            __Visitor {
+                marker: _tarvo::__private::PhantomData::<Outer>,
+                lifetime: _tarvo::__private::PhantomData,
+            },
         )
     }
 }
@@ -228,7 +305,12 @@ impl<'de> _tarvo::Deserialize<'de> for Outer {
 #[test]
 fn flattened_fields_write_their_entries_into_the_outer_map() {
     assert_tokens(
-        &Outer { a: 1, part: Part { b: 2 }, extra: Some(Extra { c: 3 }), rest: BTreeMap::from([("z".to_owned(), 4)]) },
+        &Outer {
+            a: 1,
+            part: Part { b: 2 },
+            extra: Some(Extra { c: 3 }),
+            rest: BTreeMap::from([("z".to_owned(), 4)]),
+        },
         &[
             Token::Map { len: None },
             Token::Str("a"),
@@ -244,8 +326,20 @@ fn flattened_fields_write_their_entries_into_the_outer_map() {
     );
     // `None` writes nothing, and an absent flattened struct reads as `None`.
     assert_tokens(
-        &Outer { a: 1, part: Part { b: 2 }, extra: None, rest: BTreeMap::new() },
-        &[Token::Map { len: None }, Token::Str("a"), Token::U8(1), Token::Str("b"), Token::U8(2), Token::MapEnd],
+        &Outer {
+            a: 1,
+            part: Part { b: 2 },
+            extra: None,
+            rest: BTreeMap::new(),
+        },
+        &[
+            Token::Map { len: None },
+            Token::Str("a"),
+            Token::U8(1),
+            Token::Str("b"),
+            Token::U8(2),
+            Token::MapEnd,
+        ],
     );
 }
 
@@ -278,7 +372,12 @@ fn flattened_struct_takes_only_its_fields_and_the_map_the_rest() {
 #[test]
 fn flattened_field_errors() {
     assert_de_tokens_error::<Outer>(
-        &[Token::Map { len: None }, Token::Str("a"), Token::U8(1), Token::MapEnd],
+        &[
+            Token::Map { len: None },
+            Token::Str("a"),
+            Token::U8(1),
+            Token::MapEnd,
+        ],
         "missing field `b`",
     );
     // The leftover map rejects a value of the wrong type.
@@ -318,24 +417,40 @@ impl<'de> _tarvo::Deserialize<'de> for Strict {
         struct __Visitor;
         impl<'de> _tarvo::de::Visitor<'de> for __Visitor {
             type Value = Strict;
-            fn expecting(&self, __formatter: &mut _tarvo::__private::Formatter) -> _tarvo::__private::fmt::Result {
+            fn expecting(
+                &self,
+                __formatter: &mut _tarvo::__private::Formatter,
+            ) -> _tarvo::__private::fmt::Result {
                 _tarvo::__private::Formatter::write_str(__formatter, "struct Strict")
             }
-            fn visit_map<__A>(self, mut __map: __A) -> _tarvo::__private::Result<Self::Value, __A::Error>
+            fn visit_map<__A>(
+                self,
+                mut __map: __A,
+            ) -> _tarvo::__private::Result<Self::Value, __A::Error>
             where
                 __A: _tarvo::de::MapAccess<'de>,
             {
                 let mut __field0: _tarvo::__private::Option<u8> = _tarvo::__private::None;
                 let mut __collect = _tarvo::__private::Vec::<
-                    _tarvo::__private::Option<(_tarvo::__private::de::Content, _tarvo::__private::de::Content)>,
+                    _tarvo::__private::Option<(
+                        _tarvo::__private::de::Content,
+                        _tarvo::__private::de::Content,
+                    )>,
                 >::new();
-                while let _tarvo::__private::Some(__key) = _tarvo::de::MapAccess::next_key::<__Field>(&mut __map)? {
+                while let _tarvo::__private::Some(__key) =
+                    _tarvo::de::MapAccess::next_key::<__Field>(&mut __map)?
+                {
                     match __key {
                         __Field::__field0 => {
-                            __field0 = _tarvo::__private::Some(_tarvo::de::MapAccess::next_value::<u8>(&mut __map)?);
+                            __field0 = _tarvo::__private::Some(
+                                _tarvo::de::MapAccess::next_value::<u8>(&mut __map)?,
+                            );
                         }
                         __Field::__other(__name) => {
-                            __collect.push(_tarvo::__private::Some((__name, _tarvo::de::MapAccess::next_value(&mut __map)?)));
+                            __collect.push(_tarvo::__private::Some((
+                                __name,
+                                _tarvo::de::MapAccess::next_value(&mut __map)?,
+                            )));
                         }
                     }
                 }
@@ -344,18 +459,31 @@ impl<'de> _tarvo::Deserialize<'de> for Strict {
                     _tarvo::__private::None => _tarvo::__private::de::missing_field("a")?,
                 };
                 let __field1: Part = _tarvo::de::Deserialize::deserialize(
-                    _tarvo::__private::de::FlatMapDeserializer(&mut __collect, _tarvo::__private::PhantomData),
+                    _tarvo::__private::de::FlatMapDeserializer(
+                        &mut __collect,
+                        _tarvo::__private::PhantomData,
+                    ),
                 )?;
-                if let _tarvo::__private::Some(_tarvo::__private::Some((__key, _))) =
-                    __collect.into_iter().filter(_tarvo::__private::Option::is_some).next()
+                if let _tarvo::__private::Some(_tarvo::__private::Some((__key, _))) = __collect
+                    .into_iter()
+                    .filter(_tarvo::__private::Option::is_some)
+                    .next()
                 {
                     if let _tarvo::__private::Some(__key) = __key.as_str() {
-                        return _tarvo::__private::Err(_tarvo::de::Error::custom(format_args!("unknown field `{}`", &__key)));
+                        return _tarvo::__private::Err(_tarvo::de::Error::custom(format_args!(
+                            "unknown field `{}`",
+                            &__key
+                        )));
                     } else {
-                        return _tarvo::__private::Err(_tarvo::de::Error::custom(format_args!("unexpected map key")));
+                        return _tarvo::__private::Err(_tarvo::de::Error::custom(format_args!(
+                            "unexpected map key"
+                        )));
                     }
                 }
-                _tarvo::__private::Ok(Strict { a: __field0, part: __field1 })
+                _tarvo::__private::Ok(Strict {
+                    a: __field0,
+                    part: __field1,
+                })
             }
         }
         _tarvo::Deserializer::deserialize_map(__deserializer, __Visitor)
@@ -365,8 +493,18 @@ impl<'de> _tarvo::Deserialize<'de> for Strict {
 #[test]
 fn leftover_check_reports_the_first_unclaimed_entry() {
     assert_de_tokens(
-        &Strict { a: 1, part: Part { b: 2 } },
-        &[Token::Map { len: None }, Token::Str("b"), Token::U8(2), Token::Str("a"), Token::U8(1), Token::MapEnd],
+        &Strict {
+            a: 1,
+            part: Part { b: 2 },
+        },
+        &[
+            Token::Map { len: None },
+            Token::Str("b"),
+            Token::U8(2),
+            Token::Str("a"),
+            Token::U8(1),
+            Token::MapEnd,
+        ],
     );
     let cases: &[(&[Token], &str)] = &[
         (
@@ -413,8 +551,12 @@ impl _tarvo::Serialize for FlatNumber {
     where
         __S: _tarvo::Serializer,
     {
-        let mut __tarvo_state = _tarvo::Serializer::serialize_map(__serializer, _tarvo::__private::None)?;
-        _tarvo::Serialize::serialize(&&self.n, _tarvo::__private::ser::FlatMapSerializer(&mut __tarvo_state))?;
+        let mut __tarvo_state =
+            _tarvo::Serializer::serialize_map(__serializer, _tarvo::__private::None)?;
+        _tarvo::Serialize::serialize(
+            &&self.n,
+            _tarvo::__private::ser::FlatMapSerializer(&mut __tarvo_state),
+        )?;
         _tarvo::ser::SerializeMap::end(__tarvo_state)
     }
 }
@@ -443,7 +585,10 @@ enum Remote {
 struct RemoteDef;
 
 impl RemoteDef {
-    fn serialize<__S>(__self: &Remote, __serializer: __S) -> _tarvo::__private::Result<__S::Ok, __S::Error>
+    fn serialize<__S>(
+        __self: &Remote,
+        __serializer: __S,
+    ) -> _tarvo::__private::Result<__S::Ok, __S::Error>
     where
         __S: _tarvo::Serializer,
     {
@@ -477,7 +622,13 @@ impl _tarvo::Serialize for WithRemote {
 fn remote_enum_serializes_known_variants_and_names_the_others() {
     tarvo_test::assert_ser_tokens(
         &WithRemote(Remote::Known(1)),
-        &[Token::NewtypeVariant { name: "Remote", variant: "Known" }, Token::U8(1)],
+        &[
+            Token::NewtypeVariant {
+                name: "Remote",
+                variant: "Known",
+            },
+            Token::U8(1),
+        ],
     );
     assert_ser_tokens_error(
         &WithRemote(Remote::Unknown("x")),
@@ -493,11 +644,15 @@ fn flattened_enum_takes_the_entry_named_after_a_variant() {
         Some((Content::Str("x"), Content::U8(0))),
         Some((Content::Str("Err"), Content::U8(3))),
     ];
-    let value: Result<u8, u8> = _tarvo::Deserialize::deserialize(FlatMapDeserializer::<_tarvo::de::value::Error>(
-        &mut collect,
-        _tarvo::__private::PhantomData,
-    ))
-    .unwrap();
+    let value: Result<u8, u8> =
+        _tarvo::Deserialize::deserialize(FlatMapDeserializer::<_tarvo::de::value::Error>(
+            &mut collect,
+            _tarvo::__private::PhantomData,
+        ))
+        .unwrap();
     assert_eq!(value, Err(3));
-    assert_eq!(collect, vec![Some((Content::Str("x"), Content::U8(0))), None]);
+    assert_eq!(
+        collect,
+        vec![Some((Content::Str("x"), Content::U8(0))), None]
+    );
 }

@@ -49,7 +49,10 @@ impl<'de> _tarvo::Deserialize<'de> for S {
         struct __FieldVisitor;
         impl<'de> _tarvo::de::Visitor<'de> for __FieldVisitor {
             type Value = __Field;
-            fn expecting(&self, __formatter: &mut _tarvo::__private::Formatter) -> _tarvo::__private::fmt::Result {
+            fn expecting(
+                &self,
+                __formatter: &mut _tarvo::__private::Formatter,
+            ) -> _tarvo::__private::fmt::Result {
                 _tarvo::__private::Formatter::write_str(__formatter, "field identifier")
             }
             fn visit_u64<__E>(self, __value: u64) -> _tarvo::__private::Result<Self::Value, __E>
@@ -99,11 +102,17 @@ impl<'de> _tarvo::Deserialize<'de> for S {
         }
         impl<'de> _tarvo::de::Visitor<'de> for __Visitor<'de> {
             type Value = S;
-            fn expecting(&self, __formatter: &mut _tarvo::__private::Formatter) -> _tarvo::__private::fmt::Result {
+            fn expecting(
+                &self,
+                __formatter: &mut _tarvo::__private::Formatter,
+            ) -> _tarvo::__private::fmt::Result {
                 _tarvo::__private::Formatter::write_str(__formatter, "struct S")
             }
             #[inline]
-            fn visit_seq<__A>(self, mut __seq: __A) -> _tarvo::__private::Result<Self::Value, __A::Error>
+            fn visit_seq<__A>(
+                self,
+                mut __seq: __A,
+            ) -> _tarvo::__private::Result<Self::Value, __A::Error>
             where
                 __A: _tarvo::de::SeqAccess<'de>,
             {
@@ -116,7 +125,8 @@ impl<'de> _tarvo::Deserialize<'de> for S {
                         ))
                     }
                 };
-                let __field1 = match _tarvo::de::SeqAccess::next_element::<Option<u8>>(&mut __seq)? {
+                let __field1 = match _tarvo::de::SeqAccess::next_element::<Option<u8>>(&mut __seq)?
+                {
                     _tarvo::__private::Some(__value) => __value,
                     _tarvo::__private::None => {
                         return _tarvo::__private::Err(_tarvo::de::Error::invalid_length(
@@ -125,31 +135,52 @@ impl<'de> _tarvo::Deserialize<'de> for S {
                         ))
                     }
                 };
-                _tarvo::__private::Ok(S { a: __field0, b: __field1 })
+                _tarvo::__private::Ok(S {
+                    a: __field0,
+                    b: __field1,
+                })
             }
             #[inline]
-            fn visit_map<__A>(self, mut __map: __A) -> _tarvo::__private::Result<Self::Value, __A::Error>
+            fn visit_map<__A>(
+                self,
+                mut __map: __A,
+            ) -> _tarvo::__private::Result<Self::Value, __A::Error>
             where
                 __A: _tarvo::de::MapAccess<'de>,
             {
                 let mut __field0: _tarvo::__private::Option<u8> = _tarvo::__private::None;
                 let mut __field1: _tarvo::__private::Option<Option<u8>> = _tarvo::__private::None;
-                while let _tarvo::__private::Some(__key) = _tarvo::de::MapAccess::next_key::<__Field>(&mut __map)? {
+                while let _tarvo::__private::Some(__key) =
+                    _tarvo::de::MapAccess::next_key::<__Field>(&mut __map)?
+                {
                     match __key {
                         __Field::__field0 => {
                             if _tarvo::__private::Option::is_some(&__field0) {
-                                return _tarvo::__private::Err(<__A::Error as _tarvo::de::Error>::duplicate_field("a"));
+                                return _tarvo::__private::Err(
+                                    <__A::Error as _tarvo::de::Error>::duplicate_field("a"),
+                                );
                             }
-                            __field0 = _tarvo::__private::Some(_tarvo::de::MapAccess::next_value::<u8>(&mut __map)?);
+                            __field0 = _tarvo::__private::Some(
+                                _tarvo::de::MapAccess::next_value::<u8>(&mut __map)?,
+                            );
                         }
                         __Field::__field1 => {
                             if _tarvo::__private::Option::is_some(&__field1) {
-                                return _tarvo::__private::Err(<__A::Error as _tarvo::de::Error>::duplicate_field("b"));
+                                return _tarvo::__private::Err(
+                                    <__A::Error as _tarvo::de::Error>::duplicate_field("b"),
+                                );
                             }
-                            __field1 = _tarvo::__private::Some(_tarvo::de::MapAccess::next_value::<Option<u8>>(&mut __map)?);
+                            __field1 =
+                                _tarvo::__private::Some(_tarvo::de::MapAccess::next_value::<
+                                    Option<u8>,
+                                >(
+                                    &mut __map
+                                )?);
                         }
                         _ => {
-                            let _ = _tarvo::de::MapAccess::next_value::<_tarvo::de::IgnoredAny>(&mut __map)?;
+                            let _ = _tarvo::de::MapAccess::next_value::<_tarvo::de::IgnoredAny>(
+                                &mut __map,
+                            )?;
                         }
                     }
                 }
@@ -161,7 +192,10 @@ impl<'de> _tarvo::Deserialize<'de> for S {
                     _tarvo::__private::Some(__field1) => __field1,
                     _tarvo::__private::None => _tarvo::__private::de::missing_field("b")?,
                 };
-                _tarvo::__private::Ok(S { a: __field0, b: __field1 })
+                _tarvo::__private::Ok(S {
+                    a: __field0,
+                    b: __field1,
+                })
             }
         }
         #[doc(hidden)]
@@ -170,7 +204,10 @@ impl<'de> _tarvo::Deserialize<'de> for S {
             __deserializer,
             "S",
             FIELDS,
-            __Visitor { marker: _tarvo::__private::PhantomData::<S>, lifetime: _tarvo::__private::PhantomData },
+            __Visitor {
+                marker: _tarvo::__private::PhantomData::<S>,
+                lifetime: _tarvo::__private::PhantomData,
+            },
         )
     }
 }
@@ -191,7 +228,12 @@ fn struct_round_trip_and_sequence_form() {
     );
     assert_de_tokens(
         &S { a: 1, b: None },
-        &[Token::Seq { len: Some(2) }, Token::U8(1), Token::None, Token::SeqEnd],
+        &[
+            Token::Seq { len: Some(2) },
+            Token::U8(1),
+            Token::None,
+            Token::SeqEnd,
+        ],
     );
 }
 
@@ -199,10 +241,20 @@ fn struct_round_trip_and_sequence_form() {
 fn absent_option_field_is_none_and_other_fields_are_missing() {
     assert_de_tokens(
         &S { a: 1, b: None },
-        &[Token::Map { len: Some(1) }, Token::Str("a"), Token::U8(1), Token::MapEnd],
+        &[
+            Token::Map { len: Some(1) },
+            Token::Str("a"),
+            Token::U8(1),
+            Token::MapEnd,
+        ],
     );
     assert_de_tokens_error::<S>(
-        &[Token::Map { len: Some(1) }, Token::Str("b"), Token::None, Token::MapEnd],
+        &[
+            Token::Map { len: Some(1) },
+            Token::Str("b"),
+            Token::None,
+            Token::MapEnd,
+        ],
         "missing field `a`",
     );
 }
@@ -270,7 +322,10 @@ impl<'de: 'a, 'a> _tarvo::Deserialize<'de> for B<'a> {
         struct __FieldVisitor;
         impl<'de> _tarvo::de::Visitor<'de> for __FieldVisitor {
             type Value = __Field;
-            fn expecting(&self, __formatter: &mut _tarvo::__private::Formatter) -> _tarvo::__private::fmt::Result {
+            fn expecting(
+                &self,
+                __formatter: &mut _tarvo::__private::Formatter,
+            ) -> _tarvo::__private::fmt::Result {
                 _tarvo::__private::Formatter::write_str(__formatter, "field identifier")
             }
             fn visit_str<__E>(self, __value: &str) -> _tarvo::__private::Result<Self::Value, __E>
@@ -300,20 +355,34 @@ impl<'de: 'a, 'a> _tarvo::Deserialize<'de> for B<'a> {
         }
         impl<'de: 'a, 'a> _tarvo::de::Visitor<'de> for __Visitor<'de, 'a> {
             type Value = B<'a>;
-            fn expecting(&self, __formatter: &mut _tarvo::__private::Formatter) -> _tarvo::__private::fmt::Result {
+            fn expecting(
+                &self,
+                __formatter: &mut _tarvo::__private::Formatter,
+            ) -> _tarvo::__private::fmt::Result {
                 _tarvo::__private::Formatter::write_str(__formatter, "struct B")
             }
-            fn visit_map<__A>(self, mut __map: __A) -> _tarvo::__private::Result<Self::Value, __A::Error>
+            fn visit_map<__A>(
+                self,
+                mut __map: __A,
+            ) -> _tarvo::__private::Result<Self::Value, __A::Error>
             where
                 __A: _tarvo::de::MapAccess<'de>,
             {
                 let mut __field0: _tarvo::__private::Option<&'a str> = _tarvo::__private::None;
                 let mut __field1: _tarvo::__private::Option<Cow<'a, str>> = _tarvo::__private::None;
-                let mut __field2: _tarvo::__private::Option<Cow<'a, [u8]>> = _tarvo::__private::None;
-                while let _tarvo::__private::Some(__key) = _tarvo::de::MapAccess::next_key::<__Field>(&mut __map)? {
+                let mut __field2: _tarvo::__private::Option<Cow<'a, [u8]>> =
+                    _tarvo::__private::None;
+                while let _tarvo::__private::Some(__key) =
+                    _tarvo::de::MapAccess::next_key::<__Field>(&mut __map)?
+                {
                     match __key {
                         __Field::__field0 => {
-                            __field0 = _tarvo::__private::Some(_tarvo::de::MapAccess::next_value::<&'a str>(&mut __map)?);
+                            __field0 =
+                                _tarvo::__private::Some(_tarvo::de::MapAccess::next_value::<
+                                    &'a str,
+                                >(
+                                    &mut __map
+                                )?);
                         }
                         __Field::__field1 => {
                             __field1 = _tarvo::__private::Some({
@@ -324,18 +393,24 @@ impl<'de: 'a, 'a> _tarvo::Deserialize<'de> for B<'a> {
                                     lifetime: _tarvo::__private::PhantomData<&'de ()>,
                                 }
                                 impl<'de: 'a, 'a> _tarvo::Deserialize<'de> for __DeserializeWith<'de, 'a> {
-                                    fn deserialize<__D>(__deserializer: __D) -> _tarvo::__private::Result<Self, __D::Error>
+                                    fn deserialize<__D>(
+                                        __deserializer: __D,
+                                    ) -> _tarvo::__private::Result<Self, __D::Error>
                                     where
                                         __D: _tarvo::Deserializer<'de>,
                                     {
                                         _tarvo::__private::Ok(__DeserializeWith {
-                                            value: _tarvo::__private::de::borrow_cow_str(__deserializer)?,
+                                            value: _tarvo::__private::de::borrow_cow_str(
+                                                __deserializer,
+                                            )?,
                                             phantom: _tarvo::__private::PhantomData,
                                             lifetime: _tarvo::__private::PhantomData,
                                         })
                                     }
                                 }
-                                match _tarvo::de::MapAccess::next_value::<__DeserializeWith<'de, 'a>>(&mut __map) {
+                                match _tarvo::de::MapAccess::next_value::<__DeserializeWith<'de, 'a>>(
+                                    &mut __map,
+                                ) {
                                     _tarvo::__private::Ok(__wrapper) => __wrapper.value,
                                     _tarvo::__private::Err(__err) => {
                                         return _tarvo::__private::Err(__err);
@@ -352,18 +427,24 @@ impl<'de: 'a, 'a> _tarvo::Deserialize<'de> for B<'a> {
                                     lifetime: _tarvo::__private::PhantomData<&'de ()>,
                                 }
                                 impl<'de: 'a, 'a> _tarvo::Deserialize<'de> for __DeserializeWith<'de, 'a> {
-                                    fn deserialize<__D>(__deserializer: __D) -> _tarvo::__private::Result<Self, __D::Error>
+                                    fn deserialize<__D>(
+                                        __deserializer: __D,
+                                    ) -> _tarvo::__private::Result<Self, __D::Error>
                                     where
                                         __D: _tarvo::Deserializer<'de>,
                                     {
                                         _tarvo::__private::Ok(__DeserializeWith {
-                                            value: _tarvo::__private::de::borrow_cow_bytes(__deserializer)?,
+                                            value: _tarvo::__private::de::borrow_cow_bytes(
+                                                __deserializer,
+                                            )?,
                                             phantom: _tarvo::__private::PhantomData,
                                             lifetime: _tarvo::__private::PhantomData,
                                         })
                                     }
                                 }
-                                match _tarvo::de::MapAccess::next_value::<__DeserializeWith<'de, 'a>>(&mut __map) {
+                                match _tarvo::de::MapAccess::next_value::<__DeserializeWith<'de, 'a>>(
+                                    &mut __map,
+                                ) {
                                     _tarvo::__private::Ok(__wrapper) => __wrapper.value,
                                     _tarvo::__private::Err(__err) => {
                                         return _tarvo::__private::Err(__err);
@@ -372,7 +453,9 @@ impl<'de: 'a, 'a> _tarvo::Deserialize<'de> for B<'a> {
                             });
                         }
                         _ => {
-                            let _ = _tarvo::de::MapAccess::next_value::<_tarvo::de::IgnoredAny>(&mut __map)?;
+                            let _ = _tarvo::de::MapAccess::next_value::<_tarvo::de::IgnoredAny>(
+                                &mut __map,
+                            )?;
                         }
                     }
                 }
@@ -383,16 +466,24 @@ impl<'de: 'a, 'a> _tarvo::Deserialize<'de> for B<'a> {
                 let __field1 = match __field1 {
                     _tarvo::__private::Some(__field1) => __field1,
                     _tarvo::__private::None => {
-                        return _tarvo::__private::Err(<__A::Error as _tarvo::de::Error>::missing_field("c"))
+                        return _tarvo::__private::Err(
+                            <__A::Error as _tarvo::de::Error>::missing_field("c"),
+                        )
                     }
                 };
                 let __field2 = match __field2 {
                     _tarvo::__private::Some(__field2) => __field2,
                     _tarvo::__private::None => {
-                        return _tarvo::__private::Err(<__A::Error as _tarvo::de::Error>::missing_field("bytes"))
+                        return _tarvo::__private::Err(
+                            <__A::Error as _tarvo::de::Error>::missing_field("bytes"),
+                        )
                     }
                 };
-                _tarvo::__private::Ok(B { s: __field0, c: __field1, bytes: __field2 })
+                _tarvo::__private::Ok(B {
+                    s: __field0,
+                    c: __field1,
+                    bytes: __field2,
+                })
             }
         }
         #[doc(hidden)]
@@ -401,7 +492,10 @@ impl<'de: 'a, 'a> _tarvo::Deserialize<'de> for B<'a> {
             __deserializer,
             "B",
             FIELDS,
-            __Visitor { marker: _tarvo::__private::PhantomData::<B<'a>>, lifetime: _tarvo::__private::PhantomData },
+            __Visitor {
+                marker: _tarvo::__private::PhantomData::<B<'a>>,
+                lifetime: _tarvo::__private::PhantomData,
+            },
         )
     }
 }
@@ -423,7 +517,14 @@ fn borrowed_cow_fields_borrow_when_the_input_lends() {
         Token::BorrowedBytes(b"z"),
         Token::MapEnd,
     ]);
-    assert_eq!(b, B { s: "x", c: Cow::Borrowed("y"), bytes: Cow::Borrowed(b"z") });
+    assert_eq!(
+        b,
+        B {
+            s: "x",
+            c: Cow::Borrowed("y"),
+            bytes: Cow::Borrowed(b"z")
+        }
+    );
     assert!(matches!(b.c, Cow::Borrowed(_)));
     assert!(matches!(b.bytes, Cow::Borrowed(_)));
 }
@@ -447,7 +548,12 @@ fn borrowed_cow_fields_own_when_the_input_only_lends_for_the_call() {
 #[test]
 fn plain_borrowed_field_needs_borrowed_input() {
     assert_de_tokens_error::<B>(
-        &[Token::Map { len: Some(1) }, Token::Str("s"), Token::Str("x"), Token::MapEnd],
+        &[
+            Token::Map { len: Some(1) },
+            Token::Str("s"),
+            Token::Str("x"),
+            Token::MapEnd,
+        ],
         "invalid type: string \"x\", expected a borrowed string",
     );
 }
@@ -483,7 +589,10 @@ where
             T: _tarvo::Deserialize<'de>,
         {
             type Value = Key<T>;
-            fn expecting(&self, __formatter: &mut _tarvo::__private::Formatter) -> _tarvo::__private::fmt::Result {
+            fn expecting(
+                &self,
+                __formatter: &mut _tarvo::__private::Formatter,
+            ) -> _tarvo::__private::fmt::Result {
                 _tarvo::__private::Formatter::write_str(__formatter, "field identifier")
             }
             fn visit_u64<__E>(self, __value: u64) -> _tarvo::__private::Result<Self::Value, __E>
@@ -494,7 +603,9 @@ where
                     0u64 => _tarvo::__private::Ok(Key::A),
                     1u64 => _tarvo::__private::Ok(Key::B),
                     _ => _tarvo::__private::Result::map(
-                        _tarvo::Deserialize::deserialize(_tarvo::__private::de::IdentifierDeserializer::from(__value)),
+                        _tarvo::Deserialize::deserialize(
+                            _tarvo::__private::de::IdentifierDeserializer::from(__value),
+                        ),
                         Key::Other,
                     ),
                 }
@@ -507,7 +618,9 @@ where
                     "A" => _tarvo::__private::Ok(Key::A),
                     "B" => _tarvo::__private::Ok(Key::B),
                     _ => _tarvo::__private::Result::map(
-                        _tarvo::Deserialize::deserialize(_tarvo::__private::de::IdentifierDeserializer::from(__value)),
+                        _tarvo::Deserialize::deserialize(
+                            _tarvo::__private::de::IdentifierDeserializer::from(__value),
+                        ),
                         Key::Other,
                     ),
                 }
@@ -520,12 +633,17 @@ where
                     b"A" => _tarvo::__private::Ok(Key::A),
                     b"B" => _tarvo::__private::Ok(Key::B),
                     _ => _tarvo::__private::Result::map(
-                        _tarvo::Deserialize::deserialize(_tarvo::__private::de::IdentifierDeserializer::from(__value)),
+                        _tarvo::Deserialize::deserialize(
+                            _tarvo::__private::de::IdentifierDeserializer::from(__value),
+                        ),
                         Key::Other,
                     ),
                 }
             }
-            fn visit_borrowed_str<__E>(self, __value: &'de str) -> _tarvo::__private::Result<Self::Value, __E>
+            fn visit_borrowed_str<__E>(
+                self,
+                __value: &'de str,
+            ) -> _tarvo::__private::Result<Self::Value, __E>
             where
                 __E: _tarvo::de::Error,
             {
@@ -533,14 +651,19 @@ where
                     "A" => _tarvo::__private::Ok(Key::A),
                     "B" => _tarvo::__private::Ok(Key::B),
                     _ => _tarvo::__private::Result::map(
-                        _tarvo::Deserialize::deserialize(_tarvo::__private::de::IdentifierDeserializer::from(
-                            _tarvo::__private::de::Borrowed(__value),
-                        )),
+                        _tarvo::Deserialize::deserialize(
+                            _tarvo::__private::de::IdentifierDeserializer::from(
+                                _tarvo::__private::de::Borrowed(__value),
+                            ),
+                        ),
                         Key::Other,
                     ),
                 }
             }
-            fn visit_borrowed_bytes<__E>(self, __value: &'de [u8]) -> _tarvo::__private::Result<Self::Value, __E>
+            fn visit_borrowed_bytes<__E>(
+                self,
+                __value: &'de [u8],
+            ) -> _tarvo::__private::Result<Self::Value, __E>
             where
                 __E: _tarvo::de::Error,
             {
@@ -548,9 +671,11 @@ where
                     b"A" => _tarvo::__private::Ok(Key::A),
                     b"B" => _tarvo::__private::Ok(Key::B),
                     _ => _tarvo::__private::Result::map(
-                        _tarvo::Deserialize::deserialize(_tarvo::__private::de::IdentifierDeserializer::from(
-                            _tarvo::__private::de::Borrowed(__value),
-                        )),
+                        _tarvo::Deserialize::deserialize(
+                            _tarvo::__private::de::IdentifierDeserializer::from(
+                                _tarvo::__private::de::Borrowed(__value),
+                            ),
+                        ),
                         Key::Other,
                     ),
                 }
@@ -613,11 +738,17 @@ impl<'de> _tarvo::Deserialize<'de> for P {
         }
         impl<'de> _tarvo::de::Visitor<'de> for __Visitor<'de> {
             type Value = P;
-            fn expecting(&self, __formatter: &mut _tarvo::__private::Formatter) -> _tarvo::__private::fmt::Result {
+            fn expecting(
+                &self,
+                __formatter: &mut _tarvo::__private::Formatter,
+            ) -> _tarvo::__private::fmt::Result {
                 _tarvo::__private::Formatter::write_str(__formatter, "tuple struct P")
             }
             #[inline]
-            fn visit_seq<__A>(self, mut __seq: __A) -> _tarvo::__private::Result<Self::Value, __A::Error>
+            fn visit_seq<__A>(
+                self,
+                mut __seq: __A,
+            ) -> _tarvo::__private::Result<Self::Value, __A::Error>
             where
                 __A: _tarvo::de::SeqAccess<'de>,
             {
@@ -646,7 +777,10 @@ impl<'de> _tarvo::Deserialize<'de> for P {
             __deserializer,
             "P",
             2usize,
-            __Visitor { marker: _tarvo::__private::PhantomData::<P>, lifetime: _tarvo::__private::PhantomData },
+            __Visitor {
+                marker: _tarvo::__private::PhantomData::<P>,
+                lifetime: _tarvo::__private::PhantomData,
+            },
         )
     }
 }
@@ -655,10 +789,19 @@ impl<'de> _tarvo::Deserialize<'de> for P {
 fn tuple_struct_length_and_type_errors() {
     assert_de_tokens(
         &P(1, "x".to_owned()),
-        &[Token::TupleStruct { name: "P", len: 2 }, Token::U8(1), Token::Str("x"), Token::TupleStructEnd],
+        &[
+            Token::TupleStruct { name: "P", len: 2 },
+            Token::U8(1),
+            Token::Str("x"),
+            Token::TupleStructEnd,
+        ],
     );
     assert_de_tokens_error::<P>(
-        &[Token::TupleStruct { name: "P", len: 1 }, Token::U8(1), Token::TupleStructEnd],
+        &[
+            Token::TupleStruct { name: "P", len: 1 },
+            Token::U8(1),
+            Token::TupleStructEnd,
+        ],
         "invalid length 1, expected tuple struct P with 2 elements",
     );
     assert_de_tokens_error::<P>(

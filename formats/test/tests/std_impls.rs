@@ -136,7 +136,24 @@ fn arrays_of_any_length() {
 /// value is checked element by element.
 #[test]
 fn tuples_of_sixteen() {
-    type T16 = (u8, u8, u8, u8, u8, u8, u8, u8, u8, u8, u8, u8, u8, u8, u8, u16);
+    type T16 = (
+        u8,
+        u8,
+        u8,
+        u8,
+        u8,
+        u8,
+        u8,
+        u8,
+        u8,
+        u8,
+        u8,
+        u8,
+        u8,
+        u8,
+        u8,
+        u16,
+    );
     let value: T16 = (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     let mut tokens = vec![Token::Tuple { len: 16 }];
     tokens.extend((0..15).map(Token::U8));
@@ -152,11 +169,22 @@ fn serialize_only_types() {
     assert_ser_tokens("text", &[Token::Str("text")]);
     assert_ser_tokens(&&5u8, &[Token::U8(5)]);
     assert_ser_tokens(&&mut 5u8, &[Token::U8(5)]);
-    assert_ser_tokens(&[1u8, 2][..], &[Token::Seq { len: Some(2) }, Token::U8(1), Token::U8(2), Token::SeqEnd]);
+    assert_ser_tokens(
+        &[1u8, 2][..],
+        &[
+            Token::Seq { len: Some(2) },
+            Token::U8(1),
+            Token::U8(2),
+            Token::SeqEnd,
+        ],
+    );
     assert_ser_tokens(Path::new("p"), &[Token::Str("p")]);
     assert_ser_tokens(&Mutex::new(1u8), &[Token::U8(1)]);
     assert_ser_tokens(&RwLock::new(1u8), &[Token::U8(1)]);
-    assert_ser_tokens(&BinaryHeap::from([1u8]), &[Token::Seq { len: Some(1) }, Token::U8(1), Token::SeqEnd]);
+    assert_ser_tokens(
+        &BinaryHeap::from([1u8]),
+        &[Token::Seq { len: Some(1) }, Token::U8(1), Token::SeqEnd],
+    );
     assert_ser_tokens(&Cow::<str>::Borrowed("c"), &[Token::Str("c")]);
 }
 
@@ -199,7 +227,12 @@ fn option_reads_unit_as_none() {
 
 #[test]
 fn binary_heap_deserializes_its_elements() {
-    let mut de = Deserializer::new(&[Token::Seq { len: Some(2) }, Token::U8(2), Token::U8(1), Token::SeqEnd]);
+    let mut de = Deserializer::new(&[
+        Token::Seq { len: Some(2) },
+        Token::U8(2),
+        Token::U8(1),
+        Token::SeqEnd,
+    ]);
     let heap = BinaryHeap::<u8>::deserialize(&mut de).unwrap();
     assert_eq!(heap.into_sorted_vec(), vec![1, 2]);
 }
@@ -208,7 +241,12 @@ fn binary_heap_deserializes_its_elements() {
 fn time_structs_read_from_sequences() {
     assert_de_tokens(
         &Duration::new(1, 2),
-        &[Token::Seq { len: Some(2) }, Token::U64(1), Token::U32(2), Token::SeqEnd],
+        &[
+            Token::Seq { len: Some(2) },
+            Token::U64(1),
+            Token::U32(2),
+            Token::SeqEnd,
+        ],
     );
 }
 
@@ -220,7 +258,11 @@ where
 {
     let mut ser = Serializer::new(tokens).compact();
     value.serialize(&mut ser).unwrap();
-    assert!(ser.remaining().is_empty(), "left over: {:?}", ser.remaining());
+    assert!(
+        ser.remaining().is_empty(),
+        "left over: {:?}",
+        ser.remaining()
+    );
     let mut de = Deserializer::new(tokens).compact();
     assert_eq!(&T::deserialize(&mut de).unwrap(), value);
     assert!(de.remaining().is_empty());
@@ -230,21 +272,44 @@ where
 fn net_addresses_in_compact_formats() {
     assert_compact(
         &Ipv4Addr::new(1, 2, 3, 4),
-        &[Token::Tuple { len: 4 }, Token::U8(1), Token::U8(2), Token::U8(3), Token::U8(4), Token::TupleEnd],
+        &[
+            Token::Tuple { len: 4 },
+            Token::U8(1),
+            Token::U8(2),
+            Token::U8(3),
+            Token::U8(4),
+            Token::TupleEnd,
+        ],
     );
     assert_compact(
         &IpAddr::V4(Ipv4Addr::new(1, 2, 3, 4)),
         &[
-            Token::NewtypeVariant { name: "IpAddr", variant: "V4" },
-            Token::Tuple { len: 4 }, Token::U8(1), Token::U8(2), Token::U8(3), Token::U8(4), Token::TupleEnd,
+            Token::NewtypeVariant {
+                name: "IpAddr",
+                variant: "V4",
+            },
+            Token::Tuple { len: 4 },
+            Token::U8(1),
+            Token::U8(2),
+            Token::U8(3),
+            Token::U8(4),
+            Token::TupleEnd,
         ],
     );
     assert_compact(
         &SocketAddr::from(([1, 2, 3, 4], 80)),
         &[
-            Token::NewtypeVariant { name: "SocketAddr", variant: "V4" },
+            Token::NewtypeVariant {
+                name: "SocketAddr",
+                variant: "V4",
+            },
             Token::Tuple { len: 2 },
-            Token::Tuple { len: 4 }, Token::U8(1), Token::U8(2), Token::U8(3), Token::U8(4), Token::TupleEnd,
+            Token::Tuple { len: 4 },
+            Token::U8(1),
+            Token::U8(2),
+            Token::U8(3),
+            Token::U8(4),
+            Token::TupleEnd,
             Token::U16(80),
             Token::TupleEnd,
         ],
@@ -258,7 +323,11 @@ fn serialize_errors() {
     let _guard = cell.borrow_mut();
     assert_ser_tokens_error(&cell, &[], "already mutably borrowed");
     let before_epoch = UNIX_EPOCH - Duration::from_secs(1);
-    assert_ser_tokens_error(&before_epoch, &[], "SystemTime must be later than UNIX_EPOCH");
+    assert_ser_tokens_error(
+        &before_epoch,
+        &[],
+        "SystemTime must be later than UNIX_EPOCH",
+    );
 }
 
 /// Each row: a type, the tokens, the message the impl reports.

@@ -34,9 +34,15 @@ impl<'de> Deserialize<'de> for Dir {
 
 #[test]
 fn an_index_or_a_name_is_the_identifier_of_a_unit_variant() {
-    assert_eq!(Dir::deserialize(U32Deserializer::<Error>::new(0)).unwrap(), Dir::Up);
+    assert_eq!(
+        Dir::deserialize(U32Deserializer::<Error>::new(0)).unwrap(),
+        Dir::Up
+    );
     let err = Dir::deserialize(U32Deserializer::<Error>::new(1)).unwrap_err();
-    assert_eq!(err.to_string(), "invalid type: unit variant, expected newtype variant");
+    assert_eq!(
+        err.to_string(),
+        "invalid type: unit variant, expected newtype variant"
+    );
     // A name reaches the identifier as text, which this identifier (an
     // index) rejects.
     let err = Dir::deserialize(IntoDeserializer::<Error>::into_deserializer("Up")).unwrap_err();
@@ -45,14 +51,22 @@ fn an_index_or_a_name_is_the_identifier_of_a_unit_variant() {
 
 #[test]
 fn plain_values_replay_into_any_visitor() {
-    let n: u64 = Deserialize::deserialize(IntoDeserializer::<Error>::into_deserializer(7u8)).unwrap();
+    let n: u64 =
+        Deserialize::deserialize(IntoDeserializer::<Error>::into_deserializer(7u8)).unwrap();
     assert_eq!(n, 7);
-    let s: String = Deserialize::deserialize(IntoDeserializer::<Error>::into_deserializer("s")).unwrap();
+    let s: String =
+        Deserialize::deserialize(IntoDeserializer::<Error>::into_deserializer("s")).unwrap();
     assert_eq!(s, "s");
     let none: Option<u8> = Deserialize::deserialize(UnitDeserializer::<Error>::new()).unwrap();
     assert_eq!(none, None);
-    let err = bool::deserialize(IntoDeserializer::<Error>::into_deserializer(String::from("x"))).unwrap_err();
-    assert_eq!(err.to_string(), "invalid type: string \"x\", expected a boolean");
+    let err = bool::deserialize(IntoDeserializer::<Error>::into_deserializer(String::from(
+        "x",
+    )))
+    .unwrap_err();
+    assert_eq!(
+        err.to_string(),
+        "invalid type: string \"x\", expected a boolean"
+    );
     // The plain error serves as a serializer error too.
     let custom = <Error as tarvo::ser::Error>::custom("boom");
     assert_eq!(custom, <Error as de::Error>::custom("boom"));

@@ -212,7 +212,10 @@ pub struct ContentDeserializer<'de, E> {
 
 impl<'de, E> ContentDeserializer<'de, E> {
     pub fn new(content: Content<'de>) -> Self {
-        ContentDeserializer { content, err: PhantomData }
+        ContentDeserializer {
+            content,
+            err: PhantomData,
+        }
     }
 }
 
@@ -300,7 +303,11 @@ impl<'de, E: Error> Deserializer<'de> for ContentDeserializer<'de, E> {
             s @ (Content::String(_) | Content::Str(_)) => (s, None),
             other => return Err(E::invalid_type(other.unexpected(), &"string or map")),
         };
-        visitor.visit_enum(EnumDeserializer { variant, value, err: PhantomData })
+        visitor.visit_enum(EnumDeserializer {
+            variant,
+            value,
+            err: PhantomData,
+        })
     }
 
     fn deserialize_ignored_any<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, E> {
@@ -320,7 +327,11 @@ where
     E: Error,
 {
     let len = content.len();
-    let mut seq = SeqDeserializer::<E> { iter: content.into_iter(), count: 0, err: PhantomData };
+    let mut seq = SeqDeserializer::<E> {
+        iter: content.into_iter(),
+        count: 0,
+        err: PhantomData,
+    };
     let value = visitor.visit_seq(&mut seq)?;
     let rest = seq.iter.len();
     if rest == 0 {
@@ -388,11 +399,15 @@ struct SeqDeserializer<'de, E> {
 
 impl<'de, E: Error> SeqAccess<'de> for SeqDeserializer<'de, E> {
     type Error = E;
-    fn next_element_seed<T: DeserializeSeed<'de>>(&mut self, seed: T) -> Result<Option<T::Value>, E> {
+    fn next_element_seed<T: DeserializeSeed<'de>>(
+        &mut self,
+        seed: T,
+    ) -> Result<Option<T::Value>, E> {
         match self.iter.next() {
             Some(content) => {
                 self.count += 1;
-                seed.deserialize(ContentDeserializer::new(content)).map(Some)
+                seed.deserialize(ContentDeserializer::new(content))
+                    .map(Some)
             }
             None => Ok(None),
         }
@@ -443,9 +458,18 @@ struct EnumDeserializer<'de, E> {
 impl<'de, E: Error> EnumAccess<'de> for EnumDeserializer<'de, E> {
     type Error = E;
     type Variant = VariantDeserializer<'de, E>;
-    fn variant_seed<V: DeserializeSeed<'de>>(self, seed: V) -> Result<(V::Value, Self::Variant), E> {
+    fn variant_seed<V: DeserializeSeed<'de>>(
+        self,
+        seed: V,
+    ) -> Result<(V::Value, Self::Variant), E> {
         let variant = seed.deserialize(ContentDeserializer::<E>::new(self.variant))?;
-        Ok((variant, VariantDeserializer { value: self.value, err: PhantomData }))
+        Ok((
+            variant,
+            VariantDeserializer {
+                value: self.value,
+                err: PhantomData,
+            },
+        ))
     }
 }
 
@@ -501,7 +525,10 @@ pub struct ContentRefDeserializer<'a, 'de: 'a, E> {
 
 impl<'a, 'de, E> ContentRefDeserializer<'a, 'de, E> {
     pub fn new(content: &'a Content<'de>) -> Self {
-        ContentRefDeserializer { content, err: PhantomData }
+        ContentRefDeserializer {
+            content,
+            err: PhantomData,
+        }
     }
 }
 
@@ -591,7 +618,11 @@ impl<'a, 'de, E: Error> Deserializer<'de> for ContentRefDeserializer<'a, 'de, E>
             ref s @ (Content::String(_) | Content::Str(_)) => (s, None),
             ref other => return Err(E::invalid_type(other.unexpected(), &"string or map")),
         };
-        visitor.visit_enum(EnumRefDeserializer { variant, value, err: PhantomData })
+        visitor.visit_enum(EnumRefDeserializer {
+            variant,
+            value,
+            err: PhantomData,
+        })
     }
 
     fn deserialize_ignored_any<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, E> {
@@ -604,12 +635,19 @@ impl<'a, 'de, E: Error> Deserializer<'de> for ContentRefDeserializer<'a, 'de, E>
     }
 }
 
-fn visit_content_seq_ref<'a, 'de, V, E>(content: &'a [Content<'de>], visitor: V) -> Result<V::Value, E>
+fn visit_content_seq_ref<'a, 'de, V, E>(
+    content: &'a [Content<'de>],
+    visitor: V,
+) -> Result<V::Value, E>
 where
     V: Visitor<'de>,
     E: Error,
 {
-    let mut seq = SeqRefDeserializer::<E> { iter: content.iter(), count: 0, err: PhantomData };
+    let mut seq = SeqRefDeserializer::<E> {
+        iter: content.iter(),
+        count: 0,
+        err: PhantomData,
+    };
     let value = visitor.visit_seq(&mut seq)?;
     if seq.iter.len() == 0 {
         Ok(value)
@@ -626,7 +664,12 @@ where
     V: Visitor<'de>,
     E: Error,
 {
-    let mut map = MapRefDeserializer::<E> { iter: content.iter(), value: None, count: 0, err: PhantomData };
+    let mut map = MapRefDeserializer::<E> {
+        iter: content.iter(),
+        value: None,
+        count: 0,
+        err: PhantomData,
+    };
     let value = visitor.visit_map(&mut map)?;
     if map.iter.len() == 0 {
         Ok(value)
@@ -643,11 +686,15 @@ struct SeqRefDeserializer<'a, 'de, E> {
 
 impl<'de, E: Error> SeqAccess<'de> for SeqRefDeserializer<'_, 'de, E> {
     type Error = E;
-    fn next_element_seed<T: DeserializeSeed<'de>>(&mut self, seed: T) -> Result<Option<T::Value>, E> {
+    fn next_element_seed<T: DeserializeSeed<'de>>(
+        &mut self,
+        seed: T,
+    ) -> Result<Option<T::Value>, E> {
         match self.iter.next() {
             Some(content) => {
                 self.count += 1;
-                seed.deserialize(ContentRefDeserializer::new(content)).map(Some)
+                seed.deserialize(ContentRefDeserializer::new(content))
+                    .map(Some)
             }
             None => Ok(None),
         }
@@ -696,9 +743,18 @@ struct EnumRefDeserializer<'a, 'de, E> {
 impl<'a, 'de, E: Error> EnumAccess<'de> for EnumRefDeserializer<'a, 'de, E> {
     type Error = E;
     type Variant = VariantRefDeserializer<'a, 'de, E>;
-    fn variant_seed<V: DeserializeSeed<'de>>(self, seed: V) -> Result<(V::Value, Self::Variant), E> {
+    fn variant_seed<V: DeserializeSeed<'de>>(
+        self,
+        seed: V,
+    ) -> Result<(V::Value, Self::Variant), E> {
         let variant = seed.deserialize(ContentRefDeserializer::<E>::new(self.variant))?;
-        Ok((variant, VariantRefDeserializer { value: self.value, err: PhantomData }))
+        Ok((
+            variant,
+            VariantRefDeserializer {
+                value: self.value,
+                err: PhantomData,
+            },
+        ))
     }
 }
 
@@ -756,7 +812,10 @@ pub struct FlatMapDeserializer<'a, 'de: 'a, E>(
 );
 
 fn flat_error<E: Error>(what: &str) -> E {
-    E::custom(format_args!("can only flatten structs and maps (got {})", what))
+    E::custom(format_args!(
+        "can only flatten structs and maps (got {})",
+        what
+    ))
 }
 
 macro_rules! flat_unsupported {
@@ -848,7 +907,10 @@ impl<'a, 'de, E: Error> Deserializer<'de> for FlatMapDeserializer<'a, 'de, E> {
                 }
             }
         }
-        Err(E::custom(format_args!("no variant of enum {} found in flattened data", name)))
+        Err(E::custom(format_args!(
+            "no variant of enum {} found in flattened data",
+            name
+        )))
     }
 
     fn deserialize_tuple<V: Visitor<'de>>(self, _len: usize, _visitor: V) -> Result<V::Value, E> {
@@ -905,9 +967,7 @@ impl<'de, E: Error> MapAccess<'de> for FlatMapAccess<'_, 'de, E> {
             let wanted = match (entry.as_ref(), self.fields) {
                 (None, _) => false,
                 (Some(_), None) => true,
-                (Some((key, _)), Some(fields)) => {
-                    key.as_str().is_some_and(|k| fields.contains(&k))
-                }
+                (Some((key, _)), Some(fields)) => key.as_str().is_some_and(|k| fields.contains(&k)),
             };
             if wanted {
                 if let Some((key, value)) = entry.take() {
@@ -941,7 +1001,11 @@ pub struct TaggedContentVisitor<T> {
 
 impl<T> TaggedContentVisitor<T> {
     pub fn new(tag_name: &'static str, expecting: &'static str) -> Self {
-        TaggedContentVisitor { tag_name, expecting, value: PhantomData }
+        TaggedContentVisitor {
+            tag_name,
+            expecting,
+            value: PhantomData,
+        }
     }
 }
 
@@ -964,7 +1028,9 @@ impl<'de, T: Deserialize<'de>> Visitor<'de> for TaggedContentVisitor<T> {
     fn visit_map<M: MapAccess<'de>>(self, mut map: M) -> Result<Self::Value, M::Error> {
         let mut tag = None;
         let mut entries = Vec::with_capacity(map.size_hint().unwrap_or(0).min(4096));
-        while let Some(key) = map.next_key_seed(TagOrContentVisitor { name: self.tag_name })? {
+        while let Some(key) = map.next_key_seed(TagOrContentVisitor {
+            name: self.tag_name,
+        })? {
             match key {
                 TagOrContent::Tag => {
                     if tag.is_some() {
@@ -1028,7 +1094,9 @@ impl<'de> Visitor<'de> for TagOrContentVisitor {
         if v == self.name {
             Ok(TagOrContent::Tag)
         } else {
-            ContentVisitor.visit_borrowed_str(v).map(TagOrContent::Content)
+            ContentVisitor
+                .visit_borrowed_str(v)
+                .map(TagOrContent::Content)
         }
     }
     fn visit_string<E: Error>(self, v: String) -> Result<TagOrContent<'de>, E> {
@@ -1049,7 +1117,9 @@ impl<'de> Visitor<'de> for TagOrContentVisitor {
         if v == self.name.as_bytes() {
             Ok(TagOrContent::Tag)
         } else {
-            ContentVisitor.visit_borrowed_bytes(v).map(TagOrContent::Content)
+            ContentVisitor
+                .visit_borrowed_bytes(v)
+                .map(TagOrContent::Content)
         }
     }
     fn visit_byte_buf<E: Error>(self, v: Vec<u8>) -> Result<TagOrContent<'de>, E> {
@@ -1086,8 +1156,13 @@ impl<'de> Visitor<'de> for TagOrContentVisitor {
     fn visit_some<D: Deserializer<'de>>(self, d: D) -> Result<TagOrContent<'de>, D::Error> {
         ContentVisitor.visit_some(d).map(TagOrContent::Content)
     }
-    fn visit_newtype_struct<D: Deserializer<'de>>(self, d: D) -> Result<TagOrContent<'de>, D::Error> {
-        ContentVisitor.visit_newtype_struct(d).map(TagOrContent::Content)
+    fn visit_newtype_struct<D: Deserializer<'de>>(
+        self,
+        d: D,
+    ) -> Result<TagOrContent<'de>, D::Error> {
+        ContentVisitor
+            .visit_newtype_struct(d)
+            .map(TagOrContent::Content)
     }
     fn visit_seq<A: SeqAccess<'de>>(self, seq: A) -> Result<TagOrContent<'de>, A::Error> {
         ContentVisitor.visit_seq(seq).map(TagOrContent::Content)
@@ -1110,7 +1185,10 @@ pub struct InternallyTaggedUnitVisitor<'a> {
 
 impl<'a> InternallyTaggedUnitVisitor<'a> {
     pub fn new(type_name: &'a str, variant_name: &'a str) -> Self {
-        InternallyTaggedUnitVisitor { type_name, variant_name }
+        InternallyTaggedUnitVisitor {
+            type_name,
+            variant_name,
+        }
     }
 }
 
@@ -1156,7 +1234,10 @@ pub struct UntaggedUnitVisitor<'a> {
 
 impl<'a> UntaggedUnitVisitor<'a> {
     pub fn new(type_name: &'a str, variant_name: &'a str) -> Self {
-        UntaggedUnitVisitor { type_name, variant_name }
+        UntaggedUnitVisitor {
+            type_name,
+            variant_name,
+        }
     }
 }
 
@@ -1265,7 +1346,11 @@ impl<'de> Visitor<'de> for TagContentOtherFieldVisitor {
     type Value = TagContentOtherField;
 
     fn expecting(&self, f: &mut fmt::Formatter) -> fmt::Result {
-        write!(f, "{:?}, {:?}, or other ignored fields", self.tag, self.content)
+        write!(
+            f,
+            "{:?}, {:?}, or other ignored fields",
+            self.tag, self.content
+        )
     }
     fn visit_u64<E: Error>(self, v: u64) -> Result<TagContentOtherField, E> {
         Ok(match v {
@@ -1303,7 +1388,10 @@ impl<'de, F: Deserialize<'de>> DeserializeSeed<'de> for AdjacentlyTaggedEnumVari
         d.deserialize_enum(
             self.enum_name,
             self.variants,
-            AdjacentlyTaggedEnumVariantVisitor::<F> { enum_name: self.enum_name, fields_enum: PhantomData },
+            AdjacentlyTaggedEnumVariantVisitor::<F> {
+                enum_name: self.enum_name,
+                fields_enum: PhantomData,
+            },
         )
     }
 }
@@ -1497,5 +1585,7 @@ where
         }
     }
 
-    deserializer.deserialize_bytes(CowBytesVisitor).map(From::from)
+    deserializer
+        .deserialize_bytes(CowBytesVisitor)
+        .map(From::from)
 }

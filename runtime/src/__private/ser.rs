@@ -4,9 +4,7 @@
 
 use std::fmt::{self, Debug, Display};
 
-use crate::ser::{
-    self, Error, Impossible, Serialize, SerializeMap, SerializeStruct, Serializer,
-};
+use crate::ser::{self, Error, Impossible, Serialize, SerializeMap, SerializeStruct, Serializer};
 
 /// Fixes the type of a field reference reached through a remote type.
 #[inline]
@@ -246,7 +244,11 @@ impl<S: Serializer> Serializer for TaggedSerializer<S> {
         map.serialize_entry(self.tag, self.variant_name)?;
         Ok(map)
     }
-    fn serialize_struct(self, name: &'static str, len: usize) -> Result<S::SerializeStruct, S::Error> {
+    fn serialize_struct(
+        self,
+        name: &'static str,
+        len: usize,
+    ) -> Result<S::SerializeStruct, S::Error> {
         let mut state = self.delegate.serialize_struct(name, len + 1)?;
         state.serialize_field(self.tag, self.variant_name)?;
         Ok(state)
@@ -272,7 +274,10 @@ impl<S: Serializer> Serializer for TaggedSerializer<S> {
 pub struct FlatMapSerializer<'a, M: 'a>(pub &'a mut M);
 
 fn flatten_error<E: Error>(kind: Kind) -> E {
-    E::custom(format_args!("can only flatten structs and maps (got {})", kind))
+    E::custom(format_args!(
+        "can only flatten structs and maps (got {})",
+        kind
+    ))
 }
 
 impl<'a, M> Serializer for FlatMapSerializer<'a, M>
@@ -349,7 +354,12 @@ where
     fn serialize_unit_struct(self, _: &'static str) -> Result<(), M::Error> {
         Ok(())
     }
-    fn serialize_unit_variant(self, _: &'static str, _: u32, _: &'static str) -> Result<(), M::Error> {
+    fn serialize_unit_variant(
+        self,
+        _: &'static str,
+        _: u32,
+        _: &'static str,
+    ) -> Result<(), M::Error> {
         Err(flatten_error(Kind::UnitVariant))
     }
     fn serialize_newtype_struct<T: ?Sized + Serialize>(
@@ -393,7 +403,11 @@ where
     fn serialize_map(self, _: Option<usize>) -> Result<Self::SerializeMap, M::Error> {
         Ok(FlatMapSerializeMap(self.0))
     }
-    fn serialize_struct(self, _: &'static str, _: usize) -> Result<Self::SerializeStruct, M::Error> {
+    fn serialize_struct(
+        self,
+        _: &'static str,
+        _: usize,
+    ) -> Result<Self::SerializeStruct, M::Error> {
         Ok(FlatMapSerializeStruct(self.0))
     }
     fn serialize_struct_variant(

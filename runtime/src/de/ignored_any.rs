@@ -1,6 +1,8 @@
 use std::fmt;
 
-use super::{Deserialize, Deserializer, EnumAccess, Error, MapAccess, SeqAccess, VariantAccess, Visitor};
+use super::{
+    Deserialize, Deserializer, EnumAccess, Error, MapAccess, SeqAccess, VariantAccess, Visitor,
+};
 
 /// A value that accepts anything and keeps nothing: reading it skips one
 /// value of the input, however deeply nested.

@@ -235,8 +235,7 @@ impl Visitor<'_> for StringVisitor {
         }
     }
     fn visit_byte_buf<E: Error>(self, v: Vec<u8>) -> Result<String, E> {
-        String::from_utf8(v)
-            .map_err(|e| E::invalid_value(Unexpected::Bytes(e.as_bytes()), &self))
+        String::from_utf8(v).map_err(|e| E::invalid_value(Unexpected::Bytes(e.as_bytes()), &self))
     }
 }
 
@@ -421,7 +420,10 @@ impl<'de> Deserialize<'de> for ResultField {
                 match v {
                     b"Ok" => Ok(ResultField::Ok),
                     b"Err" => Ok(ResultField::Err),
-                    _ => Err(E::unknown_variant(&String::from_utf8_lossy(v), RESULT_VARIANTS)),
+                    _ => Err(E::unknown_variant(
+                        &String::from_utf8_lossy(v),
+                        RESULT_VARIANTS,
+                    )),
                 }
             }
         }
@@ -720,7 +722,10 @@ const SYSTEM_TIME_FIELDS: &[&str; 2] = &["secs_since_epoch", "nanos_since_epoch"
 
 impl<'de> Deserialize<'de> for Duration {
     fn deserialize<D: Deserializer<'de>>(d: D) -> Result<Duration, D::Error> {
-        let visitor = SecsNanosVisitor { what: "Duration", names: DURATION_FIELDS };
+        let visitor = SecsNanosVisitor {
+            what: "Duration",
+            names: DURATION_FIELDS,
+        };
         let (secs, nanos) = d.deserialize_struct("Duration", DURATION_FIELDS, visitor)?;
         duration_from(secs, nanos)
     }
@@ -728,7 +733,10 @@ impl<'de> Deserialize<'de> for Duration {
 
 impl<'de> Deserialize<'de> for SystemTime {
     fn deserialize<D: Deserializer<'de>>(d: D) -> Result<SystemTime, D::Error> {
-        let visitor = SecsNanosVisitor { what: "SystemTime", names: SYSTEM_TIME_FIELDS };
+        let visitor = SecsNanosVisitor {
+            what: "SystemTime",
+            names: SYSTEM_TIME_FIELDS,
+        };
         let (secs, nanos) = d.deserialize_struct("SystemTime", SYSTEM_TIME_FIELDS, visitor)?;
         let since = duration_from::<D::Error>(secs, nanos)?;
         UNIX_EPOCH
@@ -748,7 +756,8 @@ impl<T: FromStr> Visitor<'_> for ParseVisitor<T> {
         f.write_str(self.0)
     }
     fn visit_str<E: Error>(self, v: &str) -> Result<T, E> {
-        v.parse().map_err(|_| E::invalid_value(Unexpected::Str(v), &self))
+        v.parse()
+            .map_err(|_| E::invalid_value(Unexpected::Str(v), &self))
     }
 }
 

@@ -39,7 +39,10 @@ pub trait Error: Sized + std::error::Error {
         Error::custom(format_args!(
             "unknown variant `{}`, {}",
             variant,
-            OneOf { names: expected, what: "variants" }
+            OneOf {
+                names: expected,
+                what: "variants"
+            }
         ))
     }
 
@@ -47,7 +50,10 @@ pub trait Error: Sized + std::error::Error {
         Error::custom(format_args!(
             "unknown field `{}`, {}",
             field,
-            OneOf { names: expected, what: "fields" }
+            OneOf {
+                names: expected,
+                what: "fields"
+            }
         ))
     }
 
@@ -377,7 +383,10 @@ pub trait Visitor<'de>: Sized {
     fn visit_i128<E: Error>(self, v: i128) -> Result<Self::Value, E> {
         match i64::try_from(v) {
             Ok(v) => self.visit_i64(v),
-            Err(_) => Err(Error::invalid_type(Unexpected::Other("128-bit integer"), &self)),
+            Err(_) => Err(Error::invalid_type(
+                Unexpected::Other("128-bit integer"),
+                &self,
+            )),
         }
     }
     fn visit_u8<E: Error>(self, v: u8) -> Result<Self::Value, E> {
@@ -396,7 +405,10 @@ pub trait Visitor<'de>: Sized {
     fn visit_u128<E: Error>(self, v: u128) -> Result<Self::Value, E> {
         match u64::try_from(v) {
             Ok(v) => self.visit_u64(v),
-            Err(_) => Err(Error::invalid_type(Unexpected::Other("128-bit integer"), &self)),
+            Err(_) => Err(Error::invalid_type(
+                Unexpected::Other("128-bit integer"),
+                &self,
+            )),
         }
     }
     fn visit_f32<E: Error>(self, v: f32) -> Result<Self::Value, E> {
@@ -697,30 +709,78 @@ macro_rules! __forward_to_deserialize_any_method {
             $crate::Deserializer::deserialize_any(self, visitor)
         }
     };
-    (bool) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_bool } };
-    (i8) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_i8 } };
-    (i16) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_i16 } };
-    (i32) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_i32 } };
-    (i64) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_i64 } };
-    (i128) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_i128 } };
-    (u8) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_u8 } };
-    (u16) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_u16 } };
-    (u32) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_u32 } };
-    (u64) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_u64 } };
-    (u128) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_u128 } };
-    (f32) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_f32 } };
-    (f64) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_f64 } };
-    (char) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_char } };
-    (str) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_str } };
-    (string) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_string } };
-    (bytes) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_bytes } };
-    (byte_buf) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_byte_buf } };
-    (option) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_option } };
-    (unit) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_unit } };
-    (seq) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_seq } };
-    (map) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_map } };
-    (identifier) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_identifier } };
-    (ignored_any) => { $crate::__forward_to_deserialize_any_method! { @simple deserialize_ignored_any } };
+    (bool) => {
+        $crate::__forward_to_deserialize_any_method! { @simple deserialize_bool }
+    };
+    (i8) => {
+        $crate::__forward_to_deserialize_any_method! { @simple deserialize_i8 }
+    };
+    (i16) => {
+        $crate::__forward_to_deserialize_any_method! { @simple deserialize_i16 }
+    };
+    (i32) => {
+        $crate::__forward_to_deserialize_any_method! { @simple deserialize_i32 }
+    };
+    (i64) => {
+        $crate::__forward_to_deserialize_any_method! { @simple deserialize_i64 }
+    };
+    (i128) => {
+        $crate::__forward_to_deserialize_any_method! { @simple deserialize_i128 }
+    };
+    (u8) => {
+        $crate::__forward_to_deserialize_any_method! { @simple deserialize_u8 }
+    };
+    (u16) => {
+        $crate::__forward_to_deserialize_any_method! { @simple deserialize_u16 }
+    };
+    (u32) => {
+        $crate::__forward_to_deserialize_any_method! { @simple deserialize_u32 }
+    };
+    (u64) => {
+        $crate::__forward_to_deserialize_any_method! { @simple deserialize_u64 }
+    };
+    (u128) => {
+        $crate::__forward_to_deserialize_any_method! { @simple deserialize_u128 }
+    };
+    (f32) => {
+        $crate::__forward_to_deserialize_any_method! { @simple deserialize_f32 }
+    };
+    (f64) => {
+        $crate::__forward_to_deserialize_any_method! { @simple deserialize_f64 }
+    };
+    (char) => {
+        $crate::__forward_to_deserialize_any_method! { @simple deserialize_char }
+    };
+    (str) => {
+        $crate::__forward_to_deserialize_any_method! { @simple deserialize_str }
+    };
+    (string) => {
+        $crate::__forward_to_deserialize_any_method! { @simple deserialize_string }
+    };
+    (bytes) => {
+        $crate::__forward_to_deserialize_any_method! { @simple deserialize_bytes }
+    };
+    (byte_buf) => {
+        $crate::__forward_to_deserialize_any_method! { @simple deserialize_byte_buf }
+    };
+    (option) => {
+        $crate::__forward_to_deserialize_any_method! { @simple deserialize_option }
+    };
+    (unit) => {
+        $crate::__forward_to_deserialize_any_method! { @simple deserialize_unit }
+    };
+    (seq) => {
+        $crate::__forward_to_deserialize_any_method! { @simple deserialize_seq }
+    };
+    (map) => {
+        $crate::__forward_to_deserialize_any_method! { @simple deserialize_map }
+    };
+    (identifier) => {
+        $crate::__forward_to_deserialize_any_method! { @simple deserialize_identifier }
+    };
+    (ignored_any) => {
+        $crate::__forward_to_deserialize_any_method! { @simple deserialize_ignored_any }
+    };
     (unit_struct) => {
         #[inline]
         fn deserialize_unit_struct<__V>(

@@ -5,7 +5,9 @@
 use std::fmt;
 use std::marker::PhantomData;
 
-use super::{DeserializeSeed, Deserializer, EnumAccess, Error as DeError, Unexpected, VariantAccess, Visitor};
+use super::{
+    DeserializeSeed, Deserializer, EnumAccess, Error as DeError, Unexpected, VariantAccess, Visitor,
+};
 use crate::ser;
 
 /// A plain error with a message, for callers that need a concrete error type.
@@ -16,13 +18,17 @@ pub struct Error {
 
 impl DeError for Error {
     fn custom<T: fmt::Display>(msg: T) -> Self {
-        Error { message: msg.to_string() }
+        Error {
+            message: msg.to_string(),
+        }
     }
 }
 
 impl ser::Error for Error {
     fn custom<T: fmt::Display>(msg: T) -> Self {
-        Error { message: msg.to_string() }
+        Error {
+            message: msg.to_string(),
+        }
     }
 }
 
@@ -119,7 +125,10 @@ pub struct U32Deserializer<E> {
 
 impl<E> U32Deserializer<E> {
     pub fn new(value: u32) -> Self {
-        U32Deserializer { value, marker: PhantomData }
+        U32Deserializer {
+            value,
+            marker: PhantomData,
+        }
     }
 }
 
@@ -168,7 +177,9 @@ pub struct UnitDeserializer<E> {
 
 impl<E> UnitDeserializer<E> {
     pub fn new() -> Self {
-        UnitDeserializer { marker: PhantomData }
+        UnitDeserializer {
+            marker: PhantomData,
+        }
     }
 }
 
@@ -224,10 +235,10 @@ impl<'de, E: DeError> VariantAccess<'de> for UnitOnly<E> {
     }
 }
 
-/// Declares a text or bytes deserializer. As an enum, each names a unit
-/// variant.
+/// Declares a text or bytes deserializer; the impls below give each its
+/// visit method. As an enum, each names a unit variant.
 macro_rules! text_deserializer {
-    ($(#[$doc:meta])* $name:ident<$($lt:lifetime),*> ($ty:ty) via $visit:ident) => {
+    ($(#[$doc:meta])* $name:ident<$($lt:lifetime),*> ($ty:ty)) => {
         $(#[$doc])*
         pub struct $name<$($lt,)* E> {
             value: $ty,
@@ -244,23 +255,23 @@ macro_rules! text_deserializer {
 
 text_deserializer! {
     /// Text that is only lent for the call: the visitor sees `visit_str`.
-    StrDeserializer<'a>(&'a str) via visit_str
+    StrDeserializer<'a>(&'a str)
 }
 text_deserializer! {
     /// Text that lives as long as the input: the visitor sees `visit_borrowed_str`.
-    BorrowedStrDeserializer<'de>(&'de str) via visit_borrowed_str
+    BorrowedStrDeserializer<'de>(&'de str)
 }
 text_deserializer! {
     /// Owned text: the visitor sees `visit_string`.
-    StringDeserializer<>(String) via visit_string
+    StringDeserializer<>(String)
 }
 text_deserializer! {
     /// Bytes that are only lent for the call: the visitor sees `visit_bytes`.
-    BytesDeserializer<'a>(&'a [u8]) via visit_bytes
+    BytesDeserializer<'a>(&'a [u8])
 }
 text_deserializer! {
     /// Bytes that live as long as the input: the visitor sees `visit_borrowed_bytes`.
-    BorrowedBytesDeserializer<'de>(&'de [u8]) via visit_borrowed_bytes
+    BorrowedBytesDeserializer<'de>(&'de [u8])
 }
 
 impl<E> Clone for StrDeserializer<'_, E> {

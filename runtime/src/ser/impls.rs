@@ -318,7 +318,9 @@ impl Serialize for OsStr {
     fn serialize<S: Serializer>(&self, serializer: S) -> Result<S::Ok, S::Error> {
         match self.to_str() {
             Some(text) => serializer.serialize_str(text),
-            None => Err(S::Error::custom("OS string contains invalid UTF-8 characters")),
+            None => Err(S::Error::custom(
+                "OS string contains invalid UTF-8 characters",
+            )),
         }
     }
 }
