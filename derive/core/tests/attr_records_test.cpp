@@ -201,6 +201,21 @@ TEST(Borrowing, ImplicitExplicitAndCowFunctions) {
     }
 }
 
+// A type that arrives through a macro variable sits in an invisible group, twice here.
+TEST(Borrowing, ImplicitBorrowLooksThroughInvisibleGroups) {
+    tokens::TokenStream item = lex("struct S<'a>");
+    tokens::TokenStream body = lex("x:");
+    tokens::Group inner = tokens::Group::with_span(tokens::Delimiter::None, lex("Option<&'a str>"), {});
+    tokens::TokenStream grouped{tokens::TokenTree(std::move(inner))};
+    body.push_back(tokens::Group::with_span(tokens::Delimiter::None, std::move(grouped), {}));
+    item.push_back(tokens::Group::with_span(tokens::Delimiter::Brace, std::move(body), {}));
+    syntax::DeriveInput input = syntax::parse_derive_input(item);
+    Ctxt ctxt;
+    auto container = Container::from_ast(ctxt, input, Derive::Serialize);
+    EXPECT_FALSE(std::move(ctxt).check().has_value());
+    EXPECT_EQ(lifetimes_of(container->data.struct_data()->fields.at(0).attrs.borrowed_lifetimes()), "'a");
+}
+
 TEST(Borrowing, NewtypeVariantHandsItsBorrowToItsField) {
     auto b = build(R"(enum E<'a, 'b> {
         #[tarvo(borrow)] A(Pair<'a, 'b>),

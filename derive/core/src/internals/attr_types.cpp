@@ -1,19 +1,14 @@
 #include "internals/attr_types.hpp"
 
+#include "internals/mod.hpp"
+
 namespace tarvo::internals::attr {
 
 namespace {
 
-// Looks through the invisible groups a type arrives in from a macro variable.
-const syntax::Type& ungrouped(const syntax::Type& ty) {
-    const syntax::Type* t = &ty;
-    while (const auto* group = t->as<syntax::TypeGroup>()) t = &group->elem.get();
-    return *t;
-}
-
 // The last segment of a plain path type, if `ty` is one.
 const syntax::PathSegment* last_segment(const syntax::Type& ty) {
-    const auto* path = ungrouped(ty).as<syntax::TypePath>();
+    const auto* path = ungroup(ty).as<syntax::TypePath>();
     if (!path || path->path.segments.empty()) return nullptr;
     return &path->path.segments.back();
 }
@@ -35,7 +30,7 @@ bool is_implicitly_borrowed_reference(const syntax::Type& ty) {
 }
 
 bool is_reference(const syntax::Type& ty, TypeTest elem) {
-    const auto* reference = ungrouped(ty).as<syntax::TypeReference>();
+    const auto* reference = ungroup(ty).as<syntax::TypeReference>();
     return reference && !reference->mut_token && elem(reference->elem.get());
 }
 
@@ -58,12 +53,12 @@ bool is_cow(const syntax::Type& ty, TypeTest elem) {
 bool is_str(const syntax::Type& ty) { return is_primitive_type(ty, "str"); }
 
 bool is_slice_u8(const syntax::Type& ty) {
-    const auto* slice = ungrouped(ty).as<syntax::TypeSlice>();
+    const auto* slice = ungroup(ty).as<syntax::TypeSlice>();
     return slice && is_primitive_type(slice->elem.get(), "u8");
 }
 
 bool is_primitive_type(const syntax::Type& ty, std::string_view name) {
-    const auto* path = ungrouped(ty).as<syntax::TypePath>();
+    const auto* path = ungroup(ty).as<syntax::TypePath>();
     return path && !path->qself && is_primitive_path(path->path, name);
 }
 

@@ -1,6 +1,7 @@
 #include "internals/attr_values.hpp"
 
 #include "syntax/parse.hpp"
+#include "syntax/visit.hpp"
 #include "tokens/lexer.hpp"
 #include "tokens/literal.hpp"
 
@@ -9,12 +10,6 @@ namespace tarvo::internals::attr {
 void to_tokens(const LitStr& lit, tokens::TokenStream& out) { out.push_back(lit.lit); }
 
 namespace {
-
-const syntax::Expr& ungroup_expr(const syntax::Expr& expr) {
-    const syntax::Expr* e = &expr;
-    while (const auto* group = e->as<syntax::ExprGroup>()) e = &group->expr.get();
-    return *e;
-}
 
 // Lexes the literal's content with the literal's span on every token and parses it with
 // `parse`; nothing when either fails.
@@ -51,7 +46,7 @@ std::optional<LitStr> get_lit_str2(const Ctxt& cx, Symbol attr_name, Symbol meta
     syntax::ParseStream& input = meta.value();
     size_t start = input.position();
     syntax::Expr expr = syntax::parse_expr(input);
-    const syntax::Expr& value = ungroup_expr(expr);
+    const syntax::Expr& value = syntax::ungroup(expr);
     if (const auto* lit = value.as<syntax::ExprLit>(); lit && tokens::is_string_literal(lit->lit)) {
         std::string_view suffix = tokens::literal_suffix(lit->lit);
         if (!suffix.empty()) {

@@ -1,5 +1,6 @@
 #include "internals/check.hpp"
 
+#include "internals/mod.hpp"
 #include "syntax/print.hpp"
 
 namespace tarvo::internals::check {
@@ -8,14 +9,8 @@ namespace {
 
 using attr::IdentifierKind;
 
-const syntax::Type& ungrouped(const syntax::Type& ty) {
-    const syntax::Type* t = &ty;
-    while (const auto* group = t->as<syntax::TypeGroup>()) t = &group->elem.get();
-    return *t;
-}
-
 bool is_phantom_data(const syntax::Type& ty) {
-    const auto* path = ungrouped(ty).as<syntax::TypePath>();
+    const auto* path = ungroup(ty).as<syntax::TypePath>();
     return path && !path->path.segments.empty() && path->path.segments.back().ident.text == "PhantomData";
 }
 
