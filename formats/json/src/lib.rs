@@ -10,6 +10,7 @@
 
 mod de;
 mod error;
+mod float;
 mod macros;
 pub mod map;
 pub mod read;

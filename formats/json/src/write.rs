@@ -269,20 +269,19 @@ impl std::fmt::Write for StackBuf {
 }
 
 /// Writes a finite float in the shortest text that reads back to the same
-/// value, always with a `.` or an exponent; NaN and infinities are `null`.
-///
-/// The standard library's `Debug` for floats is the shortest round-trip
-/// text and switches to exponent form for very large and very small
-/// magnitudes (`1e300`, `1e-7`), which keeps the output short.
+/// value, always with a `.` or an exponent (`1.0`, `1e300`, `1e-7`); NaN and
+/// infinities are `null`.
 pub fn write_f64<W: ?Sized + Write>(w: &mut W, x: f64) -> io::Result<()> {
     if !x.is_finite() {
         return w.write_all(b"null");
     }
-    let mut b = StackBuf { buf: [0; 40], len: 0 };
-    std::fmt::Write::write_fmt(&mut b, format_args!("{x:?}")).map_err(|_| io::Error::other("float format"))?;
-    w.write_all(&b.buf[..b.len])
+    let mut buf = [0u8; 40];
+    let n = crate::float::format_finite(x, &mut buf);
+    w.write_all(&buf[..n])
 }
 
+/// `f32` keeps the standard library's shortest text (its `Debug`), which is
+/// shortest for `f32` itself, so `0.1f32` is `0.1`.
 pub fn write_f32<W: ?Sized + Write>(w: &mut W, x: f32) -> io::Result<()> {
     if !x.is_finite() {
         return w.write_all(b"null");
