@@ -29,6 +29,9 @@ bool peek_bound_start(const ParseStream& input);
 // `a, b,` and `'a + 'b` to the end of the stream, a trailing separator allowed.
 Punctuated<WherePredicate> parse_where_predicate_list(ParseStream& input);
 Punctuated<Lifetime, Plus> parse_lifetime_list(ParseStream& input);
+// A path type whose first segments are already in `path`: the rest of its segments, then a
+// macro's `!` or a bare trait object's `+ Bound`.
+Type continue_type_path(ParseStream& input, Path path, bool allow_plus);
 // `path ! (tokens)` after the path.
 Macro parse_macro_rest(ParseStream& input, Path path);
 

@@ -52,16 +52,20 @@ std::optional<GenericArgument> try_parse_assoc(ParseStream& input) {
     bool generics_next = peek_generic_open(input, 1);
     if (!eq_next && !colon_next && !generics_next) return std::nullopt;
 
-    size_t start = input.position();
     Ident ident = *input.next().ident();
     std::optional<Box<AngleBracketedGenericArguments>> generics;
     if (generics_next) {
-        generics = Box<AngleBracketedGenericArguments>(parse_angle_bracketed(input));
-        if (!(input.peek_punct("=") && !input.peek_punct("==")) &&
-            !(input.peek_punct(":") && !input.peek_punct("::"))) {
-            input.reset(start);  // an ordinary type such as `Vec<T>`
-            return std::nullopt;
+        AngleBracketedGenericArguments args = parse_angle_bracketed(input);
+        bool assoc = (input.peek_punct("=") && !input.peek_punct("==")) ||
+                     (input.peek_punct(":") && !input.peek_punct("::"));
+        if (!assoc) {
+            // An ordinary type such as `Vec<T>`: go on from the segment already read, so
+            // the arguments are parsed once.
+            Path path;
+            path.segments.push_value(PathSegment{std::move(ident), PathArguments{std::move(args)}});
+            return GenericArgument(continue_type_path(input, std::move(path), true));
         }
+        generics = Box<AngleBracketedGenericArguments>(std::move(args));
     }
     if (input.peek_punct(":")) {
         Constraint c{std::move(ident), std::move(generics), input.parse_punct<':'>(), {}};

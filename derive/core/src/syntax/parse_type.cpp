@@ -148,12 +148,7 @@ Type parse_path_type(ParseStream& input, bool allow_plus) {
         parse_qualified_path(input, tp.qself, tp.path, PathStyle::Type);
         return Type(std::move(tp));
     }
-    tp.path = parse_type_path(input);
-    bool macro = input.peek_punct("!") && !input.peek_punct("!=") && tp.path.segments.size() > 0 &&
-                 tp.path.segments.back().arguments.is_none();
-    if (macro) return Type(TypeMacro{parse_macro_rest(input, std::move(tp.path))});
-    if (allow_plus && input.peek_punct("+")) return continue_bare_trait_object(input, std::move(tp.path));
-    return Type(std::move(tp));
+    return continue_type_path(input, Path{}, allow_plus);
 }
 
 // `for<'a>` starts a function pointer or a bare trait object.
@@ -177,6 +172,22 @@ Type parse_for_type(ParseStream& input, bool allow_plus) {
 }
 
 }  // namespace
+
+namespace detail {
+
+Type continue_type_path(ParseStream& input, Path path, bool allow_plus) {
+    bool started = !path.segments.empty();
+    if (!started || (input.peek_punct("::") && peek_path_segment_ident(input, 2))) {
+        if (started) path.segments.push_punct(input.parse_punct<':', ':'>());
+        parse_path_segments(input, path, PathStyle::Type);
+    }
+    bool macro = input.peek_punct("!") && !input.peek_punct("!=") && path.segments.back().arguments.is_none();
+    if (macro) return Type(TypeMacro{parse_macro_rest(input, std::move(path))});
+    if (allow_plus && input.peek_punct("+")) return continue_bare_trait_object(input, std::move(path));
+    return Type(TypePath{std::nullopt, std::move(path)});
+}
+
+}  // namespace detail
 
 Type parse_type(ParseStream& input, bool allow_plus) {
     NestingGuard guard(input);
