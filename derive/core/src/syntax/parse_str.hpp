@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "syntax/error.hpp"
 #include "syntax/nodes.hpp"
 
 namespace tarvo::syntax {
