@@ -337,10 +337,10 @@ mod tests {
 
     #[test]
     fn escapes_are_found_at_every_offset_of_a_long_run() {
-        for special in ['"', '\\', '\n', '\u{1}', '\u{1f}'] {
+        for odd in ['"', '\\', '\n', '\u{1}', '\u{1f}'] {
             for at in 0..20 {
                 let mut s: String = "abcdefghijklmnopqrst".into();
-                s.replace_range(at..at + 1, &special.to_string());
+                s.replace_range(at..at + 1, &odd.to_string());
                 let mut v = Vec::new();
                 write_escaped_str(&mut v, &s).unwrap();
                 let mut want = String::from("\"");
@@ -354,7 +354,7 @@ mod tests {
                     }
                 }
                 want.push('"');
-                assert_eq!(String::from_utf8(v).unwrap(), want, "{special:?} at {at}");
+                assert_eq!(String::from_utf8(v).unwrap(), want, "{odd:?} at {at}");
             }
         }
     }

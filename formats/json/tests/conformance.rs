@@ -136,14 +136,14 @@ fn damaged_documents_agree_across_readers() {
     // Real text with non-ASCII, escapes and pretty layout: one status.
     let twitter: Value = tarvo_json::from_slice(&fs::read(data_dir().join("json-bench/twitter.json")).unwrap()).unwrap();
     seeds.push(tarvo_json::to_vec_pretty(&twitter["statuses"][0]).unwrap());
-    let specials = b"\"\\[]{}:,-+.eE0123456789 \n\tnultrfa\x00\x1f\x7f\xc3\xa9\xff\xed\xa0\x80u";
+    let odd_bytes = b"\"\\[]{}:,-+.eE0123456789 \n\tnultrfa\x00\x1f\x7f\xc3\xa9\xff\xed\xa0\x80u";
     let mut rng = XorShift(0x9e37_79b9_7f4a_7c15);
     let mut failures = Vec::new();
     for round in 0..20_000 {
         let mut doc = seeds[rng.below(seeds.len())].clone();
         for _ in 0..1 + rng.below(3) {
             let at = rng.below(doc.len() + 1);
-            let byte = specials[rng.below(specials.len())];
+            let byte = odd_bytes[rng.below(odd_bytes.len())];
             match rng.below(4) {
                 0 if at < doc.len() => doc[at] = byte,
                 1 => doc.insert(at, byte),
