@@ -191,34 +191,32 @@ Type continue_type_path(ParseStream& input, Path path, bool allow_plus) {
 
 Type parse_type(ParseStream& input, bool allow_plus) {
     NestingGuard guard(input);
-    Lookahead look(input);
-    if (look.group(Delimiter::None)) return parse_type_group(input);
-    if (look.group(Delimiter::Parenthesis)) return parse_paren_or_tuple(input);
-    if (look.group(Delimiter::Bracket)) return parse_slice_or_array(input);
-    if (look.punct("&")) return parse_reference(input);
-    if (look.punct("*")) return parse_pointer(input);
+    if (input.peek_group(Delimiter::None)) return parse_type_group(input);
+    if (input.peek_group(Delimiter::Parenthesis)) return parse_paren_or_tuple(input);
+    if (input.peek_group(Delimiter::Bracket)) return parse_slice_or_array(input);
+    if (input.peek_punct("&")) return parse_reference(input);
+    if (input.peek_punct("*")) return parse_pointer(input);
     if (input.peek_punct("!") && !input.peek_punct("!=")) return Type(TypeNever{input.parse_punct<'!'>()});
-    if (look.ident("_")) return Type(TypeInfer{input.next().ident()->span});
-    if (look.ident("impl")) {
+    if (input.peek_ident("_")) return Type(TypeInfer{input.next().ident()->span});
+    if (input.peek_ident("impl")) {
         TypeImplTrait t;
         t.impl_token = input.parse_keyword("impl");
         t.bounds = parse_object_bounds(input, allow_plus);
         return Type(std::move(t));
     }
-    if (look.ident("dyn")) {
+    if (input.peek_ident("dyn")) {
         TypeTraitObject t;
         t.dyn_token = input.parse_keyword("dyn");
         t.bounds = parse_object_bounds(input, allow_plus);
         return Type(std::move(t));
     }
-    if (look.ident("fn") || input.peek_ident("unsafe") || input.peek_ident("extern")) {
+    if (input.peek_ident("fn") || input.peek_ident("unsafe") || input.peek_ident("extern")) {
         return parse_bare_fn(input, std::nullopt, allow_plus);
     }
     if (input.peek_ident("for") && input.peek_punct("<", 1)) return parse_for_type(input, allow_plus);
-    if (look.punct("<") || input.peek_punct("::") || peek_path_segment_ident(input)) {
+    if (input.peek_punct("<") || input.peek_punct("::") || peek_path_segment_ident(input)) {
         return parse_path_type(input, allow_plus);
     }
-    look.expect("type");
     throw input.error_expected("type");
 }
 
