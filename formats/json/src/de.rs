@@ -256,7 +256,7 @@ impl<'de, R: Read<'de>> Deserializer<R> {
             }
             Some(b'"') => {
                 self.read.discard();
-                self.read.ignore_str()
+                self.read.ignore_str(&mut self.scratch)
             }
             Some(b'[') => {
                 self.enter()?;
@@ -288,7 +288,7 @@ impl<'de, R: Read<'de>> Deserializer<R> {
                     match self.parse_whitespace()? {
                         Some(b'"') => {
                             self.read.discard();
-                            self.read.ignore_str()?;
+                            self.read.ignore_str(&mut self.scratch)?;
                         }
                         Some(b'}') => return Err(self.peek_error(ErrorCode::TrailingComma)),
                         Some(_) => return Err(self.peek_error(ErrorCode::ExpectedObjectKey)),

@@ -79,9 +79,10 @@ pub trait Read<'de>: private::Sealed {
     /// Reads a string body; the opening quote has been consumed.
     #[doc(hidden)]
     fn parse_str<'s>(&'s mut self, scratch: &'s mut Vec<u8>) -> Result<Reference<'de, 's>, Error>;
-    /// Skips a string body without keeping it (still validated).
+    /// Skips a string body without keeping it (still validated); `scratch`
+    /// is working space.
     #[doc(hidden)]
-    fn ignore_str(&mut self) -> Result<(), Error>;
+    fn ignore_str(&mut self, scratch: &mut Vec<u8>) -> Result<(), Error>;
     /// Reads a number; its first byte (`-` or a digit) has been peeked, not
     /// consumed.
     #[doc(hidden)]
@@ -409,8 +410,7 @@ impl<'a> Read<'a> for SliceRead<'a> {
         }
     }
 
-    fn ignore_str(&mut self) -> Result<(), Error> {
-        let mut sink = Vec::new();
+    fn ignore_str(&mut self, scratch: &mut Vec<u8>) -> Result<(), Error> {
         loop {
             self.raw_run()?;
             match self.slice.get(self.index) {
@@ -420,8 +420,8 @@ impl<'a> Read<'a> for SliceRead<'a> {
                 }
                 Some(b'\\') => {
                     self.index += 1;
-                    sink.clear();
-                    decode_escape(self, &mut sink)?;
+                    scratch.clear();
+                    decode_escape(self, scratch)?;
                 }
                 Some(_) => {
                     self.index += 1;
@@ -640,10 +640,10 @@ impl<'de, R: io::Read> Read<'de> for IoRead<R> {
         Ok(Reference::Copied(unsafe { str::from_utf8_unchecked(scratch) }))
     }
 
-    fn ignore_str(&mut self) -> Result<(), Error> {
-        let mut sink = Vec::new();
-        self.string_body(&mut sink)?;
-        self.check_utf8(&sink)
+    fn ignore_str(&mut self, scratch: &mut Vec<u8>) -> Result<(), Error> {
+        scratch.clear();
+        self.string_body(scratch)?;
+        self.check_utf8(scratch)
     }
 
     fn scan_number<'s>(&'s mut self, scratch: &'s mut Vec<u8>) -> Result<NumberText<'s>, Error> {
