@@ -186,12 +186,14 @@ Fragment serialize_newtype_struct(const Parameters& params, const internals::Fie
 TokenStream get_member(const Parameters& params, const internals::Field& field, const internals::Member& member) {
     if (field.attrs.getter()) throw std::logic_error("getter is only allowed for remote impls");
     if (params.is_remote) throw std::logic_error("remote containers are not generated yet");
-    if (params.is_packed) {
-        static const Template packed_tpl("&{#self_var.#member}");
-        return packed_tpl.expand({{"self_var", params.self_var}, {"member", member}});
-    }
+    // The whole expression carries the field's span: it is the argument of the field's call,
+    // where the compiler reports a field type that lacks the trait.
+    static const Template packed_tpl("&{#self_var.#member}");
     static const Template direct_tpl("&#self_var.#member");
-    return direct_tpl.expand({{"self_var", params.self_var}, {"member", member}});
+    TokenStream expr = (params.is_packed ? packed_tpl : direct_tpl)
+                           .expand({{"self_var", params.self_var}, {"member", member}});
+    tokens::respan(expr, field_span(field));
+    return expr;
 }
 
 TokenStream mut_if(bool flag) {

@@ -54,7 +54,7 @@ TokenStream TupleTrait::serialize_element(Span span) const {
     throw std::logic_error("unknown TupleTrait");
 }
 
-tokens::Ident field_binding(size_t index) { return tokens::Ident("__field" + std::to_string(index)); }
+tokens::Ident field_binding(size_t index, Span span) { return tokens::Ident("__field" + std::to_string(index), span); }
 
 bool any_serialized(const Fields& fields) {
     for (const auto& field : fields) {
@@ -231,7 +231,7 @@ std::vector<TokenStream> serialize_tuple_struct_visitor(const Fields& fields, co
         const Field& field = fields[i];
         if (field.attrs.skip_serializing()) continue;
         TokenStream field_expr =
-            is_enum ? TokenStream{field_binding(i)} : get_member(params, field, Member{i});
+            is_enum ? TokenStream{field_binding(i, field_span(field))} : get_member(params, field, Member{i});
 
         std::optional<TokenStream> skip;
         if (const syntax::ExprPath* path = field.attrs.skip_serializing_if()) {
