@@ -17,6 +17,17 @@ pub fn format_finite(x: f64, buf: &mut [u8; 40]) -> usize {
     }
 }
 
+/// 10^0 to 10^21 (10^21 is past 64 bits).
+const POW10: [u128; 22] = {
+    let mut t = [1u128; 22];
+    let mut i = 1;
+    while i < 22 {
+        t[i] = t[i - 1] * 10;
+        i += 1;
+    }
+    t
+};
+
 /// The shortest decimal `digits × 10^e10` that reads back as `|x|`, when
 /// `x` is in the exactly computed range; `None` outside it.
 fn shortest(x: f64) -> Option<(u64, i32)> {
@@ -58,7 +69,7 @@ fn shortest(x: f64) -> Option<(u64, i32)> {
         // one digit and the rounding sees the first digit that was cut off;
         // they still fit 64 bits, and `mp × 10^q` fits 128.
         let q = ((s * 78913) >> 18) + 2;
-        let p10 = 10u128.pow(q);
+        let p10 = POW10[q as usize];
         let mask = (1u128 << s) - 1;
         let scale = |m: u64| {
             let n = m as u128 * p10;
@@ -76,6 +87,17 @@ fn shortest(x: f64) -> Option<(u64, i32)> {
     let mut vm_trailing_zeros = accept_bounds && vm_exact;
     let mut vr_trailing_zeros = vr_exact;
     let mut last_removed = 0u64;
+    // Two digits at a time while the bounds differ above them: the same as
+    // two turns of the loop below, in one division.
+    while vp / 100 > vm / 100 {
+        vm_trailing_zeros &= vm % 100 == 0;
+        vr_trailing_zeros &= last_removed == 0 && vr % 10 == 0;
+        last_removed = (vr / 10) % 10;
+        vr /= 100;
+        vp /= 100;
+        vm /= 100;
+        e10 += 2;
+    }
     while vp / 10 > vm / 10 {
         vm_trailing_zeros &= vm % 10 == 0;
         vr_trailing_zeros &= last_removed == 0;
