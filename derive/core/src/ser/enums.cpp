@@ -27,7 +27,7 @@ std::vector<TokenStream> variant_bindings(const Variant& variant) {
         if (field.member.named()) {
             bindings.push_back(tokens::tokens_of(field.member));
         } else {
-            bindings.push_back({field_binding(i)});
+            bindings.push_back({field_binding(i, field_span(field))});
         }
     }
     return bindings;
@@ -95,8 +95,10 @@ TokenStream serialize_variant(const Parameters& params, const Variant& variant, 
             break;
         }
         case Style::Newtype: {
-            static const Template newtype_pat("#this_value::#variant_ident(ref __field0)");
-            case_ = newtype_pat.expand({{"this_value", params.this_value}, {"variant_ident", variant.ident}});
+            static const Template newtype_pat("#this_value::#variant_ident(ref #binding)");
+            case_ = newtype_pat.expand({{"this_value", params.this_value},
+                                        {"variant_ident", variant.ident},
+                                        {"binding", field_binding(0, field_span(variant.fields.front()))}});
             break;
         }
         case Style::Tuple: {
@@ -223,7 +225,7 @@ Fragment serialize_tuple_variant(const TupleVariantForm& form, const Parameters&
     std::vector<TokenStream> serialize_stmts = serialize_tuple_struct_visitor(fields, params, true, tuple_trait);
     TokenStream let_mut = mut_if(any_serialized(fields));
     TokenStream len = serialized_len({tokens::lit_unsuffixed(0)}, fields,
-                                     [](const Field&, size_t i) { return TokenStream{field_binding(i)}; });
+                                     [](const Field& field, size_t i) { return TokenStream{field_binding(i, field_span(field))}; });
 
     if (form.kind == TupleVariantForm::ExternallyTagged) {
         static const Template external_tpl(R"(

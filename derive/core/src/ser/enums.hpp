@@ -72,7 +72,7 @@ tokens::TokenStream wrap_serialize_variant_with(const Parameters& params, const 
                                                 const internals::Variant& variant);
 
 // The bindings of the variant's fields in its match pattern: the member of a named field,
-// `__field` + position for an unnamed one.
+// `__field` + position for an unnamed one (`field_binding`).
 std::vector<tokens::TokenStream> variant_bindings(const internals::Variant& variant);
 
 // The identifier as written, with the `r#` of a raw identifier.

@@ -186,14 +186,11 @@ Fragment serialize_newtype_struct(const Parameters& params, const internals::Fie
 TokenStream get_member(const Parameters& params, const internals::Field& field, const internals::Member& member) {
     if (field.attrs.getter()) throw std::logic_error("getter is only allowed for remote impls");
     if (params.is_remote) throw std::logic_error("remote containers are not generated yet");
-    // The whole expression carries the field's span: it is the argument of the field's call,
-    // where the compiler reports a field type that lacks the trait.
+    // `self` keeps the call-site span: a field span would resolve it where the field was
+    // written, which inside a declarative macro is not where the method's `self` is.
     static const Template packed_tpl("&{#self_var.#member}");
     static const Template direct_tpl("&#self_var.#member");
-    TokenStream expr = (params.is_packed ? packed_tpl : direct_tpl)
-                           .expand({{"self_var", params.self_var}, {"member", member}});
-    tokens::respan(expr, field_span(field));
-    return expr;
+    return (params.is_packed ? packed_tpl : direct_tpl).expand({{"self_var", params.self_var}, {"member", member}});
 }
 
 TokenStream mut_if(bool flag) {

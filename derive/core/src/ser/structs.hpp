@@ -83,8 +83,10 @@ tokens::TokenStream serialized_len(
 // True when at least one field is not `skip_serializing`: the state is then used.
 bool any_serialized(const Fields& fields);
 
-// `__field0`, `__field1`, ...: the binding of an unnamed field in a variant's pattern. Where
-// the binding is the argument of a field's call it carries the field's span.
-tokens::Ident field_binding(size_t index, tokens::Span span = tokens::Span::call_site());
+// `__field0`, `__field1`, ...: the binding of an unnamed field in a variant's pattern. It
+// carries the field's span everywhere, in the pattern and in every use, so that it resolves
+// the same way wherever the item was written, and a field type without the trait is
+// reported at the field.
+tokens::Ident field_binding(size_t index, tokens::Span span);
 
 }  // namespace tarvo::ser
