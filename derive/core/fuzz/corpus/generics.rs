@@ -1,0 +1,1 @@
+struct S<'a, T> { #[tarvo(borrow = "'a", with = "m", bound(serialize = "T: Clone"))] x: &'a str, y: Option<fn(&T) -> dyn Fn(u8) + Send>, z: <T as Tr>::A }

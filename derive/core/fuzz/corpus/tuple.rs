@@ -1,0 +1,2 @@
+/// doc
+struct P(#[tarvo(flatten, default = "d")] r#type, (), !, impl A + 'b);

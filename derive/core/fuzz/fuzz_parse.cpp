@@ -1,0 +1,63 @@
+// Fuzzes the syntax layer: any source text either fails to lex or parse with an error value,
+// or parses to an item that prints back to exactly its tokens. The same bytes are also
+// parsed as string-literal content of every kind.
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string_view>
+#include <variant>
+
+#include "syntax/parse.hpp"
+#include "syntax/parse_str.hpp"
+#include "syntax/print.hpp"
+#include "tokens/lexer.hpp"
+
+namespace {
+
+using namespace tarvo;
+
+bool same_tokens(const tokens::TokenStream& a, const tokens::TokenStream& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].node.index() != b[i].node.index() || a[i].span() != b[i].span()) return false;
+        if (const auto* g = a[i].group()) {
+            const auto* h = b[i].group();
+            if (g->delimiter != h->delimiter || !same_tokens(g->stream, h->stream)) return false;
+        } else if (const auto* p = a[i].punct()) {
+            if (p->ch != b[i].punct()->ch || p->spacing != b[i].punct()->spacing) return false;
+        } else if (const auto* id = a[i].ident()) {
+            if (id->text != b[i].ident()->text || id->raw != b[i].ident()->raw) return false;
+        } else if (a[i].literal()->text != b[i].literal()->text) {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <class Parse>
+void parse_content(std::string_view text, Parse parse) {
+    try {
+        (void)parse(text, tokens::Span::from_handle(1));
+    } catch (const syntax::Error&) {
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    auto lexed = tokens::lex_source(text);
+    if (auto* ok = std::get_if<tokens::Lexed>(&lexed)) {
+        try {
+            syntax::DeriveInput item = syntax::parse_derive_input(ok->tokens);
+            if (!same_tokens(ok->tokens, tokens::tokens_of(item))) throw std::logic_error("round trip differs");
+        } catch (const syntax::Error&) {
+        }
+    }
+    parse_content(text, syntax::parse_str_type);
+    parse_content(text, syntax::parse_str_path);
+    parse_content(text, syntax::parse_str_expr_path);
+    parse_content(text, syntax::parse_str_where_predicates);
+    parse_content(text, syntax::parse_str_lifetimes);
+    return 0;
+}
