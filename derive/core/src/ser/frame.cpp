@@ -48,10 +48,11 @@ void precondition(const Ctxt& ctxt, const Container& container) {
 
 namespace {
 
-// Remote containers (and field getters, which only they may have) come with the type paths
-// and the unused-item statements; until then they get a plain error rather than wrong code.
+// Remote containers (and with them field getters, which the checks allow only there) come
+// with the type paths and the unused-item statements; until then they get a plain error
+// rather than wrong code.
 void report_unsupported(const Ctxt& ctxt, const Container& container) {
-    if (container.attrs.remote() || container.data.has_getter()) {
+    if (container.attrs.remote()) {
         ctxt.error_spanned_by(*container.original, "Tarvo cannot derive Serialize for remote types yet");
     }
 }
