@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         "struct Ty { a: (), b: (u8,), c: (u8, u16), d: (u8), e: [u8], f: *const u8, g: *mut T, h: &mut [T], i: !, j: _ }",
         "struct F { a: fn(), b: unsafe extern \"C\" fn(x: i32, _: u8, ...) -> i32, c: for<'a> fn(&'a u8) -> &'a u8, d: extern fn(u8,) }",
         "struct Tr { a: Box<dyn Fn(u8) -> u8 + Send + 'static>, b: impl Iterator<Item: Clone>, c: Box<Trait + Send>, d: &(dyn A + B) }",
-        "struct Args { a: Vec<Vec<u8>>, b: HashMap<K, V, S>, c: Foo<'a, 3, -1, { N }, Item = u8, N = 4>, d: Vec::<u8>, e: ::std::vec::Vec<u8> }",
+        "struct Args { a: Vec<Vec<u8>>, b: HashMap<K, V, S>, c: Foo<'a, 3, -1, { N }, true, Item = u8, N = 4, B = false>, d: Vec::<u8>, e: ::std::vec::Vec<u8> }",
         "struct Gat<T> where T: Tr<Item<'a> = u8, Other<u8>: Clone> { t: T }",
         "struct B<T: ?Sized + ~const Drop + (Clone) + for<'a> Tr<'a>, U: Tr + use<'a, T>> { t: T }",
         "enum E { A, B(u8), C { x: u8 }, D = 3, E = -1, F = 1 << 4, G = Self::X as isize, }",

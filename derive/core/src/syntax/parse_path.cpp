@@ -44,6 +44,12 @@ PathArguments parse_segment_arguments(ParseStream& input, PathStyle style) {
     return args;
 }
 
+// A literal, `-literal`, `true`, `false` or a block: a const argument.
+bool peek_const_argument(const ParseStream& input) {
+    return input.peek_literal() || input.peek_group(Delimiter::Brace) || input.peek_punct("-") ||
+           input.peek_ident("true") || input.peek_ident("false");
+}
+
 // `Item = T`, `Item: Bound`, or their forms with generics, when the argument is one.
 std::optional<GenericArgument> try_parse_assoc(ParseStream& input) {
     if (!input.peek_plain_ident()) return std::nullopt;
@@ -73,7 +79,7 @@ std::optional<GenericArgument> try_parse_assoc(ParseStream& input) {
         return GenericArgument(std::move(c));
     }
     Eq eq = input.parse_punct<'='>();
-    if (input.peek_literal() || input.peek_group(Delimiter::Brace) || input.peek_punct("-")) {
+    if (peek_const_argument(input)) {
         return GenericArgument(AssocConst{std::move(ident), std::move(generics), eq, parse_const_argument(input)});
     }
     return GenericArgument(AssocType{std::move(ident), std::move(generics), eq, parse_type(input)});
@@ -81,7 +87,7 @@ std::optional<GenericArgument> try_parse_assoc(ParseStream& input) {
 
 GenericArgument parse_generic_argument(ParseStream& input) {
     if (input.peek_lifetime()) return GenericArgument(input.parse_lifetime());
-    if (input.peek_literal() || input.peek_group(Delimiter::Brace) || input.peek_punct("-")) {
+    if (peek_const_argument(input)) {
         return GenericArgument(parse_const_argument(input));
     }
     if (auto assoc = try_parse_assoc(input)) return std::move(*assoc);
@@ -194,9 +200,8 @@ Expr parse_const_argument(ParseStream& input) {
         tokens::Punct minus = *input.next().punct();
         return Expr(ExprUnary{minus, Box<Expr>(Expr(ExprLit{input.parse_literal()}))});
     }
-    if (input.peek_group(Delimiter::Brace)) {
-        TokenStream block{input.next()};
-        return Expr(ExprVerbatim{std::move(block)});
+    if (input.peek_group(Delimiter::Brace) || input.peek_ident("true") || input.peek_ident("false")) {
+        return Expr(ExprVerbatim{TokenStream{input.next()}});
     }
     if (input.peek_plain_ident()) {
         ExprPath p;
