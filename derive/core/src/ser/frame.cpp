@@ -4,6 +4,7 @@
 
 #include "bound.hpp"
 #include "dummy.hpp"
+#include "internals/receiver.hpp"
 #include "ser/enums.hpp"
 #include "ser/structs.hpp"
 #include "syntax/print.hpp"
@@ -83,6 +84,7 @@ TokenStream impl_for_local(const Container& container, const Parameters& params,
 }  // namespace
 
 std::variant<TokenStream, syntax::Error> expand_derive_serialize(syntax::DeriveInput& input) {
+    internals::replace_receiver(input);
     Ctxt ctxt;
     std::optional<Container> container = Container::from_ast(ctxt, input, internals::Derive::Serialize);
     if (!container) return *std::move(ctxt).check();
