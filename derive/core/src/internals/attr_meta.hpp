@@ -22,7 +22,11 @@ public:
     const syntax::Path& path() const { return path_; }
     // The path as it was written, for spans and messages.
     const tokens::TokenStream& path_tokens() const { return path_tokens_; }
-    bool is(std::string_view keyword) const { return path_.is_ident(keyword); }
+    // A keyword is a lone plain identifier: `r#rename` is not `rename`.
+    bool is(std::string_view keyword) const {
+        const tokens::Ident* ident = path_.get_ident();
+        return ident && !ident->raw && ident->text == keyword;
+    }
     syntax::ParseStream& input() const { return *input_; }
 
     // Consumes the `=` and leaves the stream at the value.
