@@ -20,7 +20,7 @@ public:
     void type(Ref<Type> node) {
         Depth depth(*this);
         if (hooks_.type && !hooks_.type(node)) return;
-        std::visit([this](auto& t) { type_parts(t); }, node.node);
+        std::visit([&](auto& t) { this->type_parts(t); }, node.node);
     }
 
     void path(Ref<Path> node) {
@@ -32,7 +32,7 @@ public:
     void expr(Ref<Expr> node) {
         Depth depth(*this);
         if (hooks_.expr && !hooks_.expr(node)) return;
-        std::visit([this](auto& e) { expr_parts(e); }, node.node);
+        std::visit([&](auto& e) { this->expr_parts(e); }, node.node);
     }
 
     void lifetime(Ref<Lifetime> node) {
@@ -104,7 +104,7 @@ private:
 
     void angle_bracketed(Ref<AngleBracketedGenericArguments> args) {
         for (auto& arg : args.args) {
-            std::visit([this](auto& a) { generic_argument(a); }, arg.node);
+            std::visit([&](auto& a) { this->generic_argument(a); }, arg.node);
         }
     }
 
