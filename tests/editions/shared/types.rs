@@ -85,7 +85,13 @@ pub struct Packed {
     #[tarvo(skip_serializing_if = "is_zero")]
     pub a: u8,
     pub b: u32,
+    #[tarvo(serialize_with = "as_text")]
+    pub c: u8,
 }
+
+#[derive(Serialize)]
+#[repr(packed)]
+pub struct PackedTuple(pub u8, #[tarvo(serialize_with = "as_text")] pub u8);
 
 #[derive(Serialize)]
 #[tarvo(transparent)]
