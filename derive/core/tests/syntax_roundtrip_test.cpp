@@ -80,5 +80,32 @@ TEST(DeriveInputRoundTrip, InvisibleGroupsAroundTypesAndExpressions) {
     EXPECT_NE(parsed[2].ty.as<TypeArray>()->len->as<ExprGroup>(), nullptr);
 }
 
+// What macro variables of kinds vis, path and meta deliver: invisible groups around a
+// visibility (possibly empty), a bound's path and an attribute's content.
+TEST(DeriveInputRoundTrip, InvisibleGroupsAroundVisibilityBoundsAndAttributes) {
+    tokens::TokenStream input = lex("#[X] V struct S<T: X> { V a: T, V b: T }");
+    auto invisible = [](const char* text, uint32_t handle) {
+        tokens::Span s = tokens::Span::from_handle(handle);
+        return tokens::TokenTree(tokens::Group{tokens::Delimiter::None, lex(text), s, s, s});
+    };
+    input[1].group()->stream[0] = invisible("tarvo(rename = \"x\")", 900);
+    input[2] = invisible("pub(crate)", 901);
+    input[8] = invisible("a::Tr<u8>", 902);
+    tokens::TokenStream& fields = input[10].group()->stream;
+    fields[0] = invisible("", 903);
+    fields[5] = invisible("pub", 904);
+
+    DeriveInput item = parse_derive_input(input);
+    EXPECT_EQ(first_difference(input, tokens::tokens_of(item)), "");
+    EXPECT_TRUE(item.attrs[0].path().is_ident("tarvo"));
+    EXPECT_NE(item.attrs[0].meta.list(), nullptr);
+    EXPECT_NE(std::get_if<VisRestricted>(&item.vis.node), nullptr);
+    const TraitBound* bound = item.generics.params[0].type()->bounds[0].trait();
+    EXPECT_EQ(bound->path.segments.size(), 2u);
+    const Punctuated<Field>& parsed = item.data.struct_data()->fields.named()->named;
+    EXPECT_TRUE(parsed[0].vis.is_inherited());
+    EXPECT_NE(std::get_if<VisPublic>(&parsed[1].vis.node), nullptr);
+}
+
 }  // namespace
 }  // namespace tarvo::syntax

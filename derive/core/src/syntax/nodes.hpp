@@ -398,6 +398,7 @@ struct Attribute {
     Pound pound_token;
     Delim bracket;
     Meta meta;
+    std::optional<Delim> meta_group;  // the invisible group of a `#[$m]` with `$m:meta`
 
     const Path& path() const { return meta.path; }
 };
@@ -422,6 +423,7 @@ struct TraitBound {
     std::optional<BoundLifetimes> lifetimes;
     bool lifetimes_first = false;  // `for<'a> ?Trait` rather than `?for<'a> Trait`
     Path path;
+    std::optional<Delim> path_group;  // the invisible group of a `$p:path` around `path`
 };
 
 // Bounds that are kept as tokens, such as `use<'a, T>`.
@@ -731,6 +733,9 @@ struct VisPublic {
 
 struct Visibility {
     std::variant<std::monostate, VisPublic, VisRestricted> node;  // monostate: inherited
+    // The invisible group a visibility from a macro variable (`$vis:vis`) arrives in; it may
+    // be empty (inherited).
+    std::optional<Delim> group;
     bool is_inherited() const { return std::holds_alternative<std::monostate>(node); }
 };
 

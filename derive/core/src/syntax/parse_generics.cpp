@@ -52,6 +52,14 @@ TraitBound parse_trait_bound(ParseStream& input) {
         parse_trait_bound_modifier(input, bound);
         bound.lifetimes = parse_bound_lifetimes(input);
     }
+    if (input.peek_group(Delimiter::None)) {
+        const tokens::Group& group = input.parse_group(Delimiter::None);
+        bound.path_group = Delim{group.span, group.span_open, group.span_close};
+        ParseStream inner = input.enter(group);
+        bound.path = parse_type_path(inner);
+        inner.expect_end();
+        return bound;
+    }
     bound.path = parse_type_path(input);
     return bound;
 }
@@ -99,7 +107,7 @@ bool peek_where_end(const ParseStream& input) {
 namespace detail {
 
 bool peek_bound_start(const ParseStream& input) {
-    return input.peek_lifetime() || input.peek_punct("?") || input.peek_punct("~") ||
+    return input.peek_lifetime() || input.peek_punct("?") || input.peek_punct("~") || input.peek_group(Delimiter::None) ||
            input.peek_punct("::") || input.peek_punct("<") || input.peek_group(Delimiter::Parenthesis) ||
            input.peek_ident("for") || input.peek_ident("const") || input.peek_ident("use") ||
            peek_path_segment_ident(input);

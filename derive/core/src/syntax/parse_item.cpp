@@ -44,6 +44,13 @@ Attribute parse_one_attribute(ParseStream& input) {
     const tokens::Group& group = input.parse_group(Delimiter::Bracket);
     attr.bracket = delim_of(group);
     ParseStream inner = input.enter(group);
+    if (inner.peek_group(Delimiter::None) && group.stream.size() == 1) {
+        const tokens::Group& meta_group = inner.parse_group(Delimiter::None);
+        attr.meta_group = delim_of(meta_group);
+        ParseStream meta = inner.enter(meta_group);
+        attr.meta = parse_meta(meta);
+        return attr;
+    }
     attr.meta = parse_meta(inner);
     return attr;
 }
@@ -176,6 +183,19 @@ std::vector<Attribute> parse_outer_attributes(ParseStream& input) {
 }
 
 Visibility parse_visibility(ParseStream& input) {
+    // `$vis:vis` arrives as an invisible group holding the visibility, or nothing.
+    if (input.peek_group(Delimiter::None)) {
+        const tokens::Group& group = *input.peek()->group();
+        bool visibility = group.stream.empty() || group.stream.front().is_ident("pub");
+        if (visibility) {
+            input.next();
+            ParseStream inner = input.enter(group);
+            Visibility vis = parse_visibility(inner);
+            inner.expect_end();
+            vis.group = delim_of(group);
+            return vis;
+        }
+    }
     Visibility vis;
     if (!input.peek_ident("pub")) return vis;
     Span pub = input.parse_keyword("pub");

@@ -28,6 +28,12 @@ void print_trait_bound_inner(const TraitBound& node, TokenStream& out) {
         print_trait_bound_modifier(node, out);
         print_optional(node.lifetimes, out);
     }
+    if (node.path_group) {
+        TokenStream path;
+        to_tokens(node.path, path);
+        print_group(Delimiter::None, *node.path_group, std::move(path), out);
+        return;
+    }
     to_tokens(node.path, out);
 }
 

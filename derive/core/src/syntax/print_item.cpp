@@ -20,11 +20,19 @@ void to_tokens(const Meta& node, TokenStream& out) {
 void to_tokens(const Attribute& node, TokenStream& out) {
     to_tokens(node.pound_token, out);
     TokenStream inner;
-    to_tokens(node.meta, inner);
+    if (node.meta_group) {
+        TokenStream meta;
+        to_tokens(node.meta, meta);
+        print_group(Delimiter::None, *node.meta_group, std::move(meta), inner);
+    } else {
+        to_tokens(node.meta, inner);
+    }
     print_group(Delimiter::Bracket, node.bracket, std::move(inner), out);
 }
 
-void to_tokens(const Visibility& node, TokenStream& out) {
+namespace {
+
+void print_visibility(const Visibility& node, TokenStream& out) {
     if (const auto* p = std::get_if<VisPublic>(&node.node)) print_keyword("pub", p->pub_token, out);
     if (const auto* r = std::get_if<VisRestricted>(&node.node)) {
         print_keyword("pub", r->pub_token, out);
@@ -33,6 +41,18 @@ void to_tokens(const Visibility& node, TokenStream& out) {
         to_tokens(r->path, inner);
         print_group(Delimiter::Parenthesis, r->paren, std::move(inner), out);
     }
+}
+
+}  // namespace
+
+void to_tokens(const Visibility& node, TokenStream& out) {
+    if (!node.group) {
+        print_visibility(node, out);
+        return;
+    }
+    TokenStream inner;
+    print_visibility(node, inner);
+    print_group(Delimiter::None, *node.group, std::move(inner), out);
 }
 
 void to_tokens(const Field& node, TokenStream& out) {
