@@ -33,7 +33,7 @@ INSTANTIATE_TEST_SUITE_P(
         "pub struct Meters(pub f64);",
         "struct Point { x: i32, pub y: i32, }",
         "pub(crate) struct A { pub(self) a: u8, pub(super) b: u8, pub(in crate::m) c: u8 }",
-        "struct R { r#type: u8, r#match: r#Foo }",
+        "struct R { r#type: u8, r#match: r#Foo, gen: u8, union: u8, default: u8 }",
         "/// Docs.\n/** more */ #[derive(Debug)] #[tarvo(rename = \"x\", bound(serialize = \"T: A\"))] struct D;",
         "struct G<'a, 'b: 'a, T: Clone + 'a = u8, const N: usize = 3, U: ?Sized = [T; N]> { t: &'a T, u: &'b U }",
         "struct W<T, U>(T, U) where T: Iterator<Item = U> + Send, U: for<'a> Fn(&'a T) -> &'a U,;",

@@ -44,9 +44,10 @@ TEST(SplitForImplEdits, AddedParametersAndPredicatesPrintWithCallSiteTokens) {
     t.ident = Ident("T");
     g.params.push(GenericParam(t));
     g.params.push(GenericParam(LifetimeParam{{}, Lifetime("a", {}), {}, {}}));
+    g.params.push(GenericParam(LifetimeParam{{}, Lifetime("'b", {}), {}, {}}));  // named with its `'`
     g.make_where_clause().predicates.push(parse_where_predicates(testing::lex("T: Clone"))[0]);
     auto [impl_generics, ty_generics, where_clause] = split_for_impl(g);
-    EXPECT_EQ(tokens::to_string(tokens::tokens_of(impl_generics)), "< T, 'a >");
+    EXPECT_EQ(tokens::to_string(tokens::tokens_of(impl_generics)), "< T, 'a, 'b >");
     EXPECT_EQ(tokens::to_string(tokens::tokens_of(where_clause)), "where T : Clone");
 }
 

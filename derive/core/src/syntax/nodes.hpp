@@ -82,8 +82,9 @@ struct Lifetime {
     Ident ident;
 
     Lifetime() = default;
-    // `name` without the `'`.
-    Lifetime(std::string name, Span span) : apostrophe(span), ident(std::move(name), span) {}
+    // `name` with or without its `'`.
+    Lifetime(std::string name, Span span)
+        : apostrophe(span), ident(name.starts_with('\'') ? name.substr(1) : std::move(name), span) {}
     // The name with its `'`, as messages and sets show it.
     std::string to_string() const { return "'" + ident.text; }
     bool operator==(const Lifetime& other) const { return ident.text == other.ident.text; }

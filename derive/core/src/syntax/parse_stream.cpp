@@ -10,10 +10,11 @@ using tokens::Punct;
 using tokens::TokenTree;
 
 bool is_keyword(std::string_view word) {
-    static constexpr std::array<std::string_view, 51> keywords = {
+    // Those of the 2018 and 2021 editions; `gen` is reserved only from 2024 on.
+    static constexpr std::array<std::string_view, 50> keywords = {
         "Self",    "abstract", "as",     "async",   "await", "become",  "box",    "break",
         "const",   "continue", "crate",  "do",      "dyn",   "else",    "enum",   "extern",
-        "false",   "final",    "fn",     "for",     "gen",   "if",      "impl",   "in",
+        "false",   "final",    "fn",     "for",     "if",      "impl",   "in",
         "let",     "loop",     "macro",  "match",   "mod",   "move",    "mut",    "override",
         "priv",    "pub",      "ref",    "return",  "self",  "static",  "struct", "super",
         "trait",   "true",     "try",    "type",    "typeof", "unsafe", "unsized", "use",
