@@ -29,6 +29,10 @@ fn every_body_writes_the_expected_text() {
         (json(&Adjacent::Newtype(&five)), r#"{"t":"Newtype","c":5}"#),
         (json(&Adjacent::<u8>::Tuple(1, 2)), r#"{"t":"Tuple","c":[1]}"#),
         (json(&Untagged::Struct { x: 1u8 }), r#"{"x":1}"#),
+        (json(&ConstAdjacent::Array([1, 2], 3)), r#"{"t":"Array","c":[[1,2],3]}"#),
+        (json(&ConstAdjacent::<2>::Nothing), r#"{"t":"Nothing","c":null}"#),
+        (json(&ConstFlatten::Flat { data: [1u8], inner: &Tagged { some_field: 2 } }),
+         r#"{"Flat":{"data":[1],"kind":"Tagged","someField":2}}"#),
     ];
     for &(ref got, expected) in table {
         assert_eq!(got, expected);

@@ -221,3 +221,20 @@ pub enum Untagged<T> {
     #[tarvo(serialize_with = "pair")]
     With(u8, u8),
 }
+
+#[derive(Serialize)]
+#[tarvo(tag = "t", content = "c")]
+pub enum ConstAdjacent<const N: usize> {
+    Array([u8; N], u8),
+    #[tarvo(serialize_with = "nothing")]
+    Nothing,
+}
+
+#[derive(Serialize)]
+pub enum ConstFlatten<'a, T, const N: usize> {
+    Flat {
+        data: [T; N],
+        #[tarvo(flatten)]
+        inner: &'a Tagged,
+    },
+}
