@@ -6,6 +6,7 @@
 
 #include "syntax/parse.hpp"
 #include "syntax/print.hpp"
+#include "syntax/respan.hpp"
 #include "syntax/visit.hpp"
 #include "syntax_support.hpp"
 #include "tokens/printer.hpp"
@@ -98,6 +99,25 @@ TEST(Ungroup, LooksThroughEveryInvisibleGroup) {
 
     Expr e = parse_expr(group(lex("\"x\"")));
     EXPECT_NE(ungroup(e).as<ExprLit>(), nullptr);
+}
+
+TEST(Respanned, EveryTokenGetsTheSpanTheShapeStays) {
+    Type ty = parse_type(lex("Node<'a, [T; 2]>"));
+    tokens::Span self_span = tokens::Span::from_handle(9);
+    Type copy = respanned(ty, self_span);
+    EXPECT_EQ(printed(copy), printed(ty));
+    ASSERT_NE(copy.as<TypePath>(), nullptr);
+    std::vector<tokens::TokenStream> pending{tokens::tokens_of(copy)};
+    while (!pending.empty()) {
+        tokens::TokenStream s = std::move(pending.back());
+        pending.pop_back();
+        for (const auto& t : s) {
+            EXPECT_EQ(t.span(), self_span);
+            if (const auto* g = t.group()) pending.push_back(g->stream);
+        }
+    }
+    Type verbatim = TypeVerbatim{lex("not a type")};
+    EXPECT_THROW(respanned(verbatim, self_span), std::logic_error);
 }
 
 }  // namespace
