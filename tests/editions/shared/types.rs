@@ -238,3 +238,11 @@ pub enum ConstFlatten<'a, T, const N: usize> {
         inner: &'a Tagged,
     },
 }
+
+// A local non-exhaustive enum gets no catch-all arm (it would be unreachable).
+#[derive(Serialize)]
+#[non_exhaustive]
+pub enum NonExhaustive {
+    A,
+    B(u8),
+}
