@@ -1,0 +1,91 @@
+// Facts of the generated Serialize code that behaviour cannot show: literal suffixes and the
+// spans that point the compiler's errors at the field.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "lib.hpp"
+#include "syntax_support.hpp"
+
+namespace {
+
+using tarvo::tokens::Span;
+using tarvo::tokens::TokenStream;
+using tarvo::tokens::TokenTree;
+
+TokenStream expand(const TokenStream& input) {
+    auto result = tarvo::expand(tarvo::Derive::Serialize, input);
+    if (auto* errors = std::get_if<tarvo::syntax::Error>(&result)) {
+        ADD_FAILURE() << errors->messages().front().text;
+        return {};
+    }
+    return std::get<TokenStream>(std::move(result));
+}
+
+void each_tree(const TokenStream& stream, const std::function<void(const TokenTree&)>& f) {
+    for (const auto& tree : stream) {
+        f(tree);
+        if (const auto* group = tree.group()) each_tree(group->stream, f);
+    }
+}
+
+std::vector<std::string> literals(const TokenStream& stream) {
+    std::vector<std::string> out;
+    each_tree(stream, [&](const TokenTree& t) {
+        if (const auto* l = t.literal()) out.push_back(l->text);
+    });
+    return out;
+}
+
+Span span_of_ident(const TokenStream& stream, std::string_view name) {
+    Span found;
+    each_tree(stream, [&](const TokenTree& t) {
+        if (t.is_ident(name)) found = t.span();
+    });
+    return found;
+}
+
+std::vector<Span> spans_of_ident(const TokenStream& stream, std::string_view name) {
+    std::vector<Span> out;
+    each_tree(stream, [&](const TokenTree& t) {
+        if (t.is_ident(name)) out.push_back(t.span());
+    });
+    return out;
+}
+
+TEST(SerializeExpansion, VariantIndexesAreU32LiteralsCountingSkippedVariants) {
+    TokenStream out = expand(tarvo::syntax::testing::lex(
+        "enum E { A, #[tarvo(skip_serializing)] B(u8), C { x: u8 }, D(u8, u8), #[tarvo(untagged)] F }"));
+    std::vector<std::string> indexes;
+    for (const auto& text : literals(out)) {
+        if (text.ends_with("u32")) indexes.push_back(text);
+    }
+    EXPECT_EQ(indexes, (std::vector<std::string>{"0u32", "2u32", "3u32"}));
+}
+
+TEST(SerializeExpansion, FieldCallsCarryTheFieldsSpanAndEverythingElseTheCallSite) {
+    TokenStream input = tarvo::syntax::testing::lex("struct S { x: u8 } enum E { V(u8) }");
+    TokenStream item(input.begin(), input.begin() + 3);
+    Span x = span_of_ident(input, "x");
+    ASSERT_FALSE(x.is_call_site());
+
+    TokenStream out = expand(item);
+    for (Span s : spans_of_ident(out, "serialize_field")) EXPECT_EQ(s, x);
+    EXPECT_EQ(spans_of_ident(out, "serialize_field").size(), 1u);
+    for (Span s : spans_of_ident(out, "__tarvo_state")) EXPECT_TRUE(s.is_call_site());
+    for (Span s : spans_of_ident(out, "self")) EXPECT_TRUE(s.is_call_site());
+
+    // In a variant the binding is the call's argument: pattern and use carry the field's span.
+    TokenStream variant_item(input.begin() + 3, input.end());
+    Span u8_in_variant = spans_of_ident(variant_item, "u8").front();
+    TokenStream variant_out = expand(variant_item);
+    std::vector<Span> bindings = spans_of_ident(variant_out, "__field0");
+    ASSERT_EQ(bindings.size(), 2u);
+    for (Span s : bindings) EXPECT_EQ(s, u8_in_variant);
+    for (Span s : spans_of_ident(variant_out, "serialize_newtype_variant")) EXPECT_EQ(s, u8_in_variant);
+}
+
+}  // namespace
