@@ -101,10 +101,10 @@ class Box {
 public:
     Box() : ptr_(std::make_unique<T>()) {}
     Box(T value) : ptr_(std::make_unique<T>(std::move(value))) {}
-    Box(const Box& other) : ptr_(std::make_unique<T>(*other.ptr_)) {}
+    Box(const Box& other) : ptr_(copy_of(other)) {}
     Box(Box&& other) noexcept : ptr_(std::move(other.ptr_)) {}
     Box& operator=(const Box& other) {
-        if (this != &other) ptr_ = std::make_unique<T>(*other.ptr_);
+        if (this != &other) ptr_ = copy_of(other);
         return *this;
     }
     Box& operator=(Box&& other) noexcept {
@@ -123,6 +123,11 @@ public:
     const T& get() const { return *ptr_; }
 
 private:
+    // A moved-from box copies as a default value rather than as a null pointer.
+    static std::unique_ptr<T> copy_of(const Box& other) {
+        return other.ptr_ ? std::make_unique<T>(*other.ptr_) : std::make_unique<T>();
+    }
+
     std::unique_ptr<T> ptr_;  // null only after a move
 };
 
