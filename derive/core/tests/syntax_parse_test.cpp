@@ -59,6 +59,11 @@ TEST(ParseType, KindsAndPrecedence) {
     EXPECT_NE(type_of("(u8)").as<TypeParen>(), nullptr);
     EXPECT_NE(type_of("m!(T)").as<TypeMacro>(), nullptr);
     EXPECT_NE(type_of("Trait + Send").as<TypeTraitObject>(), nullptr);
+    Type bare_lifetime_first = type_of("Box<'a + Trait>");
+    const GenericArgument& boxed_arg =
+        bare_lifetime_first.as<TypePath>()->path.segments[0].arguments.angle_bracketed()->args[0];
+    ASSERT_NE(boxed_arg.type(), nullptr);
+    EXPECT_EQ(boxed_arg.type()->as<TypeTraitObject>()->bounds.size(), 2u);
     EXPECT_NE(type_of("for<'a> Fn(&'a u8)").as<TypeTraitObject>(), nullptr);
     Type bare_fn = type_of("for<'a> unsafe extern \"C\" fn(a: u8, ...) -> u8");
     const TypeBareFn* f = bare_fn.as<TypeBareFn>();

@@ -54,6 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         "pub union U2<T: Copy> where T: Clone { a: T }",
         "struct Lt<'a> where 'a: 'static, for<'b> &'b u8: Tr { a: PhantomData<&'a ()> }",
         "struct Paren { a: Box<dyn (Fn())>, b: Vec<fn(u8) -> ()> }",
+        "struct Bare<'a> { a: Box<'a + Trait>, b: &'a (Trait + 'a), c: Rc<'a> }",
         "enum Ex { A = 1 + 2 * 3 - 4 / 5 % 6, B = (1 | 2) & !3 ^ 4, C = 1 == 2 != (3 < 4) as isize, D = x.0.y, E = a[1] }",
         "enum Verb { A = { let x = 1; x }, B = match 1 { _ => 2 }, C = m!(), D = |x| x, E = a.b(), F = 1..2 }",
         "struct Attrs { #[a] #[b::c(d)] #[e = 1 + 2] #[f = \"x\", g] x: u8 }"));

@@ -86,7 +86,8 @@ std::optional<GenericArgument> try_parse_assoc(ParseStream& input) {
 }
 
 GenericArgument parse_generic_argument(ParseStream& input) {
-    if (input.peek_lifetime()) return GenericArgument(input.parse_lifetime());
+    // `'a + Trait` is a bare trait object, not a lifetime argument.
+    if (input.peek_lifetime() && !input.peek_punct("+", 2)) return GenericArgument(input.parse_lifetime());
     if (peek_const_argument(input)) {
         return GenericArgument(parse_const_argument(input));
     }

@@ -214,6 +214,12 @@ Type parse_type(ParseStream& input, bool allow_plus) {
         return parse_bare_fn(input, std::nullopt, allow_plus);
     }
     if (input.peek_ident("for") && input.peek_punct("<", 1)) return parse_for_type(input, allow_plus);
+    if (input.peek_lifetime() || input.peek_punct("?")) {
+        // A bare trait object that starts with a lifetime or `?Sized` (edition 2015).
+        TypeTraitObject t;
+        t.bounds = parse_object_bounds(input, allow_plus);
+        return Type(std::move(t));
+    }
     if (input.peek_punct("<") || input.peek_punct("::") || peek_path_segment_ident(input)) {
         return parse_path_type(input, allow_plus);
     }
