@@ -5,7 +5,8 @@
 //! wire format is one flat buffer each way, depth-first:
 //! `0` ident (span, raw, text), `1` punct (span, char, spacing), `2` literal (span, text),
 //! `3` group open (delimiter, span, open span, close span), `4` group close; integers are
-//! little-endian `u32`; span `0` is the call site, `n` is entry `n - 1` of the table.
+//! little-endian `u32`; span `0` is the call site, `n` is entry `n - 1` of the table, and
+//! `n` with the high bit set resolves at the call site but points where entry `n - 1` does.
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 use tarvo_core::Derive;
@@ -35,13 +36,18 @@ const LITERAL: u8 = 2;
 const GROUP_OPEN: u8 = 3;
 const GROUP_CLOSE: u8 = 4;
 
+/// A span handle with this bit resolves at the call site but points where the input span
+/// without the bit points.
+const CALL_SITE_AT: u32 = 0x8000_0000;
+
 fn push_u32(out: &mut Vec<u8>, value: u32) {
     out.extend_from_slice(&value.to_le_bytes());
 }
 
 fn push_span(out: &mut Vec<u8>, spans: &mut Vec<Span>, span: Span) {
     spans.push(span);
-    push_u32(out, u32::try_from(spans.len()).expect("fewer than 2^32 spans"));
+    let handle = u32::try_from(spans.len()).ok().filter(|n| n & CALL_SITE_AT == 0);
+    push_u32(out, handle.expect("fewer than 2^31 tokens in one item"));
 }
 
 fn push_text(out: &mut Vec<u8>, text: &str) {
@@ -134,9 +140,12 @@ impl<'a> Reader<'a> {
     }
 
     fn span(&mut self, spans: &[Span]) -> Span {
-        match self.u32() {
+        let handle = self.u32();
+        let input = |n: u32| *spans.get(n as usize - 1).expect("the core names a span it was given");
+        match handle {
             0 => Span::call_site(),
-            n => *spans.get(n as usize - 1).expect("the core names a span it was given"),
+            n if n & CALL_SITE_AT != 0 => Span::call_site().located_at(input(n & !CALL_SITE_AT)),
+            n => input(n),
         }
     }
 }

@@ -66,9 +66,8 @@ uint32_t strip_derive_attributes(TokenStream& item) {
 
 std::string error_line(const tokens::Lexed& lexed, tokens::Span span, const std::string& message) {
     tokens::LineColumn at;
-    if (!span.is_call_site() && span.handle() <= lexed.positions.size()) {
-        at = lexed.positions[span.handle() - 1].start;
-    }
+    uint32_t handle = span.location().handle();
+    if (handle != 0 && handle <= lexed.positions.size()) at = lexed.positions[handle - 1].start;
     return std::to_string(at.line) + "\t" + std::to_string(at.column + 1) + "\t" + message + "\n";
 }
 

@@ -76,7 +76,13 @@ TEST(SerializeExpansion, FieldCallsCarryTheFieldsSpanAndEverythingElseTheCallSit
     for (Span s : spans_of_ident(out, "serialize_field")) EXPECT_EQ(s, x);
     EXPECT_EQ(spans_of_ident(out, "serialize_field").size(), 1u);
     for (Span s : spans_of_ident(out, "__tarvo_state")) EXPECT_TRUE(s.is_call_site());
-    for (Span s : spans_of_ident(out, "self")) EXPECT_TRUE(s.is_call_site());
+    // Every `self` resolves at the derive; the one in the field's argument points at the field.
+    size_t located_at_field = 0;
+    for (Span s : spans_of_ident(out, "self")) {
+        EXPECT_TRUE(s.resolves_at_call_site());
+        if (s.location() == x) ++located_at_field;
+    }
+    EXPECT_EQ(located_at_field, 1u);
 
     // In a variant the binding is the call's argument: pattern and use carry the field's span.
     TokenStream variant_item(input.begin() + 3, input.end());

@@ -189,11 +189,18 @@ Fragment serialize_newtype_struct(const Parameters& params, const internals::Fie
 TokenStream get_member(const Parameters& params, const internals::Field& field, const internals::Member& member) {
     if (field.attrs.getter()) throw std::logic_error("getter is only allowed for remote impls");
     if (params.is_remote) throw std::logic_error("remote containers are not generated yet");
-    // `self` keeps the call-site span: a field span would resolve it where the field was
-    // written, which inside a declarative macro is not where the method's `self` is.
+    // The expression points at the field, so that a field type without the trait is reported
+    // there; `self` still resolves at the derive, which inside a declarative macro is where
+    // the method's `self` is.
+    const tokens::Span span = field_span(field);
+    tokens::Ident self_var = params.self_var;
+    self_var.span = tokens::Span::call_site_located_at(span);
+    TokenStream member_tokens = tokens::tokens_of(member);
+    if (member.index()) member_tokens.front().set_span(span);
     static const Template packed_tpl("&{#self_var.#member}");
     static const Template direct_tpl("&#self_var.#member");
-    return (params.is_packed ? packed_tpl : direct_tpl).expand({{"self_var", params.self_var}, {"member", member}});
+    return (params.is_packed ? packed_tpl : direct_tpl)
+        .expand({{"self_var", self_var}, {"member", std::move(member_tokens)}}, span);
 }
 
 TokenStream mut_if(bool flag) {

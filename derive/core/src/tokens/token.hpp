@@ -23,9 +23,22 @@ public:
     static constexpr Span call_site() { return Span(); }
     static constexpr Span from_handle(uint32_t handle) { return Span(handle); }
 
+    // Resolves names as the call site does but points at where `location` points: generated
+    // tokens such as `self` that must resolve at the derive, while an error about the
+    // expression they are part of is shown at the user's tokens.
+    static constexpr Span call_site_located_at(Span location) {
+        return location.is_call_site() ? Span() : Span(location.location().handle_ | kCallSiteFlag);
+    }
+
+    // The handle as the wire format carries it (the flag included).
     constexpr uint32_t handle() const { return handle_; }
     constexpr bool is_call_site() const { return handle_ == 0; }
+    constexpr bool resolves_at_call_site() const { return handle_ == 0 || (handle_ & kCallSiteFlag) != 0; }
+    // The span of the input this one points at (itself, unless it only borrows a location).
+    constexpr Span location() const { return Span(handle_ & ~kCallSiteFlag); }
     constexpr bool operator==(const Span&) const = default;
+
+    static constexpr uint32_t kCallSiteFlag = 0x80000000u;
 
 private:
     constexpr explicit Span(uint32_t handle) : handle_(handle) {}

@@ -1,22 +1,19 @@
-// A field whose type does not implement Serialize. In variants the error is at the field:
-// the argument of the field's call is the binding, spanned at the field. In structs the
-// argument `&self.field` starts with `self`, which must keep the derive's span to resolve
-// inside declarative macros, so the compiler puts the error at the derive (and names the
-// field's call in a note).
+// A field whose type does not implement Serialize is reported at the field: its name, or the
+// type of an unnamed field.
 use tarvo::Serialize;
 
 struct NoImpl;
 
 #[derive(Serialize)]
-//~^ 10-19 the trait bound `NoImpl: Serialize` is not satisfied
 struct Named {
     ok: u8,
     missing: NoImpl,
+    //~^ 5-12 the trait bound `NoImpl: Serialize` is not satisfied
 }
 
 #[derive(Serialize)]
-//~^ 10-19 the trait bound `NoImpl: Serialize` is not satisfied
 struct Tuple(u8, NoImpl);
+//~^ 18-24 the trait bound `NoImpl: Serialize` is not satisfied
 
 #[derive(Serialize)]
 enum Variants {
