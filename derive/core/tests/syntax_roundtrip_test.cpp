@@ -57,7 +57,15 @@ INSTANTIATE_TEST_SUITE_P(
         "struct Bare<'a> { a: Box<'a + Trait>, b: &'a (Trait + 'a), c: Rc<'a> }",
         "enum Ex { A = 1 + 2 * 3 - 4 / 5 % 6, B = (1 | 2) & !3 ^ 4, C = 1 == 2 != (3 < 4) as isize, D = x.0.y, E = a[1] }",
         "enum Verb { A = { let x = 1; x }, B = match 1 { _ => 2 }, C = m!(), D = |x| x, E = a.b(), F = 1..2 }",
-        "struct Attrs { #[a] #[b::c(d)] #[e = 1 + 2] #[f = \"x\", g] x: u8 }"));
+        "struct Attrs { #[a] #[b::c(d)] #[e = 1 + 2] #[f = \"x\", g] x: u8 }",
+        "pub struct Borrowed<'de, T: ?Sized + 'de> where T: Deserialize<'de> { #[cfg(feature = \"x\")] x: PhantomData<fn() -> &'de T> }",
+        "enum Rec<T> { A(#[tarvo(with = \"m\")] T), B { #[doc(hidden)] r#ref: Option<Box<Rec<T>>> } }",
+        "struct Cb { f: Box<dyn for<'a> Fn(&'a str) -> Result<(), Box<dyn std::error::Error + Send + Sync + 'static>> + Send> }",
+        "struct Sz([u8; std::mem::size_of::<usize>()]);",
+        "struct C<const N: usize>([u8; N]) where [u8; N]: Sized;",
+        "struct It { a: <Vec<u8> as IntoIterator>::Item, b: <T as Tr>::X<'a, u8> }",
+        "struct Hr<T> where for<'a> &'a T: IntoIterator<Item = &'a u8> { t: T }",
+        "enum Disc { A = 0x10, B = 'c' as isize, C = u8::MAX as isize, D = 1 + 2 * (3 - N) }"));
 
 // Invisible groups, as macro variables deliver types and expressions, are kept as nodes.
 TEST(DeriveInputRoundTrip, InvisibleGroupsAroundTypesAndExpressions) {
