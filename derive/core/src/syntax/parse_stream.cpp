@@ -224,8 +224,9 @@ NestingGuard::NestingGuard(const ParseStream& input, size_t levels) : input_(inp
 
 void NestingGuard::deepen() {
     if (context_.depth >= context_.limit) {
-        throw input_.error("nesting limit exceeded: syntax nested more than " + std::to_string(context_.limit) +
-                           " levels deep");
+        // Each level of a type or expression counts one or two steps, so the message names
+        // no number.
+        throw input_.error("nesting limit exceeded: types, bounds or expressions nested too deeply");
     }
     ++context_.depth;
     ++levels_;
