@@ -10,7 +10,10 @@
 // constraints, `Fn(A) -> B`); the element of references, pointers, slices, arrays (and their
 // length), parentheses and invisible groups; the elements of tuples; the arguments and return
 // type of function pointers; the bounds of `impl` and `dyn`; the operands of expressions.
-// It does not enter the tokens of macros and verbatim nodes. The lifetime hook sees the
+// It does not enter the tokens of macros and verbatim nodes. The path hook sees the paths
+// of path types and path expressions (after their qualified self type) and of trait bounds;
+// to tell them apart, rewrite path types in the type hook and path expressions in the
+// expression hook. The lifetime hook sees the
 // lifetimes that are used (in references, arguments, bounds), not those declared by
 // generic parameters or `for<'a>`.
 #pragma once
