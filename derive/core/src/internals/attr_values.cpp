@@ -1,8 +1,8 @@
 #include "internals/attr_values.hpp"
 
 #include "syntax/parse.hpp"
+#include "syntax/parse_str.hpp"
 #include "syntax/visit.hpp"
-#include "tokens/lexer.hpp"
 #include "tokens/literal.hpp"
 
 namespace tarvo::internals::attr {
@@ -11,29 +11,21 @@ void to_tokens(const LitStr& lit, tokens::TokenStream& out) { out.push_back(lit.
 
 namespace {
 
-// Lexes the literal's content with the literal's span on every token and parses it with
-// `parse`; nothing when either fails.
-template <class Parse>
-auto parse_content(const LitStr& s, Parse parse) -> std::optional<decltype(parse(tokens::TokenStream{}))> {
-    tokens::SpanLexResult lexed = tokens::lex_with_span(s.value, s.lit.span);
-    const auto* stream = std::get_if<tokens::TokenStream>(&lexed);
-    if (!stream) return std::nullopt;
-    try {
-        return parse(*stream);
-    } catch (const syntax::Error&) {
-        return std::nullopt;
-    }
-}
+// The literal's content parsed with the literal's span on every token, or the parser's message.
+template <class T>
+struct Parsed {
+    std::optional<T> value;
+    std::string error;
+};
 
-// The parser's own message about predicates that did not parse.
-std::string parse_failure_message(const tokens::SpanLexResult& lexed) {
-    if (const auto* err = std::get_if<tokens::LexError>(&lexed)) return err->message;
+template <class Parse>
+auto parse_content(const LitStr& s, Parse parse) {
+    using T = decltype(parse(s.value, s.lit.span));
     try {
-        syntax::parse_where_predicates(std::get<tokens::TokenStream>(lexed));
+        return Parsed<T>{parse(s.value, s.lit.span), {}};
     } catch (const syntax::Error& err) {
-        return err.messages().front().text;
+        return Parsed<T>{std::nullopt, err.messages().front().text};
     }
-    return "failed to parse where predicates";
 }
 
 }  // namespace
@@ -63,42 +55,39 @@ std::optional<LitStr> get_lit_str2(const Ctxt& cx, Symbol attr_name, Symbol meta
 std::optional<syntax::Path> parse_lit_into_path(const Ctxt& cx, Symbol attr_name, const MetaItem& meta) {
     std::optional<LitStr> s = get_lit_str(cx, attr_name, meta);
     if (!s) return std::nullopt;
-    auto path = parse_content(*s, [](const tokens::TokenStream& t) { return syntax::parse_path(t); });
-    if (!path) cx.error_spanned_by(*s, "failed to parse path: " + tokens::debug_string(s->value));
-    return path;
+    auto path = parse_content(*s, syntax::parse_str_path);
+    if (!path.value) cx.error_spanned_by(*s, "failed to parse path: " + tokens::debug_string(s->value));
+    return std::move(path.value);
 }
 
 std::optional<syntax::ExprPath> parse_lit_into_expr_path(const Ctxt& cx, Symbol attr_name, const MetaItem& meta) {
     std::optional<LitStr> s = get_lit_str(cx, attr_name, meta);
     if (!s) return std::nullopt;
-    auto path = parse_content(*s, [](const tokens::TokenStream& t) { return syntax::parse_expr_path(t); });
-    if (!path) cx.error_spanned_by(*s, "failed to parse path: " + tokens::debug_string(s->value));
-    return path;
+    auto path = parse_content(*s, syntax::parse_str_expr_path);
+    if (!path.value) cx.error_spanned_by(*s, "failed to parse path: " + tokens::debug_string(s->value));
+    return std::move(path.value);
 }
 
 std::optional<syntax::Type> parse_lit_into_ty(const Ctxt& cx, Symbol attr_name, const MetaItem& meta) {
     std::optional<LitStr> s = get_lit_str(cx, attr_name, meta);
     if (!s) return std::nullopt;
-    auto ty = parse_content(*s, [](const tokens::TokenStream& t) { return syntax::parse_type(t); });
-    if (!ty) {
+    auto ty = parse_content(*s, syntax::parse_str_type);
+    if (!ty.value) {
         cx.error_spanned_by(*s, "failed to parse type: " + attr_name.to_string() + " = " +
                                     tokens::debug_string(s->value));
     }
-    return ty;
+    return std::move(ty.value);
 }
 
 WherePredicates parse_lit_into_where(const Ctxt& cx, Symbol attr_name, Symbol meta_item_name, const MetaItem& meta) {
     std::optional<LitStr> s = get_lit_str2(cx, attr_name, meta_item_name, meta);
     if (!s) return {};
-    auto predicates = parse_content(*s, [](const tokens::TokenStream& t) {
-        auto list = syntax::parse_where_predicates(t);
-        return WherePredicates(list.begin(), list.end());
-    });
-    if (!predicates) {
-        cx.error_spanned_by(*s, parse_failure_message(tokens::lex_with_span(s->value, s->lit.span)));
+    auto predicates = parse_content(*s, syntax::parse_str_where_predicates);
+    if (!predicates.value) {
+        cx.error_spanned_by(*s, predicates.error);
         return {};
     }
-    return *predicates;
+    return WherePredicates(predicates.value->begin(), predicates.value->end());
 }
 
 std::optional<WherePredicates> read_where(const Ctxt& cx, Symbol attr_name, Symbol meta_item_name,
@@ -109,13 +98,13 @@ std::optional<WherePredicates> read_where(const Ctxt& cx, Symbol attr_name, Symb
 LifetimeSet parse_lit_into_lifetimes(const Ctxt& cx, const MetaItem& meta) {
     std::optional<LitStr> s = get_lit_str(cx, symbol::BORROW, meta);
     if (!s) return {};
-    auto lifetimes = parse_content(*s, [](const tokens::TokenStream& t) { return syntax::parse_lifetimes(t); });
-    if (!lifetimes) {
+    auto lifetimes = parse_content(*s, syntax::parse_str_lifetimes);
+    if (!lifetimes.value) {
         cx.error_spanned_by(*s, "failed to parse borrowed lifetimes: " + tokens::debug_string(s->value));
         return {};
     }
     LifetimeSet set;
-    for (const syntax::Lifetime& lifetime : *lifetimes) {
+    for (const syntax::Lifetime& lifetime : *lifetimes.value) {
         if (!set.insert(lifetime).second) {
             cx.error_spanned_by(*s, "duplicate borrowed lifetime `" + lifetime.to_string() + "`");
         }
