@@ -13,37 +13,8 @@ namespace {
 
 using tarvo::tokens::Delimiter;
 using tarvo::tokens::TokenStream;
-
-void text_into(const TokenStream& stream, size_t begin, size_t end, std::string& out) {
-    for (size_t i = begin; i < end; ++i) {
-        const auto& tree = stream[i];
-        if (!out.empty()) out += ' ';
-        if (const auto* ident = tree.ident()) {
-            out += (ident->raw ? "r#" : "") + ident->text;
-        } else if (const auto* punct = tree.punct()) {
-            out += punct->ch;
-        } else if (const auto* literal = tree.literal()) {
-            out += literal->text;
-        } else {
-            const auto& group = *tree.group();
-            static constexpr const char* kOpen[] = {"(", "{", "[", "<<"};
-            static constexpr const char* kClose[] = {")", "}", "]", ">>"};
-            out += kOpen[int(group.delimiter)];
-            text_into(group.stream, 0, group.stream.size(), out);
-            out += ' ';
-            out += kClose[int(group.delimiter)];
-        }
-    }
-}
-
-// Tokens as text, one space between any two, spacing ignored.
-std::string text(const TokenStream& stream, size_t begin = 0, size_t end = SIZE_MAX) {
-    std::string out;
-    text_into(stream, begin, std::min(end, stream.size()), out);
-    return out;
-}
-
-std::string normalized(std::string_view source) { return text(tarvo::syntax::testing::lex(source)); }
+using tarvo::syntax::testing::normalized;
+using tarvo::syntax::testing::text;
 
 // `impl GENERICS _tarvo :: Serialize for NAME TY_GENERICS WHERE { ... }`, taken apart.
 struct Header {

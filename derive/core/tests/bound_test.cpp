@@ -20,37 +20,8 @@ using internals::Container;
 using internals::Ctxt;
 using internals::Derive;
 using syntax::testing::lex;
-
-// Tokens as text, one space between any two and spacing ignored, so that generated tokens
-// compare with expectations written as source.
-void text_into(const tokens::TokenStream& stream, std::string& out) {
-    for (const auto& tree : stream) {
-        if (!out.empty()) out += ' ';
-        if (const auto* ident = tree.ident()) {
-            out += (ident->raw ? "r#" : "") + ident->text;
-        } else if (const auto* punct = tree.punct()) {
-            out += punct->ch;
-        } else if (const auto* literal = tree.literal()) {
-            out += literal->text;
-        } else {
-            const tokens::Group& group = *tree.group();
-            static constexpr const char* kOpen[] = {"(", "{", "[", "<<"};
-            static constexpr const char* kClose[] = {")", "}", "]", ">>"};
-            out += kOpen[int(group.delimiter)];
-            text_into(group.stream, out);
-            out += ' ';
-            out += kClose[int(group.delimiter)];
-        }
-    }
-}
-
-std::string text(const tokens::TokenStream& stream) {
-    std::string out;
-    text_into(stream, out);
-    return out;
-}
-
-std::string normalized(std::string_view source) { return text(lex(source)); }
+using syntax::testing::normalized;
+using syntax::testing::text;
 
 // An item with its model. The model borrows the item, so both live here.
 struct Fixture {

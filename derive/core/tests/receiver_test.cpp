@@ -12,34 +12,7 @@ namespace tarvo::internals {
 namespace {
 
 using syntax::testing::lex;
-
-// Tokens as text, one space between any two, spacing ignored.
-void text_into(const tokens::TokenStream& stream, std::string& out) {
-    for (const auto& tree : stream) {
-        if (!out.empty()) out += ' ';
-        if (const auto* ident = tree.ident()) {
-            out += ident->text;
-        } else if (const auto* punct = tree.punct()) {
-            out += punct->ch;
-        } else if (const auto* literal = tree.literal()) {
-            out += literal->text;
-        } else {
-            const auto& group = *tree.group();
-            static constexpr const char* kOpen[] = {"(", "{", "[", "<<"};
-            static constexpr const char* kClose[] = {")", "}", "]", ">>"};
-            out += kOpen[int(group.delimiter)];
-            text_into(group.stream, out);
-            out += ' ';
-            out += kClose[int(group.delimiter)];
-        }
-    }
-}
-
-std::string text(const tokens::TokenStream& stream) {
-    std::string out;
-    text_into(stream, out);
-    return out;
-}
+using syntax::testing::text;
 
 struct ReceiverCase {
     const char* name;

@@ -1,8 +1,11 @@
-// Shared by the syntax tests: lexing source text and comparing token streams exactly.
+// Shared by the tests: lexing source text, comparing token streams exactly, and tokens as
+// plain text for comparing generated code with expectations written as source.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -22,6 +25,40 @@ inline tokens::TokenStream lex(std::string_view text) {
     }
     return std::get<tokens::Lexed>(std::move(result)).tokens;
 }
+
+// Tokens as text, one space between any two and spacing ignored, so that generated tokens
+// compare with expectations written as source. Only the top-level trees `[begin, end)` are
+// written; the contents of groups always whole.
+inline void text_into(const tokens::TokenStream& stream, size_t begin, size_t end, std::string& out) {
+    for (size_t i = begin; i < end; ++i) {
+        const tokens::TokenTree& tree = stream[i];
+        if (!out.empty()) out += ' ';
+        if (const auto* ident = tree.ident()) {
+            out += (ident->raw ? "r#" : "") + ident->text;
+        } else if (const auto* punct = tree.punct()) {
+            out += punct->ch;
+        } else if (const auto* literal = tree.literal()) {
+            out += literal->text;
+        } else {
+            const tokens::Group& group = *tree.group();
+            static constexpr const char* kOpen[] = {"(", "{", "[", "<<"};
+            static constexpr const char* kClose[] = {")", "}", "]", ">>"};
+            out += kOpen[int(group.delimiter)];
+            text_into(group.stream, 0, group.stream.size(), out);
+            out += ' ';
+            out += kClose[int(group.delimiter)];
+        }
+    }
+}
+
+inline std::string text(const tokens::TokenStream& stream, size_t begin = 0, size_t end = SIZE_MAX) {
+    std::string out;
+    text_into(stream, begin, std::min(end, stream.size()), out);
+    return out;
+}
+
+// Source text as `text` writes it.
+inline std::string normalized(std::string_view source) { return text(lex(source)); }
 
 inline const char* delimiter_name(tokens::Delimiter d) {
     switch (d) {
