@@ -131,9 +131,7 @@ public:
         } else if (meta.is(symbol::DEFAULT.text())) {
             read_default(meta);
         } else if (meta.is(symbol::BOUND.text())) {
-            auto [ser, de] = get_where_predicates(cx_, meta);
-            s_.ser_bound.set_opt(path, std::move(ser));
-            s_.de_bound.set_opt(path, std::move(de));
+            read_bound(cx_, meta, s_.ser_bound, s_.de_bound);
         } else if (meta.is(symbol::UNTAGGED.text())) {
             if (!is_enum(item_)) {
                 place_error(meta, "#[tarvo(untagged)] can only be used on enums");

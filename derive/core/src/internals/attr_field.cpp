@@ -61,14 +61,9 @@ public:
     void operator()(MetaItem& meta) {
         const auto& path = meta.path_tokens();
         if (meta.is(symbol::RENAME.text())) {
-            auto [ser, de] = get_multiple_renames(cx_, meta);
-            if (ser) s_.ser_name.set(path, ser->value);
-            for (const LitStr& name : de) {
-                s_.de_name.set_if_none(name.value);
-                s_.de_aliases.insert(path, name.value);
-            }
+            read_renames(cx_, meta, s_.ser_name, s_.de_name, s_.de_aliases);
         } else if (meta.is(symbol::ALIAS.text())) {
-            if (auto s = get_lit_str(cx_, symbol::ALIAS, meta)) s_.de_aliases.insert(path, s->value);
+            read_alias(cx_, meta, s_.de_aliases);
         } else if (meta.is(symbol::DEFAULT.text())) {
             if (meta.input().peek_punct("=")) {
                 if (auto p = parse_lit_into_expr_path(cx_, symbol::DEFAULT, meta))
@@ -90,14 +85,9 @@ public:
         } else if (meta.is(symbol::DESERIALIZE_WITH.text())) {
             s_.deserialize_with.set_opt(path, parse_lit_into_expr_path(cx_, symbol::DESERIALIZE_WITH, meta));
         } else if (meta.is(symbol::WITH.text())) {
-            if (auto with = read_with(cx_, meta)) {
-                s_.serialize_with.set(path, std::move(with->first));
-                s_.deserialize_with.set(path, std::move(with->second));
-            }
+            read_with(cx_, meta, s_.serialize_with, s_.deserialize_with);
         } else if (meta.is(symbol::BOUND.text())) {
-            auto [ser, de] = get_where_predicates(cx_, meta);
-            s_.ser_bound.set_opt(path, std::move(ser));
-            s_.de_bound.set_opt(path, std::move(de));
+            read_bound(cx_, meta, s_.ser_bound, s_.de_bound);
         } else if (meta.is(symbol::BORROW.text())) {
             read_borrow(meta);
         } else if (meta.is(symbol::GETTER.text())) {

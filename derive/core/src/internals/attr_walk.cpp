@@ -62,14 +62,37 @@ std::pair<std::optional<RenameRule>, std::optional<RenameRule>> read_rename_rule
     return {ser_rule, de_rule};
 }
 
-std::optional<std::pair<syntax::ExprPath, syntax::ExprPath>> read_with(const Ctxt& cx, const MetaItem& meta) {
+void read_with(const Ctxt& cx, const MetaItem& meta, Attr<syntax::ExprPath>& serialize_with,
+               Attr<syntax::ExprPath>& deserialize_with) {
     std::optional<syntax::ExprPath> path = parse_lit_into_expr_path(cx, symbol::WITH, meta);
-    if (!path) return std::nullopt;
+    if (!path) return;
     syntax::ExprPath ser = *path;
     ser.path.push_ident(tokens::Ident("serialize"));
     syntax::ExprPath de = std::move(*path);
     de.path.push_ident(tokens::Ident("deserialize"));
-    return std::pair{std::move(ser), std::move(de)};
+    serialize_with.set(meta.path_tokens(), std::move(ser));
+    deserialize_with.set(meta.path_tokens(), std::move(de));
+}
+
+void read_renames(const Ctxt& cx, const MetaItem& meta, Attr<std::string>& ser_name, Attr<std::string>& de_name,
+                  VecAttr<std::string>& de_aliases) {
+    auto [ser, de] = get_multiple_renames(cx, meta);
+    if (ser) ser_name.set(meta.path_tokens(), ser->value);
+    for (const LitStr& name : de) {
+        de_name.set_if_none(name.value);
+        de_aliases.insert(meta.path_tokens(), name.value);
+    }
+}
+
+void read_alias(const Ctxt& cx, const MetaItem& meta, VecAttr<std::string>& de_aliases) {
+    if (auto alias = get_lit_str(cx, symbol::ALIAS, meta)) de_aliases.insert(meta.path_tokens(), alias->value);
+}
+
+void read_bound(const Ctxt& cx, const MetaItem& meta, Attr<WherePredicates>& ser_bound,
+                Attr<WherePredicates>& de_bound) {
+    auto [ser, de] = get_where_predicates(cx, meta);
+    ser_bound.set_opt(meta.path_tokens(), std::move(ser));
+    de_bound.set_opt(meta.path_tokens(), std::move(de));
 }
 
 }  // namespace tarvo::internals::attr

@@ -1,5 +1,6 @@
 // What the three record builders share: walking the `tarvo` attributes of one place, the
-// unknown-keyword error, and rename rules read from a value.
+// unknown-keyword error, rename rules read from a value, and the keywords that fill the same
+// slots wherever they are written.
 #pragma once
 
 #include <functional>
@@ -27,7 +28,21 @@ syntax::Error unknown_attribute(const MetaItem& meta, std::string_view place);
 std::pair<std::optional<RenameRule>, std::optional<RenameRule>> read_rename_rules(const Ctxt& cx, Symbol keyword,
                                                                                   const MetaItem& meta);
 
-// `with = "module"`: the module's `serialize` and `deserialize` functions.
-std::optional<std::pair<syntax::ExprPath, syntax::ExprPath>> read_with(const Ctxt& cx, const MetaItem& meta);
+// `with = "module"` on a variant or field: the module's `serialize` and `deserialize`
+// functions.
+void read_with(const Ctxt& cx, const MetaItem& meta, Attr<syntax::ExprPath>& serialize_with,
+               Attr<syntax::ExprPath>& deserialize_with);
+
+// `rename` on a variant or field: the serialize name at most once; every deserialize name
+// becomes an alias, and the first of them the deserialize name.
+void read_renames(const Ctxt& cx, const MetaItem& meta, Attr<std::string>& ser_name, Attr<std::string>& de_name,
+                  VecAttr<std::string>& de_aliases);
+
+// `alias = "..."` on a variant or field.
+void read_alias(const Ctxt& cx, const MetaItem& meta, VecAttr<std::string>& de_aliases);
+
+// `bound`: the predicates of each side it gives.
+void read_bound(const Ctxt& cx, const MetaItem& meta, Attr<WherePredicates>& ser_bound,
+                Attr<WherePredicates>& de_bound);
 
 }  // namespace tarvo::internals::attr
