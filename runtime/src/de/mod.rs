@@ -353,6 +353,43 @@ pub trait Deserializer<'de>: Sized {
     }
 }
 
+/// Default `visit_*` methods of the widest kinds: they reject the value,
+/// naming it in the `invalid_type` error.
+macro_rules! rejecting_visits {
+    ($($method:ident($ty:ty) => $kind:ident,)*) => {$(
+        fn $method<E: Error>(self, v: $ty) -> Result<Self::Value, E> {
+            Err(Error::invalid_type(Unexpected::$kind(v), &self))
+        }
+    )*};
+}
+
+/// Default `visit_*` methods of the narrower kinds, each widening its value
+/// losslessly and handing it to the wider method.
+macro_rules! narrower_visits {
+    ($($method:ident($ty:ty) => $wider:ident($wide:ty),)*) => {$(
+        fn $method<E: Error>(self, v: $ty) -> Result<Self::Value, E> {
+            self.$wider(<$wide>::from(v))
+        }
+    )*};
+}
+
+/// Default `visit_*` methods of the 128-bit kinds: values that fit 64 bits
+/// go to the 64-bit method, others are rejected.
+macro_rules! wider_visits {
+    ($($(#[$doc:meta])* $method:ident($ty:ty) => $narrow:ident($n:ty),)*) => {$(
+        $(#[$doc])*
+        fn $method<E: Error>(self, v: $ty) -> Result<Self::Value, E> {
+            match <$n>::try_from(v) {
+                Ok(v) => self.$narrow(v),
+                Err(_) => Err(Error::invalid_type(
+                    Unexpected::Other("128-bit integer"),
+                    &self,
+                )),
+            }
+        }
+    )*};
+}
+
 /// Receives one value from a [`Deserializer`]. Every `visit_*` method that a
 /// visitor does not implement rejects the value with `invalid_type`; the
 /// narrower methods forward to the wider ones (small integers to 64 bits,
@@ -364,64 +401,44 @@ pub trait Visitor<'de>: Sized {
     /// Says what the visitor accepts; completes "expected ..." in errors.
     fn expecting(&self, formatter: &mut fmt::Formatter) -> fmt::Result;
 
-    fn visit_bool<E: Error>(self, v: bool) -> Result<Self::Value, E> {
-        Err(Error::invalid_type(Unexpected::Bool(v), &self))
+    rejecting_visits! {
+        visit_bool(bool) => Bool,
     }
-    fn visit_i8<E: Error>(self, v: i8) -> Result<Self::Value, E> {
-        self.visit_i64(i64::from(v))
+    narrower_visits! {
+        visit_i8(i8) => visit_i64(i64),
+        visit_i16(i16) => visit_i64(i64),
+        visit_i32(i32) => visit_i64(i64),
     }
-    fn visit_i16<E: Error>(self, v: i16) -> Result<Self::Value, E> {
-        self.visit_i64(i64::from(v))
+    rejecting_visits! {
+        visit_i64(i64) => Signed,
     }
-    fn visit_i32<E: Error>(self, v: i32) -> Result<Self::Value, E> {
-        self.visit_i64(i64::from(v))
+    wider_visits! {
+        /// Values that fit 64 bits go to `visit_i64`; others are rejected.
+        visit_i128(i128) => visit_i64(i64),
     }
-    fn visit_i64<E: Error>(self, v: i64) -> Result<Self::Value, E> {
-        Err(Error::invalid_type(Unexpected::Signed(v), &self))
+    narrower_visits! {
+        visit_u8(u8) => visit_u64(u64),
+        visit_u16(u16) => visit_u64(u64),
+        visit_u32(u32) => visit_u64(u64),
     }
-    /// Values that fit 64 bits go to `visit_i64`; others are rejected.
-    fn visit_i128<E: Error>(self, v: i128) -> Result<Self::Value, E> {
-        match i64::try_from(v) {
-            Ok(v) => self.visit_i64(v),
-            Err(_) => Err(Error::invalid_type(
-                Unexpected::Other("128-bit integer"),
-                &self,
-            )),
-        }
+    rejecting_visits! {
+        visit_u64(u64) => Unsigned,
     }
-    fn visit_u8<E: Error>(self, v: u8) -> Result<Self::Value, E> {
-        self.visit_u64(u64::from(v))
+    wider_visits! {
+        /// Values that fit 64 bits go to `visit_u64`; others are rejected.
+        visit_u128(u128) => visit_u64(u64),
     }
-    fn visit_u16<E: Error>(self, v: u16) -> Result<Self::Value, E> {
-        self.visit_u64(u64::from(v))
+    narrower_visits! {
+        visit_f32(f32) => visit_f64(f64),
     }
-    fn visit_u32<E: Error>(self, v: u32) -> Result<Self::Value, E> {
-        self.visit_u64(u64::from(v))
-    }
-    fn visit_u64<E: Error>(self, v: u64) -> Result<Self::Value, E> {
-        Err(Error::invalid_type(Unexpected::Unsigned(v), &self))
-    }
-    /// Values that fit 64 bits go to `visit_u64`; others are rejected.
-    fn visit_u128<E: Error>(self, v: u128) -> Result<Self::Value, E> {
-        match u64::try_from(v) {
-            Ok(v) => self.visit_u64(v),
-            Err(_) => Err(Error::invalid_type(
-                Unexpected::Other("128-bit integer"),
-                &self,
-            )),
-        }
-    }
-    fn visit_f32<E: Error>(self, v: f32) -> Result<Self::Value, E> {
-        self.visit_f64(f64::from(v))
-    }
-    fn visit_f64<E: Error>(self, v: f64) -> Result<Self::Value, E> {
-        Err(Error::invalid_type(Unexpected::Float(v), &self))
+    rejecting_visits! {
+        visit_f64(f64) => Float,
     }
     fn visit_char<E: Error>(self, v: char) -> Result<Self::Value, E> {
         self.visit_str(v.encode_utf8(&mut [0u8; 4]))
     }
-    fn visit_str<E: Error>(self, v: &str) -> Result<Self::Value, E> {
-        Err(Error::invalid_type(Unexpected::Str(v), &self))
+    rejecting_visits! {
+        visit_str(&str) => Str,
     }
     /// Text that lives as long as the input; visitors that can keep a
     /// borrow implement this.
@@ -432,8 +449,8 @@ pub trait Visitor<'de>: Sized {
     fn visit_string<E: Error>(self, v: String) -> Result<Self::Value, E> {
         self.visit_str(&v)
     }
-    fn visit_bytes<E: Error>(self, v: &[u8]) -> Result<Self::Value, E> {
-        Err(Error::invalid_type(Unexpected::Bytes(v), &self))
+    rejecting_visits! {
+        visit_bytes(&[u8]) => Bytes,
     }
     fn visit_borrowed_bytes<E: Error>(self, v: &'de [u8]) -> Result<Self::Value, E> {
         self.visit_bytes(v)
