@@ -176,44 +176,31 @@ fn exact_len<I: Iterator>(iter: &I) -> Option<usize> {
     }
 }
 
-/// State of a sequence being written.
-pub trait SerializeSeq {
-    type Ok;
-    type Error: Error;
-    fn serialize_element<T>(&mut self, value: &T) -> Result<(), Self::Error>
-    where
-        T: ?Sized + Serialize;
-    fn end(self) -> Result<Self::Ok, Self::Error>;
+/// Declares the state traits whose values arrive one at a time, closed by
+/// `end`.
+macro_rules! element_state_traits {
+    ($($(#[$doc:meta])* $trait_:ident::$method:ident;)*) => {$(
+        $(#[$doc])*
+        pub trait $trait_ {
+            type Ok;
+            type Error: Error;
+            fn $method<T>(&mut self, value: &T) -> Result<(), Self::Error>
+            where
+                T: ?Sized + Serialize;
+            fn end(self) -> Result<Self::Ok, Self::Error>;
+        }
+    )*};
 }
 
-/// State of a tuple being written.
-pub trait SerializeTuple {
-    type Ok;
-    type Error: Error;
-    fn serialize_element<T>(&mut self, value: &T) -> Result<(), Self::Error>
-    where
-        T: ?Sized + Serialize;
-    fn end(self) -> Result<Self::Ok, Self::Error>;
-}
-
-/// State of a tuple struct being written.
-pub trait SerializeTupleStruct {
-    type Ok;
-    type Error: Error;
-    fn serialize_field<T>(&mut self, value: &T) -> Result<(), Self::Error>
-    where
-        T: ?Sized + Serialize;
-    fn end(self) -> Result<Self::Ok, Self::Error>;
-}
-
-/// State of a tuple variant being written.
-pub trait SerializeTupleVariant {
-    type Ok;
-    type Error: Error;
-    fn serialize_field<T>(&mut self, value: &T) -> Result<(), Self::Error>
-    where
-        T: ?Sized + Serialize;
-    fn end(self) -> Result<Self::Ok, Self::Error>;
+element_state_traits! {
+    /// State of a sequence being written.
+    SerializeSeq::serialize_element;
+    /// State of a tuple being written.
+    SerializeTuple::serialize_element;
+    /// State of a tuple struct being written.
+    SerializeTupleStruct::serialize_field;
+    /// State of a tuple variant being written.
+    SerializeTupleVariant::serialize_field;
 }
 
 /// State of a map being written: either key and value separately, or
@@ -238,33 +225,34 @@ pub trait SerializeMap {
     fn end(self) -> Result<Self::Ok, Self::Error>;
 }
 
-/// State of a struct being written.
-pub trait SerializeStruct {
-    type Ok;
-    type Error: Error;
-    fn serialize_field<T>(&mut self, key: &'static str, value: &T) -> Result<(), Self::Error>
-    where
-        T: ?Sized + Serialize;
-    /// Tells the format that a field was left out (by `skip_serializing_if`);
-    /// formats that do not care keep this default, which does nothing.
-    fn skip_field(&mut self, key: &'static str) -> Result<(), Self::Error> {
-        let _ = key;
-        Ok(())
-    }
-    fn end(self) -> Result<Self::Ok, Self::Error>;
+/// Declares the state traits of named fields, closed by `end`.
+macro_rules! field_state_traits {
+    ($($(#[$doc:meta])* $trait_:ident { $(#[$skip_doc:meta])* })*) => {$(
+        $(#[$doc])*
+        pub trait $trait_ {
+            type Ok;
+            type Error: Error;
+            fn serialize_field<T>(&mut self, key: &'static str, value: &T) -> Result<(), Self::Error>
+            where
+                T: ?Sized + Serialize;
+            $(#[$skip_doc])*
+            fn skip_field(&mut self, key: &'static str) -> Result<(), Self::Error> {
+                let _ = key;
+                Ok(())
+            }
+            fn end(self) -> Result<Self::Ok, Self::Error>;
+        }
+    )*};
 }
 
-/// State of a struct variant being written.
-pub trait SerializeStructVariant {
-    type Ok;
-    type Error: Error;
-    fn serialize_field<T>(&mut self, key: &'static str, value: &T) -> Result<(), Self::Error>
-    where
-        T: ?Sized + Serialize;
-    /// See [`SerializeStruct::skip_field`].
-    fn skip_field(&mut self, key: &'static str) -> Result<(), Self::Error> {
-        let _ = key;
-        Ok(())
+field_state_traits! {
+    /// State of a struct being written.
+    SerializeStruct {
+        /// Tells the format that a field was left out (by `skip_serializing_if`);
+        /// formats that do not care keep this default, which does nothing.
     }
-    fn end(self) -> Result<Self::Ok, Self::Error>;
+    /// State of a struct variant being written.
+    SerializeStructVariant {
+        /// See [`SerializeStruct::skip_field`].
+    }
 }
