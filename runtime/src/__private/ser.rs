@@ -81,6 +81,18 @@ impl Display for Kind {
     }
 }
 
+/// Serializer methods that refuse a kind of value: each returns the error
+/// that the serializer's `reject` builds for that kind.
+macro_rules! reject_kinds {
+    ($($method:ident($($arg:ty),*) $(-> $state:ident)? => $kind:ident,)*) => {$(
+        fn $method(self, $(_: $arg),*) -> Result<reject_kinds!(@ok $($state)?), Self::Error> {
+            Err(self.reject(Kind::$kind))
+        }
+    )*};
+    (@ok) => { Self::Ok };
+    (@ok $state:ident) => { Self::$state };
+}
+
 /// Writes the value of an internally tagged newtype variant with the tag
 /// entry first. Only values written as a struct or a map can hold the tag;
 /// newtype structs and `Some` are looked through.
@@ -114,7 +126,7 @@ struct TaggedSerializer<S> {
 }
 
 impl<S: Serializer> TaggedSerializer<S> {
-    fn bad_type(&self, kind: Kind) -> S::Error {
+    fn reject(&self, kind: Kind) -> S::Error {
         S::Error::custom(format_args!(
             "cannot serialize tagged newtype variant {}::{} containing {}",
             self.type_ident, self.variant_ident, kind
@@ -133,73 +145,37 @@ impl<S: Serializer> Serializer for TaggedSerializer<S> {
     type SerializeStruct = S::SerializeStruct;
     type SerializeStructVariant = Impossible<S::Ok, S::Error>;
 
-    fn serialize_bool(self, _: bool) -> Result<S::Ok, S::Error> {
-        Err(self.bad_type(Kind::Bool))
-    }
-    fn serialize_i8(self, _: i8) -> Result<S::Ok, S::Error> {
-        Err(self.bad_type(Kind::Integer))
-    }
-    fn serialize_i16(self, _: i16) -> Result<S::Ok, S::Error> {
-        Err(self.bad_type(Kind::Integer))
-    }
-    fn serialize_i32(self, _: i32) -> Result<S::Ok, S::Error> {
-        Err(self.bad_type(Kind::Integer))
-    }
-    fn serialize_i64(self, _: i64) -> Result<S::Ok, S::Error> {
-        Err(self.bad_type(Kind::Integer))
-    }
-    fn serialize_i128(self, _: i128) -> Result<S::Ok, S::Error> {
-        Err(self.bad_type(Kind::Integer))
-    }
-    fn serialize_u8(self, _: u8) -> Result<S::Ok, S::Error> {
-        Err(self.bad_type(Kind::Integer))
-    }
-    fn serialize_u16(self, _: u16) -> Result<S::Ok, S::Error> {
-        Err(self.bad_type(Kind::Integer))
-    }
-    fn serialize_u32(self, _: u32) -> Result<S::Ok, S::Error> {
-        Err(self.bad_type(Kind::Integer))
-    }
-    fn serialize_u64(self, _: u64) -> Result<S::Ok, S::Error> {
-        Err(self.bad_type(Kind::Integer))
-    }
-    fn serialize_u128(self, _: u128) -> Result<S::Ok, S::Error> {
-        Err(self.bad_type(Kind::Integer))
-    }
-    fn serialize_f32(self, _: f32) -> Result<S::Ok, S::Error> {
-        Err(self.bad_type(Kind::Float))
-    }
-    fn serialize_f64(self, _: f64) -> Result<S::Ok, S::Error> {
-        Err(self.bad_type(Kind::Float))
-    }
-    fn serialize_char(self, _: char) -> Result<S::Ok, S::Error> {
-        Err(self.bad_type(Kind::Char))
-    }
-    fn serialize_str(self, _: &str) -> Result<S::Ok, S::Error> {
-        Err(self.bad_type(Kind::Str))
-    }
-    fn serialize_bytes(self, _: &[u8]) -> Result<S::Ok, S::Error> {
-        Err(self.bad_type(Kind::Bytes))
-    }
-    fn serialize_none(self) -> Result<S::Ok, S::Error> {
-        Err(self.bad_type(Kind::None))
+    reject_kinds! {
+        serialize_bool(bool) => Bool,
+        serialize_i8(i8) => Integer,
+        serialize_i16(i16) => Integer,
+        serialize_i32(i32) => Integer,
+        serialize_i64(i64) => Integer,
+        serialize_i128(i128) => Integer,
+        serialize_u8(u8) => Integer,
+        serialize_u16(u16) => Integer,
+        serialize_u32(u32) => Integer,
+        serialize_u64(u64) => Integer,
+        serialize_u128(u128) => Integer,
+        serialize_f32(f32) => Float,
+        serialize_f64(f64) => Float,
+        serialize_char(char) => Char,
+        serialize_str(&str) => Str,
+        serialize_bytes(&[u8]) => Bytes,
+        serialize_none() => None,
+        serialize_unit() => Unit,
+        serialize_unit_struct(&'static str) => UnitStruct,
+        serialize_unit_variant(&'static str, u32, &'static str) => UnitVariant,
+        serialize_seq(Option<usize>) -> SerializeSeq => Seq,
+        serialize_tuple(usize) -> SerializeTuple => Tuple,
+        serialize_tuple_struct(&'static str, usize) -> SerializeTupleStruct => TupleStruct,
+        serialize_tuple_variant(&'static str, u32, &'static str, usize)
+            -> SerializeTupleVariant => TupleVariant,
+        serialize_struct_variant(&'static str, u32, &'static str, usize)
+            -> SerializeStructVariant => StructVariant,
     }
     fn serialize_some<T: ?Sized + Serialize>(self, value: &T) -> Result<S::Ok, S::Error> {
         value.serialize(self)
-    }
-    fn serialize_unit(self) -> Result<S::Ok, S::Error> {
-        Err(self.bad_type(Kind::Unit))
-    }
-    fn serialize_unit_struct(self, _: &'static str) -> Result<S::Ok, S::Error> {
-        Err(self.bad_type(Kind::UnitStruct))
-    }
-    fn serialize_unit_variant(
-        self,
-        _: &'static str,
-        _: u32,
-        _: &'static str,
-    ) -> Result<S::Ok, S::Error> {
-        Err(self.bad_type(Kind::UnitVariant))
     }
     fn serialize_newtype_struct<T: ?Sized + Serialize>(
         self,
@@ -215,29 +191,7 @@ impl<S: Serializer> Serializer for TaggedSerializer<S> {
         _: &'static str,
         _: &T,
     ) -> Result<S::Ok, S::Error> {
-        Err(self.bad_type(Kind::NewtypeVariant))
-    }
-    fn serialize_seq(self, _: Option<usize>) -> Result<Self::SerializeSeq, S::Error> {
-        Err(self.bad_type(Kind::Seq))
-    }
-    fn serialize_tuple(self, _: usize) -> Result<Self::SerializeTuple, S::Error> {
-        Err(self.bad_type(Kind::Tuple))
-    }
-    fn serialize_tuple_struct(
-        self,
-        _: &'static str,
-        _: usize,
-    ) -> Result<Self::SerializeTupleStruct, S::Error> {
-        Err(self.bad_type(Kind::TupleStruct))
-    }
-    fn serialize_tuple_variant(
-        self,
-        _: &'static str,
-        _: u32,
-        _: &'static str,
-        _: usize,
-    ) -> Result<Self::SerializeTupleVariant, S::Error> {
-        Err(self.bad_type(Kind::TupleVariant))
+        Err(self.reject(Kind::NewtypeVariant))
     }
     fn serialize_map(self, len: Option<usize>) -> Result<S::SerializeMap, S::Error> {
         let mut map = self.delegate.serialize_map(len.map(|n| n + 1))?;
@@ -253,15 +207,6 @@ impl<S: Serializer> Serializer for TaggedSerializer<S> {
         state.serialize_field(self.tag, self.variant_name)?;
         Ok(state)
     }
-    fn serialize_struct_variant(
-        self,
-        _: &'static str,
-        _: u32,
-        _: &'static str,
-        _: usize,
-    ) -> Result<Self::SerializeStructVariant, S::Error> {
-        Err(self.bad_type(Kind::StructVariant))
-    }
     fn is_human_readable(&self) -> bool {
         self.delegate.is_human_readable()
     }
@@ -273,11 +218,13 @@ impl<S: Serializer> Serializer for TaggedSerializer<S> {
 /// every other kind is an error.
 pub struct FlatMapSerializer<'a, M: 'a>(pub &'a mut M);
 
-fn flatten_error<E: Error>(kind: Kind) -> E {
-    E::custom(format_args!(
-        "can only flatten structs and maps (got {})",
-        kind
-    ))
+impl<M: SerializeMap> FlatMapSerializer<'_, M> {
+    fn reject(&self, kind: Kind) -> M::Error {
+        M::Error::custom(format_args!(
+            "can only flatten structs and maps (got {})",
+            kind
+        ))
+    }
 }
 
 impl<'a, M> Serializer for FlatMapSerializer<'a, M>
@@ -294,53 +241,31 @@ where
     type SerializeStruct = FlatMapSerializeStruct<'a, M>;
     type SerializeStructVariant = Impossible<(), M::Error>;
 
-    fn serialize_bool(self, _: bool) -> Result<(), M::Error> {
-        Err(flatten_error(Kind::Bool))
-    }
-    fn serialize_i8(self, _: i8) -> Result<(), M::Error> {
-        Err(flatten_error(Kind::Integer))
-    }
-    fn serialize_i16(self, _: i16) -> Result<(), M::Error> {
-        Err(flatten_error(Kind::Integer))
-    }
-    fn serialize_i32(self, _: i32) -> Result<(), M::Error> {
-        Err(flatten_error(Kind::Integer))
-    }
-    fn serialize_i64(self, _: i64) -> Result<(), M::Error> {
-        Err(flatten_error(Kind::Integer))
-    }
-    fn serialize_i128(self, _: i128) -> Result<(), M::Error> {
-        Err(flatten_error(Kind::Integer))
-    }
-    fn serialize_u8(self, _: u8) -> Result<(), M::Error> {
-        Err(flatten_error(Kind::Integer))
-    }
-    fn serialize_u16(self, _: u16) -> Result<(), M::Error> {
-        Err(flatten_error(Kind::Integer))
-    }
-    fn serialize_u32(self, _: u32) -> Result<(), M::Error> {
-        Err(flatten_error(Kind::Integer))
-    }
-    fn serialize_u64(self, _: u64) -> Result<(), M::Error> {
-        Err(flatten_error(Kind::Integer))
-    }
-    fn serialize_u128(self, _: u128) -> Result<(), M::Error> {
-        Err(flatten_error(Kind::Integer))
-    }
-    fn serialize_f32(self, _: f32) -> Result<(), M::Error> {
-        Err(flatten_error(Kind::Float))
-    }
-    fn serialize_f64(self, _: f64) -> Result<(), M::Error> {
-        Err(flatten_error(Kind::Float))
-    }
-    fn serialize_char(self, _: char) -> Result<(), M::Error> {
-        Err(flatten_error(Kind::Char))
-    }
-    fn serialize_str(self, _: &str) -> Result<(), M::Error> {
-        Err(flatten_error(Kind::Str))
-    }
-    fn serialize_bytes(self, _: &[u8]) -> Result<(), M::Error> {
-        Err(flatten_error(Kind::Bytes))
+    reject_kinds! {
+        serialize_bool(bool) => Bool,
+        serialize_i8(i8) => Integer,
+        serialize_i16(i16) => Integer,
+        serialize_i32(i32) => Integer,
+        serialize_i64(i64) => Integer,
+        serialize_i128(i128) => Integer,
+        serialize_u8(u8) => Integer,
+        serialize_u16(u16) => Integer,
+        serialize_u32(u32) => Integer,
+        serialize_u64(u64) => Integer,
+        serialize_u128(u128) => Integer,
+        serialize_f32(f32) => Float,
+        serialize_f64(f64) => Float,
+        serialize_char(char) => Char,
+        serialize_str(&str) => Str,
+        serialize_bytes(&[u8]) => Bytes,
+        serialize_unit_variant(&'static str, u32, &'static str) => UnitVariant,
+        serialize_seq(Option<usize>) -> SerializeSeq => Seq,
+        serialize_tuple(usize) -> SerializeTuple => Tuple,
+        serialize_tuple_struct(&'static str, usize) -> SerializeTupleStruct => TupleStruct,
+        serialize_tuple_variant(&'static str, u32, &'static str, usize)
+            -> SerializeTupleVariant => TupleVariant,
+        serialize_struct_variant(&'static str, u32, &'static str, usize)
+            -> SerializeStructVariant => StructVariant,
     }
     fn serialize_none(self) -> Result<(), M::Error> {
         Ok(())
@@ -353,14 +278,6 @@ where
     }
     fn serialize_unit_struct(self, _: &'static str) -> Result<(), M::Error> {
         Ok(())
-    }
-    fn serialize_unit_variant(
-        self,
-        _: &'static str,
-        _: u32,
-        _: &'static str,
-    ) -> Result<(), M::Error> {
-        Err(flatten_error(Kind::UnitVariant))
     }
     fn serialize_newtype_struct<T: ?Sized + Serialize>(
         self,
@@ -376,29 +293,7 @@ where
         _: &'static str,
         _: &T,
     ) -> Result<(), M::Error> {
-        Err(flatten_error(Kind::NewtypeVariant))
-    }
-    fn serialize_seq(self, _: Option<usize>) -> Result<Self::SerializeSeq, M::Error> {
-        Err(flatten_error(Kind::Seq))
-    }
-    fn serialize_tuple(self, _: usize) -> Result<Self::SerializeTuple, M::Error> {
-        Err(flatten_error(Kind::Tuple))
-    }
-    fn serialize_tuple_struct(
-        self,
-        _: &'static str,
-        _: usize,
-    ) -> Result<Self::SerializeTupleStruct, M::Error> {
-        Err(flatten_error(Kind::TupleStruct))
-    }
-    fn serialize_tuple_variant(
-        self,
-        _: &'static str,
-        _: u32,
-        _: &'static str,
-        _: usize,
-    ) -> Result<Self::SerializeTupleVariant, M::Error> {
-        Err(flatten_error(Kind::TupleVariant))
+        Err(self.reject(Kind::NewtypeVariant))
     }
     fn serialize_map(self, _: Option<usize>) -> Result<Self::SerializeMap, M::Error> {
         Ok(FlatMapSerializeMap(self.0))
@@ -409,15 +304,6 @@ where
         _: usize,
     ) -> Result<Self::SerializeStruct, M::Error> {
         Ok(FlatMapSerializeStruct(self.0))
-    }
-    fn serialize_struct_variant(
-        self,
-        _: &'static str,
-        _: u32,
-        _: &'static str,
-        _: usize,
-    ) -> Result<Self::SerializeStructVariant, M::Error> {
-        Err(flatten_error(Kind::StructVariant))
     }
 }
 
