@@ -5,16 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "internals/mod.hpp"
+
 namespace tarvo::bound {
 
 using internals::Container;
 
 namespace {
-
-const syntax::Type& ungroup(const syntax::Type* ty) {
-    while (const auto* group = ty->as<syntax::TypeGroup>()) ty = &group->elem.get();
-    return *ty;
-}
 
 syntax::Type path_type(syntax::Path path) { return syntax::Type(syntax::TypePath{std::nullopt, std::move(path)}); }
 
@@ -34,7 +31,7 @@ public:
     void visit_field(const syntax::Field& field) {
         // `T::Item` as the whole field type needs its own predicate; inside another type
         // (`Vec<T::Item>`) it does not count.
-        if (const auto* ty = ungroup(&field.ty).as<syntax::TypePath>()) {
+        if (const auto* ty = internals::ungroup(field.ty).as<syntax::TypePath>()) {
             const auto& pairs = ty->path.segments.pairs;
             if (!pairs.empty() && pairs.front().punct && all_type_params_.count(pairs.front().value.ident.text)) {
                 associated_type_usage_.push_back(ty);
