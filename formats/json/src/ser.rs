@@ -43,6 +43,42 @@ fn io_err(e: io::Error) -> Error {
     Error::io(e)
 }
 
+/// Implements state traits by forwarding each element or field to a method
+/// of the state type, and `end` to another.
+macro_rules! forward_states {
+    ($gen:tt $ty:ty => $ok:ty;
+     $($trait_:ident::$method:ident($($arg:ident: $aty:ty)?) => $inner:ident, $end:ident;)*) => {$(
+        forward_states!(@impl $gen $ty => $ok; $trait_::$method($($arg: $aty)?) => $inner, $end);
+    )*};
+    (@impl [$($gen:tt)*] $ty:ty => $ok:ty;
+     $trait_:ident::$method:ident($($arg:ident: $aty:ty)?) => $inner:ident, $end:ident) => {
+        impl<$($gen)*> ::tarvo::ser::$trait_ for $ty {
+            type Ok = $ok;
+            type Error = $crate::error::Error;
+            fn $method<T: ?Sized + ::tarvo::Serialize>(
+                &mut self,
+                $($arg: $aty,)?
+                value: &T,
+            ) -> $crate::error::Result<()> {
+                self.$inner($($arg,)? value)
+            }
+            fn end(self) -> $crate::error::Result<$ok> {
+                self.$end()
+            }
+        }
+    };
+}
+pub(crate) use forward_states;
+
+/// Numbers: written by the `write` function of their width.
+macro_rules! number_writes {
+    ($($method:ident($ty:ty) => $write:ident($wide:ty),)*) => {$(
+        fn $method(self, v: $ty) -> Result<()> {
+            w::$write(&mut self.writer, <$wide>::from(v)).map_err(io_err)
+        }
+    )*};
+}
+
 impl<'a, W: Write, F: Formatter> ser::Serializer for &'a mut Serializer<W, F> {
     type Ok = ();
     type Error = Error;
@@ -57,41 +93,19 @@ impl<'a, W: Write, F: Formatter> ser::Serializer for &'a mut Serializer<W, F> {
     fn serialize_bool(self, v: bool) -> Result<()> {
         self.writer.write_all(if v { b"true" } else { b"false" }).map_err(io_err)
     }
-    fn serialize_i8(self, v: i8) -> Result<()> {
-        w::write_i64(&mut self.writer, v as i64).map_err(io_err)
-    }
-    fn serialize_i16(self, v: i16) -> Result<()> {
-        w::write_i64(&mut self.writer, v as i64).map_err(io_err)
-    }
-    fn serialize_i32(self, v: i32) -> Result<()> {
-        w::write_i64(&mut self.writer, v as i64).map_err(io_err)
-    }
-    fn serialize_i64(self, v: i64) -> Result<()> {
-        w::write_i64(&mut self.writer, v).map_err(io_err)
-    }
-    fn serialize_i128(self, v: i128) -> Result<()> {
-        w::write_i128(&mut self.writer, v).map_err(io_err)
-    }
-    fn serialize_u8(self, v: u8) -> Result<()> {
-        w::write_u64(&mut self.writer, v as u64).map_err(io_err)
-    }
-    fn serialize_u16(self, v: u16) -> Result<()> {
-        w::write_u64(&mut self.writer, v as u64).map_err(io_err)
-    }
-    fn serialize_u32(self, v: u32) -> Result<()> {
-        w::write_u64(&mut self.writer, v as u64).map_err(io_err)
-    }
-    fn serialize_u64(self, v: u64) -> Result<()> {
-        w::write_u64(&mut self.writer, v).map_err(io_err)
-    }
-    fn serialize_u128(self, v: u128) -> Result<()> {
-        w::write_u128(&mut self.writer, v).map_err(io_err)
-    }
-    fn serialize_f32(self, v: f32) -> Result<()> {
-        w::write_f32(&mut self.writer, v).map_err(io_err)
-    }
-    fn serialize_f64(self, v: f64) -> Result<()> {
-        w::write_f64(&mut self.writer, v).map_err(io_err)
+    number_writes! {
+        serialize_i8(i8) => write_i64(i64),
+        serialize_i16(i16) => write_i64(i64),
+        serialize_i32(i32) => write_i64(i64),
+        serialize_i64(i64) => write_i64(i64),
+        serialize_i128(i128) => write_i128(i128),
+        serialize_u8(u8) => write_u64(u64),
+        serialize_u16(u16) => write_u64(u64),
+        serialize_u32(u32) => write_u64(u64),
+        serialize_u64(u64) => write_u64(u64),
+        serialize_u128(u128) => write_u128(u128),
+        serialize_f32(f32) => write_f32(f32),
+        serialize_f64(f64) => write_f64(f64),
     }
     fn serialize_char(self, v: char) -> Result<()> {
         let mut buf = [0u8; 4];
@@ -266,48 +280,12 @@ impl<W: Write, F: Formatter> Compound<'_, W, F> {
     }
 }
 
-impl<W: Write, F: Formatter> ser::SerializeSeq for Compound<'_, W, F> {
-    type Ok = ();
-    type Error = Error;
-    fn serialize_element<T: ?Sized + Serialize>(&mut self, value: &T) -> Result<()> {
-        self.element(value)
-    }
-    fn end(self) -> Result<()> {
-        self.end_array()
-    }
-}
-
-impl<W: Write, F: Formatter> ser::SerializeTuple for Compound<'_, W, F> {
-    type Ok = ();
-    type Error = Error;
-    fn serialize_element<T: ?Sized + Serialize>(&mut self, value: &T) -> Result<()> {
-        self.element(value)
-    }
-    fn end(self) -> Result<()> {
-        self.end_array()
-    }
-}
-
-impl<W: Write, F: Formatter> ser::SerializeTupleStruct for Compound<'_, W, F> {
-    type Ok = ();
-    type Error = Error;
-    fn serialize_field<T: ?Sized + Serialize>(&mut self, value: &T) -> Result<()> {
-        self.element(value)
-    }
-    fn end(self) -> Result<()> {
-        self.end_array()
-    }
-}
-
-impl<W: Write, F: Formatter> ser::SerializeTupleVariant for Compound<'_, W, F> {
-    type Ok = ();
-    type Error = Error;
-    fn serialize_field<T: ?Sized + Serialize>(&mut self, value: &T) -> Result<()> {
-        self.element(value)
-    }
-    fn end(self) -> Result<()> {
-        self.end_array()
-    }
+forward_states! {
+    [W: Write, F: Formatter] Compound<'_, W, F> => ();
+    SerializeSeq::serialize_element() => element, end_array;
+    SerializeTuple::serialize_element() => element, end_array;
+    SerializeTupleStruct::serialize_field() => element, end_array;
+    SerializeTupleVariant::serialize_field() => element, end_array;
 }
 
 impl<W: Write, F: Formatter> ser::SerializeMap for Compound<'_, W, F> {
@@ -324,26 +302,10 @@ impl<W: Write, F: Formatter> ser::SerializeMap for Compound<'_, W, F> {
     }
 }
 
-impl<W: Write, F: Formatter> ser::SerializeStruct for Compound<'_, W, F> {
-    type Ok = ();
-    type Error = Error;
-    fn serialize_field<T: ?Sized + Serialize>(&mut self, key: &'static str, value: &T) -> Result<()> {
-        self.field(key, value)
-    }
-    fn end(self) -> Result<()> {
-        self.end_object()
-    }
-}
-
-impl<W: Write, F: Formatter> ser::SerializeStructVariant for Compound<'_, W, F> {
-    type Ok = ();
-    type Error = Error;
-    fn serialize_field<T: ?Sized + Serialize>(&mut self, key: &'static str, value: &T) -> Result<()> {
-        self.field(key, value)
-    }
-    fn end(self) -> Result<()> {
-        self.end_object()
-    }
+forward_states! {
+    [W: Write, F: Formatter] Compound<'_, W, F> => ();
+    SerializeStruct::serialize_field(key: &'static str) => field, end_object;
+    SerializeStructVariant::serialize_field(key: &'static str) => field, end_object;
 }
 
 /// Writes a map key: strings as they are; integers, chars and bools as
@@ -353,9 +315,52 @@ struct MapKeySerializer<'a, W> {
     writer: &'a mut W,
 }
 
-fn key_must_be_a_string() -> Error {
+pub(crate) fn key_must_be_a_string() -> Error {
     Error::code(ErrorCode::KeyMustBeAString)
 }
+
+/// The methods of a map-key serializer for every kind that cannot be an
+/// object key: floats, bytes, options, unit, newtype variants and all
+/// compound kinds.
+macro_rules! reject_non_string_keys {
+    () => {
+        reject_non_string_keys! {
+            serialize_f32(f32),
+            serialize_f64(f64),
+            serialize_bytes(&[u8]),
+            serialize_none(),
+            serialize_unit(),
+            serialize_unit_struct(&'static str),
+            serialize_seq(Option<usize>) -> SerializeSeq,
+            serialize_tuple(usize) -> SerializeTuple,
+            serialize_tuple_struct(&'static str, usize) -> SerializeTupleStruct,
+            serialize_tuple_variant(&'static str, u32, &'static str, usize) -> SerializeTupleVariant,
+            serialize_map(Option<usize>) -> SerializeMap,
+            serialize_struct(&'static str, usize) -> SerializeStruct,
+            serialize_struct_variant(&'static str, u32, &'static str, usize) -> SerializeStructVariant,
+        }
+        fn serialize_some<T: ?Sized + ::tarvo::Serialize>(self, _value: &T) -> $crate::error::Result<Self::Ok> {
+            Err($crate::ser::key_must_be_a_string())
+        }
+        fn serialize_newtype_variant<T: ?Sized + ::tarvo::Serialize>(
+            self,
+            _name: &'static str,
+            _index: u32,
+            _variant: &'static str,
+            _value: &T,
+        ) -> $crate::error::Result<Self::Ok> {
+            Err($crate::ser::key_must_be_a_string())
+        }
+    };
+    ($($method:ident($($arg:ty),*) $(-> $state:ident)?,)*) => {$(
+        fn $method(self, $(_: $arg),*) -> $crate::error::Result<reject_non_string_keys!(@ok $($state)?)> {
+            Err($crate::ser::key_must_be_a_string())
+        }
+    )*};
+    (@ok) => { Self::Ok };
+    (@ok $state:ident) => { Self::$state };
+}
+pub(crate) use reject_non_string_keys;
 
 impl<W: Write> MapKeySerializer<'_, W> {
     fn quoted(self, digits: impl FnOnce(&mut W) -> io::Result<()>) -> Result<()> {
@@ -363,6 +368,15 @@ impl<W: Write> MapKeySerializer<'_, W> {
         digits(self.writer).map_err(io_err)?;
         self.writer.write_all(b"\"").map_err(io_err)
     }
+}
+
+/// Integer keys: the number's digits in quotes.
+macro_rules! quoted_keys {
+    ($($method:ident($ty:ty) => $write:ident($wide:ty),)*) => {$(
+        fn $method(self, v: $ty) -> Result<()> {
+            self.quoted(|w| w::$write(w, <$wide>::from(v)))
+        }
+    )*};
 }
 
 impl<W: Write> ser::Serializer for MapKeySerializer<'_, W> {
@@ -379,41 +393,17 @@ impl<W: Write> ser::Serializer for MapKeySerializer<'_, W> {
     fn serialize_bool(self, v: bool) -> Result<()> {
         self.writer.write_all(if v { b"\"true\"" } else { b"\"false\"" }).map_err(io_err)
     }
-    fn serialize_i8(self, v: i8) -> Result<()> {
-        self.quoted(|w| w::write_i64(w, v as i64))
-    }
-    fn serialize_i16(self, v: i16) -> Result<()> {
-        self.quoted(|w| w::write_i64(w, v as i64))
-    }
-    fn serialize_i32(self, v: i32) -> Result<()> {
-        self.quoted(|w| w::write_i64(w, v as i64))
-    }
-    fn serialize_i64(self, v: i64) -> Result<()> {
-        self.quoted(|w| w::write_i64(w, v))
-    }
-    fn serialize_i128(self, v: i128) -> Result<()> {
-        self.quoted(|w| w::write_i128(w, v))
-    }
-    fn serialize_u8(self, v: u8) -> Result<()> {
-        self.quoted(|w| w::write_u64(w, v as u64))
-    }
-    fn serialize_u16(self, v: u16) -> Result<()> {
-        self.quoted(|w| w::write_u64(w, v as u64))
-    }
-    fn serialize_u32(self, v: u32) -> Result<()> {
-        self.quoted(|w| w::write_u64(w, v as u64))
-    }
-    fn serialize_u64(self, v: u64) -> Result<()> {
-        self.quoted(|w| w::write_u64(w, v))
-    }
-    fn serialize_u128(self, v: u128) -> Result<()> {
-        self.quoted(|w| w::write_u128(w, v))
-    }
-    fn serialize_f32(self, _v: f32) -> Result<()> {
-        Err(key_must_be_a_string())
-    }
-    fn serialize_f64(self, _v: f64) -> Result<()> {
-        Err(key_must_be_a_string())
+    quoted_keys! {
+        serialize_i8(i8) => write_i64(i64),
+        serialize_i16(i16) => write_i64(i64),
+        serialize_i32(i32) => write_i64(i64),
+        serialize_i64(i64) => write_i64(i64),
+        serialize_i128(i128) => write_i128(i128),
+        serialize_u8(u8) => write_u64(u64),
+        serialize_u16(u16) => write_u64(u64),
+        serialize_u32(u32) => write_u64(u64),
+        serialize_u64(u64) => write_u64(u64),
+        serialize_u128(u128) => write_u128(u128),
     }
     fn serialize_char(self, v: char) -> Result<()> {
         let mut buf = [0u8; 4];
@@ -422,21 +412,6 @@ impl<W: Write> ser::Serializer for MapKeySerializer<'_, W> {
     fn serialize_str(self, v: &str) -> Result<()> {
         w::write_escaped_str(self.writer, v).map_err(io_err)
     }
-    fn serialize_bytes(self, _v: &[u8]) -> Result<()> {
-        Err(key_must_be_a_string())
-    }
-    fn serialize_none(self) -> Result<()> {
-        Err(key_must_be_a_string())
-    }
-    fn serialize_some<T: ?Sized + Serialize>(self, _value: &T) -> Result<()> {
-        Err(key_must_be_a_string())
-    }
-    fn serialize_unit(self) -> Result<()> {
-        Err(key_must_be_a_string())
-    }
-    fn serialize_unit_struct(self, _name: &'static str) -> Result<()> {
-        Err(key_must_be_a_string())
-    }
     fn serialize_unit_variant(self, _name: &'static str, _index: u32, variant: &'static str) -> Result<()> {
         self.serialize_str(variant)
     }
@@ -444,48 +419,7 @@ impl<W: Write> ser::Serializer for MapKeySerializer<'_, W> {
     fn serialize_newtype_struct<T: ?Sized + Serialize>(self, _name: &'static str, value: &T) -> Result<()> {
         value.serialize(self)
     }
-    fn serialize_newtype_variant<T: ?Sized + Serialize>(
-        self,
-        _name: &'static str,
-        _index: u32,
-        _variant: &'static str,
-        _value: &T,
-    ) -> Result<()> {
-        Err(key_must_be_a_string())
-    }
-    fn serialize_seq(self, _len: Option<usize>) -> Result<Self::SerializeSeq> {
-        Err(key_must_be_a_string())
-    }
-    fn serialize_tuple(self, _len: usize) -> Result<Self::SerializeTuple> {
-        Err(key_must_be_a_string())
-    }
-    fn serialize_tuple_struct(self, _name: &'static str, _len: usize) -> Result<Self::SerializeTupleStruct> {
-        Err(key_must_be_a_string())
-    }
-    fn serialize_tuple_variant(
-        self,
-        _name: &'static str,
-        _index: u32,
-        _variant: &'static str,
-        _len: usize,
-    ) -> Result<Self::SerializeTupleVariant> {
-        Err(key_must_be_a_string())
-    }
-    fn serialize_map(self, _len: Option<usize>) -> Result<Self::SerializeMap> {
-        Err(key_must_be_a_string())
-    }
-    fn serialize_struct(self, _name: &'static str, _len: usize) -> Result<Self::SerializeStruct> {
-        Err(key_must_be_a_string())
-    }
-    fn serialize_struct_variant(
-        self,
-        _name: &'static str,
-        _index: u32,
-        _variant: &'static str,
-        _len: usize,
-    ) -> Result<Self::SerializeStructVariant> {
-        Err(key_must_be_a_string())
-    }
+    reject_non_string_keys!();
     fn collect_str<T: ?Sized + std::fmt::Display>(self, value: &T) -> Result<()> {
         let mut ser = Serializer::new(&mut *self.writer);
         ser::Serializer::collect_str(&mut ser, value)

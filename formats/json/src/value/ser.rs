@@ -5,6 +5,7 @@ use tarvo::ser::{self, Impossible, Serialize, SerializeMap as _, SerializeSeq as
 
 use super::{Number, Value, N};
 use crate::error::{Error, ErrorCode, Result};
+use crate::ser::{forward_states, reject_non_string_keys};
 use crate::map::Map;
 
 impl Serialize for Value {
@@ -218,48 +219,12 @@ impl SeqBuilder {
     }
 }
 
-impl ser::SerializeSeq for SeqBuilder {
-    type Ok = Value;
-    type Error = Error;
-    fn serialize_element<T: ?Sized + Serialize>(&mut self, value: &T) -> Result<()> {
-        self.push(value)
-    }
-    fn end(self) -> Result<Value> {
-        self.finish()
-    }
-}
-
-impl ser::SerializeTuple for SeqBuilder {
-    type Ok = Value;
-    type Error = Error;
-    fn serialize_element<T: ?Sized + Serialize>(&mut self, value: &T) -> Result<()> {
-        self.push(value)
-    }
-    fn end(self) -> Result<Value> {
-        self.finish()
-    }
-}
-
-impl ser::SerializeTupleStruct for SeqBuilder {
-    type Ok = Value;
-    type Error = Error;
-    fn serialize_field<T: ?Sized + Serialize>(&mut self, value: &T) -> Result<()> {
-        self.push(value)
-    }
-    fn end(self) -> Result<Value> {
-        self.finish()
-    }
-}
-
-impl ser::SerializeTupleVariant for SeqBuilder {
-    type Ok = Value;
-    type Error = Error;
-    fn serialize_field<T: ?Sized + Serialize>(&mut self, value: &T) -> Result<()> {
-        self.push(value)
-    }
-    fn end(self) -> Result<Value> {
-        self.finish()
-    }
+forward_states! {
+    [] SeqBuilder => Value;
+    SerializeSeq::serialize_element() => push, finish;
+    SerializeTuple::serialize_element() => push, finish;
+    SerializeTupleStruct::serialize_field() => push, finish;
+    SerializeTupleVariant::serialize_field() => push, finish;
 }
 
 pub struct MapBuilder {
@@ -269,6 +234,10 @@ pub struct MapBuilder {
 }
 
 impl MapBuilder {
+    fn field<T: ?Sized + Serialize>(&mut self, key: &'static str, value: &T) -> Result<()> {
+        self.map.insert(key.to_owned(), value.serialize(ValueSerializer)?);
+        Ok(())
+    }
     fn finish(self) -> Result<Value> {
         Ok(wrap_variant(self.variant, Value::Object(self.map)))
     }
@@ -291,36 +260,22 @@ impl ser::SerializeMap for MapBuilder {
     }
 }
 
-impl ser::SerializeStruct for MapBuilder {
-    type Ok = Value;
-    type Error = Error;
-    fn serialize_field<T: ?Sized + Serialize>(&mut self, key: &'static str, value: &T) -> Result<()> {
-        self.map.insert(key.to_owned(), value.serialize(ValueSerializer)?);
-        Ok(())
-    }
-    fn end(self) -> Result<Value> {
-        self.finish()
-    }
-}
-
-impl ser::SerializeStructVariant for MapBuilder {
-    type Ok = Value;
-    type Error = Error;
-    fn serialize_field<T: ?Sized + Serialize>(&mut self, key: &'static str, value: &T) -> Result<()> {
-        self.map.insert(key.to_owned(), value.serialize(ValueSerializer)?);
-        Ok(())
-    }
-    fn end(self) -> Result<Value> {
-        self.finish()
-    }
+forward_states! {
+    [] MapBuilder => Value;
+    SerializeStruct::serialize_field(key: &'static str) => field, finish;
+    SerializeStructVariant::serialize_field(key: &'static str) => field, finish;
 }
 
 /// Turns a map key into the string the text form would hold; the same
 /// kinds are accepted as when writing text.
 struct KeySerializer;
 
-fn key_must_be_a_string() -> Error {
-    Error::code(ErrorCode::KeyMustBeAString)
+macro_rules! text_keys {
+    ($($method:ident($ty:ty),)*) => {$(
+        fn $method(self, v: $ty) -> Result<String> {
+            Ok(v.to_string())
+        }
+    )*};
 }
 
 impl ser::Serializer for KeySerializer {
@@ -334,44 +289,19 @@ impl ser::Serializer for KeySerializer {
     type SerializeStruct = Impossible<String, Error>;
     type SerializeStructVariant = Impossible<String, Error>;
 
-    fn serialize_bool(self, v: bool) -> Result<String> {
-        Ok(v.to_string())
-    }
-    fn serialize_i8(self, v: i8) -> Result<String> {
-        Ok(v.to_string())
-    }
-    fn serialize_i16(self, v: i16) -> Result<String> {
-        Ok(v.to_string())
-    }
-    fn serialize_i32(self, v: i32) -> Result<String> {
-        Ok(v.to_string())
-    }
-    fn serialize_i64(self, v: i64) -> Result<String> {
-        Ok(v.to_string())
-    }
-    fn serialize_i128(self, v: i128) -> Result<String> {
-        Ok(v.to_string())
-    }
-    fn serialize_u8(self, v: u8) -> Result<String> {
-        Ok(v.to_string())
-    }
-    fn serialize_u16(self, v: u16) -> Result<String> {
-        Ok(v.to_string())
-    }
-    fn serialize_u32(self, v: u32) -> Result<String> {
-        Ok(v.to_string())
-    }
-    fn serialize_u64(self, v: u64) -> Result<String> {
-        Ok(v.to_string())
-    }
-    fn serialize_u128(self, v: u128) -> Result<String> {
-        Ok(v.to_string())
-    }
-    fn serialize_f32(self, _v: f32) -> Result<String> {
-        Err(key_must_be_a_string())
-    }
-    fn serialize_f64(self, _v: f64) -> Result<String> {
-        Err(key_must_be_a_string())
+    // Keys of these kinds are their `Display` text, as in written JSON.
+    text_keys! {
+        serialize_bool(bool),
+        serialize_i8(i8),
+        serialize_i16(i16),
+        serialize_i32(i32),
+        serialize_i64(i64),
+        serialize_i128(i128),
+        serialize_u8(u8),
+        serialize_u16(u16),
+        serialize_u32(u32),
+        serialize_u64(u64),
+        serialize_u128(u128),
     }
     fn serialize_char(self, v: char) -> Result<String> {
         Ok(v.to_string())
@@ -379,67 +309,11 @@ impl ser::Serializer for KeySerializer {
     fn serialize_str(self, v: &str) -> Result<String> {
         Ok(v.to_owned())
     }
-    fn serialize_bytes(self, _v: &[u8]) -> Result<String> {
-        Err(key_must_be_a_string())
-    }
-    fn serialize_none(self) -> Result<String> {
-        Err(key_must_be_a_string())
-    }
-    fn serialize_some<T: ?Sized + Serialize>(self, _value: &T) -> Result<String> {
-        Err(key_must_be_a_string())
-    }
-    fn serialize_unit(self) -> Result<String> {
-        Err(key_must_be_a_string())
-    }
-    fn serialize_unit_struct(self, _name: &'static str) -> Result<String> {
-        Err(key_must_be_a_string())
-    }
     fn serialize_unit_variant(self, _name: &'static str, _index: u32, variant: &'static str) -> Result<String> {
         Ok(variant.to_owned())
     }
     fn serialize_newtype_struct<T: ?Sized + Serialize>(self, _name: &'static str, value: &T) -> Result<String> {
         value.serialize(self)
     }
-    fn serialize_newtype_variant<T: ?Sized + Serialize>(
-        self,
-        _name: &'static str,
-        _index: u32,
-        _variant: &'static str,
-        _value: &T,
-    ) -> Result<String> {
-        Err(key_must_be_a_string())
-    }
-    fn serialize_seq(self, _len: Option<usize>) -> Result<Self::SerializeSeq> {
-        Err(key_must_be_a_string())
-    }
-    fn serialize_tuple(self, _len: usize) -> Result<Self::SerializeTuple> {
-        Err(key_must_be_a_string())
-    }
-    fn serialize_tuple_struct(self, _name: &'static str, _len: usize) -> Result<Self::SerializeTupleStruct> {
-        Err(key_must_be_a_string())
-    }
-    fn serialize_tuple_variant(
-        self,
-        _name: &'static str,
-        _index: u32,
-        _variant: &'static str,
-        _len: usize,
-    ) -> Result<Self::SerializeTupleVariant> {
-        Err(key_must_be_a_string())
-    }
-    fn serialize_map(self, _len: Option<usize>) -> Result<Self::SerializeMap> {
-        Err(key_must_be_a_string())
-    }
-    fn serialize_struct(self, _name: &'static str, _len: usize) -> Result<Self::SerializeStruct> {
-        Err(key_must_be_a_string())
-    }
-    fn serialize_struct_variant(
-        self,
-        _name: &'static str,
-        _index: u32,
-        _variant: &'static str,
-        _len: usize,
-    ) -> Result<Self::SerializeStructVariant> {
-        Err(key_must_be_a_string())
-    }
+    reject_non_string_keys!();
 }
