@@ -150,38 +150,30 @@ impl<'de, R: Read<'de>> Deserializer<R> {
     }
 
     fn end_seq(&mut self) -> Result<()> {
-        match self.parse_whitespace()? {
-            Some(b']') => {
-                self.read.discard();
-                Ok(())
-            }
-            Some(b',') => {
-                self.read.discard();
-                match self.parse_whitespace()? {
-                    Some(b']') => Err(self.peek_error(ErrorCode::TrailingComma)),
-                    _ => Err(self.peek_error(ErrorCode::TrailingCharacters)),
-                }
-            }
-            Some(_) => Err(self.peek_error(ErrorCode::TrailingCharacters)),
-            None => Err(self.peek_error(ErrorCode::EofWhileParsingList)),
-        }
+        self.end_compound(b']', ErrorCode::EofWhileParsingList)
     }
 
     fn end_map(&mut self) -> Result<()> {
+        self.end_compound(b'}', ErrorCode::EofWhileParsingObject)
+    }
+
+    /// Consumes the closing byte of an array or object; a comma before it
+    /// is a trailing comma.
+    fn end_compound(&mut self, close: u8, eof: ErrorCode) -> Result<()> {
         match self.parse_whitespace()? {
-            Some(b'}') => {
+            Some(b) if b == close => {
                 self.read.discard();
                 Ok(())
             }
             Some(b',') => {
                 self.read.discard();
                 match self.parse_whitespace()? {
-                    Some(b'}') => Err(self.peek_error(ErrorCode::TrailingComma)),
+                    Some(b) if b == close => Err(self.peek_error(ErrorCode::TrailingComma)),
                     _ => Err(self.peek_error(ErrorCode::TrailingCharacters)),
                 }
             }
             Some(_) => Err(self.peek_error(ErrorCode::TrailingCharacters)),
-            None => Err(self.peek_error(ErrorCode::EofWhileParsingObject)),
+            None => Err(self.peek_error(eof)),
         }
     }
 
