@@ -154,6 +154,22 @@ fn unexpected(token: Token) -> Error {
     Error::new(format!("unexpected {}, expected a value", token))
 }
 
+/// Requests for a named kind: the name is checked, then the token is read
+/// as for `deserialize_any`.
+macro_rules! named_kinds {
+    ($($method:ident($($arg:ident: $ty:ty)?),)*) => {$(
+        fn $method<V: Visitor<'de>>(
+            self,
+            name: &'static str,
+            $($arg: $ty,)?
+            visitor: V,
+        ) -> Result<V::Value, Error> {
+            self.check_name(name)?;
+            self.deserialize_any(visitor)
+        }
+    )*};
+}
+
 impl<'de> de::Deserializer<'de> for &mut Deserializer<'de> {
     type Error = Error;
 
@@ -230,42 +246,11 @@ impl<'de> de::Deserializer<'de> for &mut Deserializer<'de> {
         }
     }
 
-    fn deserialize_unit_struct<V: Visitor<'de>>(
-        self,
-        name: &'static str,
-        visitor: V,
-    ) -> Result<V::Value, Error> {
-        self.check_name(name)?;
-        self.deserialize_any(visitor)
-    }
-
-    fn deserialize_newtype_struct<V: Visitor<'de>>(
-        self,
-        name: &'static str,
-        visitor: V,
-    ) -> Result<V::Value, Error> {
-        self.check_name(name)?;
-        self.deserialize_any(visitor)
-    }
-
-    fn deserialize_tuple_struct<V: Visitor<'de>>(
-        self,
-        name: &'static str,
-        _len: usize,
-        visitor: V,
-    ) -> Result<V::Value, Error> {
-        self.check_name(name)?;
-        self.deserialize_any(visitor)
-    }
-
-    fn deserialize_struct<V: Visitor<'de>>(
-        self,
-        name: &'static str,
-        _fields: &'static [&'static str],
-        visitor: V,
-    ) -> Result<V::Value, Error> {
-        self.check_name(name)?;
-        self.deserialize_any(visitor)
+    named_kinds! {
+        deserialize_unit_struct(),
+        deserialize_newtype_struct(),
+        deserialize_tuple_struct(_len: usize),
+        deserialize_struct(_fields: &'static [&'static str]),
     }
 
     fn deserialize_enum<V: Visitor<'de>>(

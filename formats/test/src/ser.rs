@@ -92,6 +92,26 @@ impl<'a> Serializer<'a> {
     }
 }
 
+/// Plain values: one token holding the value.
+macro_rules! scalar_tokens {
+    ($($method:ident($ty:ty) => $token:ident,)*) => {$(
+        fn $method(self, v: $ty) -> Result<(), Error> {
+            self.token(Token::$token(v))
+        }
+    )*};
+}
+
+/// Compound kinds: the opening token is checked and the serializer itself
+/// is the state that takes the parts.
+macro_rules! opening_tokens {
+    ($($method:ident($($arg:ident: $ty:ty),*) => $token:ident { $($field:ident),* },)*) => {$(
+        fn $method(self, $($arg: $ty),*) -> Result<Self, Error> {
+            self.token(Token::$token { $($field),* })?;
+            Ok(self)
+        }
+    )*};
+}
+
 impl<'s, 'a> ser::Serializer for &'s mut Serializer<'a> {
     type Ok = ();
     type Error = Error;
@@ -103,41 +123,19 @@ impl<'s, 'a> ser::Serializer for &'s mut Serializer<'a> {
     type SerializeStruct = Self;
     type SerializeStructVariant = Self;
 
-    fn serialize_bool(self, v: bool) -> Result<(), Error> {
-        self.token(Token::Bool(v))
-    }
-    fn serialize_i8(self, v: i8) -> Result<(), Error> {
-        self.token(Token::I8(v))
-    }
-    fn serialize_i16(self, v: i16) -> Result<(), Error> {
-        self.token(Token::I16(v))
-    }
-    fn serialize_i32(self, v: i32) -> Result<(), Error> {
-        self.token(Token::I32(v))
-    }
-    fn serialize_i64(self, v: i64) -> Result<(), Error> {
-        self.token(Token::I64(v))
-    }
-    fn serialize_u8(self, v: u8) -> Result<(), Error> {
-        self.token(Token::U8(v))
-    }
-    fn serialize_u16(self, v: u16) -> Result<(), Error> {
-        self.token(Token::U16(v))
-    }
-    fn serialize_u32(self, v: u32) -> Result<(), Error> {
-        self.token(Token::U32(v))
-    }
-    fn serialize_u64(self, v: u64) -> Result<(), Error> {
-        self.token(Token::U64(v))
-    }
-    fn serialize_f32(self, v: f32) -> Result<(), Error> {
-        self.token(Token::F32(v))
-    }
-    fn serialize_f64(self, v: f64) -> Result<(), Error> {
-        self.token(Token::F64(v))
-    }
-    fn serialize_char(self, v: char) -> Result<(), Error> {
-        self.token(Token::Char(v))
+    scalar_tokens! {
+        serialize_bool(bool) => Bool,
+        serialize_i8(i8) => I8,
+        serialize_i16(i16) => I16,
+        serialize_i32(i32) => I32,
+        serialize_i64(i64) => I64,
+        serialize_u8(u8) => U8,
+        serialize_u16(u16) => U16,
+        serialize_u32(u32) => U32,
+        serialize_u64(u64) => U64,
+        serialize_f32(f32) => F32,
+        serialize_f64(f64) => F64,
+        serialize_char(char) => Char,
     }
     fn serialize_str(self, v: &str) -> Result<(), Error> {
         self.event(Event::Str(v))
@@ -184,45 +182,16 @@ impl<'s, 'a> ser::Serializer for &'s mut Serializer<'a> {
         self.token(Token::NewtypeVariant { name, variant })?;
         value.serialize(self)
     }
-    fn serialize_seq(self, len: Option<usize>) -> Result<Self, Error> {
-        self.token(Token::Seq { len })?;
-        Ok(self)
-    }
-    fn serialize_tuple(self, len: usize) -> Result<Self, Error> {
-        self.token(Token::Tuple { len })?;
-        Ok(self)
-    }
-    fn serialize_tuple_struct(self, name: &'static str, len: usize) -> Result<Self, Error> {
-        self.token(Token::TupleStruct { name, len })?;
-        Ok(self)
-    }
-    fn serialize_tuple_variant(
-        self,
-        name: &'static str,
-        _variant_index: u32,
-        variant: &'static str,
-        len: usize,
-    ) -> Result<Self, Error> {
-        self.token(Token::TupleVariant { name, variant, len })?;
-        Ok(self)
-    }
-    fn serialize_map(self, len: Option<usize>) -> Result<Self, Error> {
-        self.token(Token::Map { len })?;
-        Ok(self)
-    }
-    fn serialize_struct(self, name: &'static str, len: usize) -> Result<Self, Error> {
-        self.token(Token::Struct { name, len })?;
-        Ok(self)
-    }
-    fn serialize_struct_variant(
-        self,
-        name: &'static str,
-        _variant_index: u32,
-        variant: &'static str,
-        len: usize,
-    ) -> Result<Self, Error> {
-        self.token(Token::StructVariant { name, variant, len })?;
-        Ok(self)
+    opening_tokens! {
+        serialize_seq(len: Option<usize>) => Seq { len },
+        serialize_tuple(len: usize) => Tuple { len },
+        serialize_tuple_struct(name: &'static str, len: usize) => TupleStruct { name, len },
+        serialize_tuple_variant(name: &'static str, _variant_index: u32, variant: &'static str, len: usize)
+            => TupleVariant { name, variant, len },
+        serialize_map(len: Option<usize>) => Map { len },
+        serialize_struct(name: &'static str, len: usize) => Struct { name, len },
+        serialize_struct_variant(name: &'static str, _variant_index: u32, variant: &'static str, len: usize)
+            => StructVariant { name, variant, len },
     }
     fn is_human_readable(&self) -> bool {
         self.human_readable
