@@ -54,6 +54,10 @@ TokenStream TupleTrait::serialize_element(Span span) const {
     throw std::logic_error("unknown TupleTrait");
 }
 
+WrapperGenerics::WrapperGenerics(const syntax::Generics& generics, bool holds_references) : generics_(&generics) {
+    if (holds_references) generics_ = &with_lifetime_.emplace(bound::with_lifetime_bound(generics, "'__a"));
+}
+
 tokens::Ident field_binding(size_t index, Span span) { return tokens::Ident("__field" + std::to_string(index), span); }
 
 bool any_serialized(const Fields& fields) {
@@ -267,10 +271,9 @@ TokenStream wrap_serialize_with(const Parameters& params, const syntax::ExprPath
     if (field_types.size() != field_exprs.size()) {
         throw std::logic_error("wrap_serialize_with: field types and expressions differ in number");
     }
-    const syntax::Generics wrapper_generics =
-        field_exprs.empty() ? params.generics : bound::with_lifetime_bound(params.generics, "'__a");
+    const WrapperGenerics wrapper_generics(params.generics, !field_exprs.empty());
     const auto split = syntax::split_for_impl(params.generics);
-    const auto wrapper_split = syntax::split_for_impl(wrapper_generics);
+    const auto wrapper_split = wrapper_generics.split();
 
     std::vector<TokenStream> field_tys;
     std::vector<TokenStream> indices;

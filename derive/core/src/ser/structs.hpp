@@ -10,6 +10,7 @@
 #include "internals/ast.hpp"
 #include "ser/frame.hpp"
 #include "syntax/nodes.hpp"
+#include "syntax/split_generics.hpp"
 #include "tokens/token.hpp"
 
 namespace tarvo::ser {
@@ -64,6 +65,23 @@ std::vector<tokens::TokenStream> serialize_struct_visitor(const Fields& fields, 
                                                           bool is_enum, StructTrait struct_trait);
 std::vector<tokens::TokenStream> serialize_tuple_struct_visitor(const Fields& fields, const Parameters& params,
                                                                 bool is_enum, TupleTrait tuple_trait);
+
+// The generics of a local wrapper type (`__SerializeWith`, `__AdjacentlyTagged`,
+// `__EnumFlatten`): the impl's own, with `'__a` put first (`with_lifetime_bound`) when the
+// wrapper holds references, and the impl's unchanged otherwise, without copying them. Neither
+// copied nor moved, since the split views point into it.
+class WrapperGenerics {
+public:
+    WrapperGenerics(const syntax::Generics& generics, bool holds_references);
+    WrapperGenerics(const WrapperGenerics&) = delete;
+    WrapperGenerics& operator=(const WrapperGenerics&) = delete;
+
+    syntax::SplitGenerics split() const { return syntax::split_for_impl(*generics_); }
+
+private:
+    std::optional<syntax::Generics> with_lifetime_;
+    const syntax::Generics* generics_;
+};
 
 // A block expression evaluating to a reference to a local wrapper whose `Serialize` calls
 // `path` with the given references and the serializer.

@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "bound.hpp"
 #include "ser/structs.hpp"
 #include "syntax/print.hpp"
 #include "tokens/literal.hpp"
@@ -17,6 +16,34 @@ using tokens::Template;
 using tokens::TokenStream;
 
 namespace attr = internals::attr;
+
+namespace {
+
+// The unit variant of both tagged representations: a struct named after the container that
+// holds only the tag entry, whose value is the variant's name (internally tagged) or the
+// variant as a whole (adjacently tagged).
+Fragment serialize_tag_only(const std::string& type_name, const std::string& tag, TokenStream tag_value) {
+    static const Template unit_tpl(R"(
+        let mut __struct = _tarvo::Serializer::serialize_struct(__serializer, #type_name, 1)?;
+        _tarvo::ser::SerializeStruct::serialize_field(&mut __struct, #tag, #tag_value)?;
+        _tarvo::ser::SerializeStruct::end(__struct)
+    )");
+    return Fragment::block(unit_tpl.expand({
+        {"type_name", tokens::lit_str(type_name)},
+        {"tag", tokens::lit_str(tag)},
+        {"tag_value", std::move(tag_value)},
+    }));
+}
+
+// The types of all fields, for the `data` tuple of a wrapper type.
+std::vector<TokenStream> field_types(const Fields& fields) {
+    std::vector<TokenStream> types;
+    types.reserve(fields.size());
+    for (const Field& field : fields) types.push_back(tokens::tokens_of(*field.ty));
+    return types;
+}
+
+}  // namespace
 
 Fragment serialize_internally_tagged_variant(const Parameters& params, const Variant& variant,
                                              const attr::Container& container_attrs, const std::string& tag) {
@@ -41,18 +68,7 @@ Fragment serialize_internally_tagged_variant(const Parameters& params, const Var
     }
 
     switch (effective_style(variant)) {
-        case Style::Unit: {
-            static const Template unit_tpl(R"(
-                let mut __struct = _tarvo::Serializer::serialize_struct(__serializer, #type_name, 1)?;
-                _tarvo::ser::SerializeStruct::serialize_field(&mut __struct, #tag, #variant_name)?;
-                _tarvo::ser::SerializeStruct::end(__struct)
-            )");
-            return Fragment::block(unit_tpl.expand({
-                {"type_name", tokens::lit_str(type_name)},
-                {"tag", tokens::lit_str(tag)},
-                {"variant_name", tokens::lit_str(variant_name)},
-            }));
-        }
+        case Style::Unit: return serialize_tag_only(type_name, tag, {tokens::lit_str(variant_name)});
         case Style::Newtype: {
             const Field& field = variant.fields.front();
             static const Template func_tpl("_tarvo::__private::ser::serialize_tagged_newtype");
@@ -101,18 +117,7 @@ Fragment serialize_adjacently_tagged_variant(const Parameters& params, const Var
         inner = Fragment::expr(with_tpl.expand({{"ser", wrap_serialize_variant_with(params, *path, variant)}}));
     } else {
         switch (effective_style(variant)) {
-            case Style::Unit: {
-                static const Template unit_tpl(R"(
-                    let mut __struct = _tarvo::Serializer::serialize_struct(__serializer, #type_name, 1)?;
-                    _tarvo::ser::SerializeStruct::serialize_field(&mut __struct, #tag, #variant_value)?;
-                    _tarvo::ser::SerializeStruct::end(__struct)
-                )");
-                return Fragment::block(unit_tpl.expand({
-                    {"type_name", tokens::lit_str(type_name)},
-                    {"tag", tokens::lit_str(tag)},
-                    {"variant_value", std::move(variant_value)},
-                }));
-            }
+            case Style::Unit: return serialize_tag_only(type_name, tag, std::move(variant_value));
             case Style::Newtype: {
                 const Field& field = variant.fields.front();
                 static const Template func_tpl("_tarvo::ser::SerializeStruct::serialize_field");
@@ -141,14 +146,9 @@ Fragment serialize_adjacently_tagged_variant(const Parameters& params, const Var
     }
 
     std::vector<TokenStream> fields_ident = variant_bindings(variant);
-    std::vector<TokenStream> fields_ty;
-    fields_ty.reserve(variant.fields.size());
-    for (const Field& field : variant.fields) fields_ty.push_back(tokens::tokens_of(*field.ty));
-
-    const syntax::Generics wrapper_generics =
-        fields_ident.empty() ? params.generics : bound::with_lifetime_bound(params.generics, "'__a");
+    const WrapperGenerics wrapper_generics(params.generics, !fields_ident.empty());
     const auto split = syntax::split_for_impl(params.generics);
-    const auto wrapper_split = syntax::split_for_impl(wrapper_generics);
+    const auto wrapper_split = wrapper_generics.split();
 
     static const Template body(R"(
         #[doc(hidden)]
@@ -181,7 +181,7 @@ Fragment serialize_adjacently_tagged_variant(const Parameters& params, const Var
         {"wrapper_impl_generics", wrapper_split.impl_generics},
         {"wrapper_ty_generics", wrapper_split.ty_generics},
         {"where_clause", split.where_clause},
-        {"fields_ty", std::move(fields_ty)},
+        {"fields_ty", field_types(variant.fields)},
         {"this_type", params.this_type},
         {"ty_generics", split.ty_generics},
         {"fields_ident", std::move(fields_ident)},
@@ -200,17 +200,12 @@ Fragment serialize_struct_variant_with_flatten(const StructVariantForm& form, co
 
     switch (form.kind) {
         case StructVariantForm::ExternallyTagged: {
-            std::vector<TokenStream> fields_ty;
             std::vector<TokenStream> members;
-            fields_ty.reserve(fields.size());
             members.reserve(fields.size());
-            for (const Field& field : fields) {
-                fields_ty.push_back(tokens::tokens_of(*field.ty));
-                members.push_back(tokens::tokens_of(field.member));
-            }
-            const syntax::Generics wrapper_generics = bound::with_lifetime_bound(params.generics, "'__a");
+            for (const Field& field : fields) members.push_back(tokens::tokens_of(field.member));
+            const WrapperGenerics wrapper_generics(params.generics, true);
             const auto split = syntax::split_for_impl(params.generics);
-            const auto wrapper_split = syntax::split_for_impl(wrapper_generics);
+            const auto wrapper_split = wrapper_generics.split();
 
             // The attribute covers the bindings of skipped fields, which the map does not use.
             static const Template external_tpl(R"(
@@ -246,7 +241,7 @@ Fragment serialize_struct_variant_with_flatten(const StructVariantForm& form, co
                 {"wrapper_impl_generics", wrapper_split.impl_generics},
                 {"wrapper_ty_generics", wrapper_split.ty_generics},
                 {"where_clause", split.where_clause},
-                {"fields_ty", std::move(fields_ty)},
+                {"fields_ty", field_types(fields)},
                 {"this_type", params.this_type},
                 {"ty_generics", split.ty_generics},
                 {"members", std::move(members)},
