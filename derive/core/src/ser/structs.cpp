@@ -234,8 +234,8 @@ std::vector<TokenStream> serialize_tuple_struct_visitor(const Fields& fields, co
     for (size_t i = 0; i < fields.size(); ++i) {
         const Field& field = fields[i];
         if (field.attrs.skip_serializing()) continue;
-        TokenStream field_expr =
-            is_enum ? TokenStream{field_binding(i, field_span(field))} : get_member(params, field, Member{i});
+        const Span span = field_span(field);
+        TokenStream field_expr = is_enum ? TokenStream{field_binding(i, span)} : get_member(params, field, Member{i});
 
         std::optional<TokenStream> skip;
         if (const syntax::ExprPath* path = field.attrs.skip_serializing_if()) {
@@ -246,7 +246,7 @@ std::vector<TokenStream> serialize_tuple_struct_visitor(const Fields& fields, co
         }
 
         TokenStream ser = element_tpl.expand({
-            {"func", tuple_trait.serialize_element(field_span(field))},
+            {"func", tuple_trait.serialize_element(span)},
             {"field_expr", std::move(field_expr)},
         });
         if (skip) {

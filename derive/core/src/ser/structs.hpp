@@ -20,7 +20,6 @@ class StructTrait {
 public:
     enum Kind { SerializeMap, SerializeStruct, SerializeStructVariant };
     constexpr StructTrait(Kind kind) : kind_(kind) {}
-    Kind kind() const { return kind_; }
 
     // The path of the per-field function, spanned at `span`.
     tokens::TokenStream serialize_field(tokens::Span span) const;
@@ -36,7 +35,6 @@ class TupleTrait {
 public:
     enum Kind { SerializeTuple, SerializeTupleStruct, SerializeTupleVariant };
     constexpr TupleTrait(Kind kind) : kind_(kind) {}
-    Kind kind() const { return kind_; }
 
     tokens::TokenStream serialize_element(tokens::Span span) const;
 
