@@ -71,11 +71,6 @@ void check_flatten(const Ctxt& cx, const Container& cont) {
     }
 }
 
-// The variant's identifier as written, `r#` included.
-std::string variant_name(const Variant& variant) {
-    return (variant.ident.raw ? "r#" : "") + variant.ident.text;
-}
-
 // The message for one variant of an identifier or `other`-carrying enum, or none.
 const char* identifier_problem(IdentifierKind kind, bool untagged, const Variant& variant, bool is_last,
                                std::string& scratch) {
@@ -90,7 +85,7 @@ const char* identifier_problem(IdentifierKind kind, bool untagged, const Variant
     if (kind == IdentifierKind::FieldIdentifier) {
         if (variant.style == Style::Newtype) {
             if (is_last) return nullptr;
-            scratch = "`" + variant_name(variant) + "` must be the last variant";
+            scratch = "`" + tokens::ident_string(variant.ident) + "` must be the last variant";
             return scratch.c_str();
         }
         return "#[tarvo(field_identifier)] may only contain unit variants";
@@ -116,7 +111,7 @@ void check_variant_skip_attrs(const Ctxt& cx, const Container& cont) {
     const auto* e = cont.data.enum_data();
     if (!e) return;
     for (const Variant& variant : e->variants) {
-        const std::string v = "variant `" + variant_name(variant) + "` cannot have both ";
+        const std::string v = "variant `" + tokens::ident_string(variant.ident) + "` cannot have both ";
         auto report = [&](const std::string& rest) { cx.error_spanned_by(*variant.original, v + rest); };
         if (variant.attrs.serialize_with()) {
             if (variant.attrs.skip_serializing()) {
@@ -227,7 +222,7 @@ void check_from_and_try_from(const Ctxt& cx, const Container& cont) {
 }  // namespace
 
 std::string member_message(const Member& member) {
-    if (const auto* ident = member.named()) return "`" + std::string(ident->raw ? "r#" : "") + ident->text + "`";
+    if (const auto* ident = member.named()) return "`" + tokens::ident_string(*ident) + "`";
     return "#" + std::to_string(*member.index());
 }
 

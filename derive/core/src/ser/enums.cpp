@@ -17,8 +17,6 @@ using tokens::TokenStream;
 
 namespace attr = internals::attr;
 
-std::string ident_string(const tokens::Ident& ident) { return ident.raw ? "r#" + ident.text : ident.text; }
-
 std::vector<TokenStream> variant_bindings(const Variant& variant) {
     std::vector<TokenStream> bindings;
     bindings.reserve(variant.fields.size());
@@ -77,8 +75,8 @@ TokenStream serialize_variant(const Parameters& params, const Variant& variant, 
         static const Template skipped(
             "#this_value::#variant_ident #fields_pat => "
             "_tarvo::__private::Err(_tarvo::ser::Error::custom(#msg)),");
-        const std::string msg =
-            "the enum variant " + params.type_name() + "::" + ident_string(variant.ident) + " cannot be serialized";
+        const std::string msg = "the enum variant " + params.type_name() + "::" + tokens::ident_string(variant.ident) +
+                                " cannot be serialized";
         return skipped.expand({
             {"this_value", params.this_value},
             {"variant_ident", variant.ident},

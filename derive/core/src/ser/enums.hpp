@@ -75,9 +75,6 @@ tokens::TokenStream wrap_serialize_variant_with(const Parameters& params, const 
 // `__field` + position for an unnamed one (`field_binding`).
 std::vector<tokens::TokenStream> variant_bindings(const internals::Variant& variant);
 
-// The identifier as written, with the `r#` of a raw identifier.
-std::string ident_string(const tokens::Ident& ident);
-
 // The field expression of a newtype variant: `__field0`, or its `serialize_with` wrapper.
 tokens::TokenStream newtype_variant_field_expr(const Parameters& params, const internals::Field& field);
 

@@ -33,7 +33,7 @@ Parameters Parameters::new_(const Container& container) {
     return params;
 }
 
-std::string Parameters::type_name() const { return ident_string(this_type.segments.back().ident); }
+std::string Parameters::type_name() const { return tokens::ident_string(this_type.segments.back().ident); }
 
 void precondition(const Ctxt& ctxt, const Container& container) {
     switch (container.attrs.identifier()) {

@@ -50,7 +50,7 @@ Fragment serialize_internally_tagged_variant(const Parameters& params, const Var
     const std::string& type_name = container_attrs.name().serialize_name();
     const std::string& variant_name = variant.attrs.name().serialize_name();
     const tokens::Literal enum_ident_str = tokens::lit_str(params.type_name());
-    const tokens::Literal variant_ident_str = tokens::lit_str(ident_string(variant.ident));
+    const tokens::Literal variant_ident_str = tokens::lit_str(tokens::ident_string(variant.ident));
 
     if (const syntax::ExprPath* path = variant.attrs.serialize_with()) {
         static const Template with_tpl(R"(

@@ -59,6 +59,10 @@ struct Ident {
     bool operator==(std::string_view s) const { return !raw && text == s; }
 };
 
+// The identifier as written, with the `r#` of a raw identifier: for messages and names
+// that show the user's spelling.
+inline std::string ident_string(const Ident& ident) { return ident.raw ? "r#" + ident.text : ident.text; }
+
 struct Punct {
     char ch = 0;
     Spacing spacing = Spacing::Alone;
