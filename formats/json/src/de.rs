@@ -73,11 +73,11 @@ impl<'de, R: Read<'de>> Deserializer<R> {
     }
 
     fn fix(&self, e: Error) -> Error {
-        e.at_if_missing(self.read.position())
+        e.at_if_missing(|| self.read.position())
     }
 
     fn fix_at(&self, e: Error, mark: Mark) -> Error {
-        e.at_if_missing(self.read.mark_position(mark))
+        e.at_if_missing(|| self.read.mark_position(mark))
     }
 
     #[inline]
@@ -183,9 +183,12 @@ impl<'de, R: Read<'de>> Deserializer<R> {
         self.read.discard();
         let value = visitor.visit_seq(SeqAccess { de: self, first: true });
         self.leave();
-        match (value, self.end_seq()) {
-            (Ok(v), Ok(())) => Ok(v),
-            (Err(e), _) | (Ok(_), Err(e)) => Err(self.fix(e)),
+        // The end is looked for only after a good value: an error is on its
+        // way out through every level, and building one more at each level
+        // (which finds its line and column) would be thrown away.
+        match value.and_then(|v| self.end_seq().map(|()| v)) {
+            Ok(v) => Ok(v),
+            Err(e) => Err(self.fix(e)),
         }
     }
 
@@ -195,9 +198,12 @@ impl<'de, R: Read<'de>> Deserializer<R> {
         self.read.discard();
         let value = visitor.visit_map(MapAccess { de: self, first: true });
         self.leave();
-        match (value, self.end_map()) {
-            (Ok(v), Ok(())) => Ok(v),
-            (Err(e), _) | (Ok(_), Err(e)) => Err(self.fix(e)),
+        // The end is looked for only after a good value: an error is on its
+        // way out through every level, and building one more at each level
+        // (which finds its line and column) would be thrown away.
+        match value.and_then(|v| self.end_map().map(|()| v)) {
+            Ok(v) => Ok(v),
+            Err(e) => Err(self.fix(e)),
         }
     }
 

@@ -132,9 +132,13 @@ impl Error {
     }
 
     /// Gives an error raised without a position (by a visitor or a
-    /// `Deserialize` impl) the position where it was noticed.
-    pub(crate) fn at_if_missing(mut self, p: Position) -> Error {
+    /// `Deserialize` impl) the position where it was noticed. The position
+    /// is asked for only then: finding it in a slice means counting lines
+    /// from the start, and an error passes this point once per level of
+    /// nesting on its way out.
+    pub(crate) fn at_if_missing(mut self, position: impl FnOnce() -> Position) -> Error {
         if self.inner.line == 0 && !matches!(self.inner.code, ErrorCode::Io(_)) {
+            let p = position();
             self.inner.line = p.line;
             self.inner.column = p.column;
         }

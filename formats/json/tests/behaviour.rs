@@ -517,6 +517,32 @@ fn nesting_is_limited_without_overflowing_the_stack() {
     assert!(from_str::<Value>(&"[".repeat(1_000_000)).is_err());
 }
 
+/// An error deep inside a long document leaves through every level of
+/// nesting; the line and column (a count from the start of a slice) must be
+/// found once, not once per level. Each case is a few megabytes whose error
+/// sits 127 levels deep, after the arrays or objects opened at the end.
+#[test]
+fn deep_errors_in_long_documents_are_found_in_linear_time() {
+    let pad = " ".repeat(4 << 20);
+    let cases: [(String, &str); 3] = [
+        (format!("{pad}{}x", "[".repeat(127)), "expected value at line 1 column 4194432"),
+        (format!("{pad}{}x", "{\"a\":".repeat(127)), "expected value at line 1 column 4194940"),
+        (format!("{pad}{}\"a\"", "[".repeat(8)), "invalid type: string \"a\", expected u8 at line 1 column 4194315"),
+    ];
+    let started = std::time::Instant::now();
+    for (doc, want) in &cases {
+        let got = match want.starts_with("invalid type") {
+            true => err::<Vec<Vec<Vec<Vec<Vec<Vec<Vec<Vec<u8>>>>>>>>>(doc),
+            false => err::<Value>(doc),
+        };
+        assert_eq!(&got, want);
+    }
+    // Linear work is well under a second even unoptimized; one count per
+    // level took many seconds here.
+    let spent = started.elapsed();
+    assert!(spent < std::time::Duration::from_secs(4), "took {spent:?}");
+}
+
 /// A reader that hands over one byte per call, so every buffer boundary
 /// falls inside strings, escapes and numbers.
 struct OneByte<'a>(&'a [u8]);
