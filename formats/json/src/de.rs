@@ -177,19 +177,29 @@ impl<'de, R: Read<'de>> Deserializer<R> {
         }
     }
 
+    /// Reads the end of an array or object after its visitor returned. An
+    /// error that lacks a position gets the one after the closing byte;
+    /// one that has a position is on its way out through every level, and
+    /// looking for the end there would only build (and throw away) another
+    /// error, whose line and column are counted from the start of a slice.
+    fn close_compound<T>(&mut self, value: Result<T>, end: fn(&mut Self) -> Result<()>) -> Result<T> {
+        match value {
+            Ok(v) => end(self).map(|()| v).map_err(|e| self.fix(e)),
+            Err(e) if e.has_position() => Err(e),
+            Err(e) => {
+                let _ = end(self);
+                Err(self.fix(e))
+            }
+        }
+    }
+
     /// Runs a visitor over an array whose `[` has been peeked.
     fn visit_array<V: Visitor<'de>>(&mut self, visitor: V) -> Result<V::Value> {
         self.enter()?;
         self.read.discard();
         let value = visitor.visit_seq(SeqAccess { de: self, first: true });
         self.leave();
-        // The end is looked for only after a good value: an error is on its
-        // way out through every level, and building one more at each level
-        // (which finds its line and column) would be thrown away.
-        match value.and_then(|v| self.end_seq().map(|()| v)) {
-            Ok(v) => Ok(v),
-            Err(e) => Err(self.fix(e)),
-        }
+        self.close_compound(value, Self::end_seq)
     }
 
     /// Runs a visitor over an object whose `{` has been peeked.
@@ -198,13 +208,7 @@ impl<'de, R: Read<'de>> Deserializer<R> {
         self.read.discard();
         let value = visitor.visit_map(MapAccess { de: self, first: true });
         self.leave();
-        // The end is looked for only after a good value: an error is on its
-        // way out through every level, and building one more at each level
-        // (which finds its line and column) would be thrown away.
-        match value.and_then(|v| self.end_map().map(|()| v)) {
-            Ok(v) => Ok(v),
-            Err(e) => Err(self.fix(e)),
-        }
+        self.close_compound(value, Self::end_map)
     }
 
     /// Runs a visitor over a string whose `"` has been peeked.

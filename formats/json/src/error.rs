@@ -137,12 +137,17 @@ impl Error {
     /// from the start, and an error passes this point once per level of
     /// nesting on its way out.
     pub(crate) fn at_if_missing(mut self, position: impl FnOnce() -> Position) -> Error {
-        if self.inner.line == 0 && !matches!(self.inner.code, ErrorCode::Io(_)) {
+        if !self.has_position() {
             let p = position();
             self.inner.line = p.line;
             self.inner.column = p.column;
         }
         self
+    }
+
+    /// Whether `at_if_missing` would leave the error as it is.
+    pub(crate) fn has_position(&self) -> bool {
+        self.inner.line != 0 || matches!(self.inner.code, ErrorCode::Io(_))
     }
 
     /// Line of the input where the error was found; 0 if unknown.
