@@ -246,8 +246,8 @@ impl<'de, E: Error> Deserializer<'de> for ContentDeserializer<'de, E> {
             Content::Some(v) => visitor.visit_some(ContentDeserializer::new(*v)),
             Content::Unit => visitor.visit_unit(),
             Content::Newtype(v) => visitor.visit_newtype_struct(ContentDeserializer::new(*v)),
-            Content::Seq(v) => visit_content_seq(v, visitor),
-            Content::Map(v) => visit_content_map(v, visitor),
+            Content::Seq(v) => visit_content_seq(v.into_iter(), visitor),
+            Content::Map(v) => visit_content_map(v.into_iter(), visitor),
         }
     }
 
@@ -321,44 +321,89 @@ impl<'de, E: Error> Deserializer<'de> for ContentDeserializer<'de, E> {
     }
 }
 
-fn visit_content_seq<'de, V, E>(content: Vec<Content<'de>>, visitor: V) -> Result<V::Value, E>
+/// A buffered value, owned (`Content`) or borrowed (`&Content`), turned
+/// into the deserializer that replays it.
+trait Replay<'de, E> {
+    type Deserializer: Deserializer<'de, Error = E>;
+    fn replay(self) -> Self::Deserializer;
+}
+
+impl<'de, E: Error> Replay<'de, E> for Content<'de> {
+    type Deserializer = ContentDeserializer<'de, E>;
+    fn replay(self) -> ContentDeserializer<'de, E> {
+        ContentDeserializer::new(self)
+    }
+}
+
+impl<'a, 'de, E: Error> Replay<'de, E> for &'a Content<'de> {
+    type Deserializer = ContentRefDeserializer<'a, 'de, E>;
+    fn replay(self) -> ContentRefDeserializer<'a, 'de, E> {
+        ContentRefDeserializer::new(self)
+    }
+}
+
+/// A buffered map entry, owned or borrowed, as its key and value.
+trait Entry {
+    type Part;
+    fn split(self) -> (Self::Part, Self::Part);
+}
+
+impl<'de> Entry for (Content<'de>, Content<'de>) {
+    type Part = Content<'de>;
+    fn split(self) -> (Content<'de>, Content<'de>) {
+        self
+    }
+}
+
+impl<'a, 'de> Entry for &'a (Content<'de>, Content<'de>) {
+    type Part = &'a Content<'de>;
+    fn split(self) -> (&'a Content<'de>, &'a Content<'de>) {
+        (&self.0, &self.1)
+    }
+}
+
+/// Hands buffered elements to `visitor.visit_seq`; elements the visitor
+/// leaves unread are an error.
+fn visit_content_seq<'de, I, V, E>(iter: I, visitor: V) -> Result<V::Value, E>
 where
+    I: ExactSizeIterator,
+    I::Item: Replay<'de, E>,
     V: Visitor<'de>,
     E: Error,
 {
-    let len = content.len();
-    let mut seq = SeqDeserializer::<E> {
-        iter: content.into_iter(),
+    let len = iter.len();
+    let mut seq = SeqDeserializer::<I, E> {
+        iter,
         count: 0,
         err: PhantomData,
     };
     let value = visitor.visit_seq(&mut seq)?;
-    let rest = seq.iter.len();
-    if rest == 0 {
+    if seq.iter.len() == 0 {
         Ok(value)
     } else {
         Err(E::invalid_length(len, &ExpectedInSeq(seq.count)))
     }
 }
 
-fn visit_content_map<'de, V, E>(
-    content: Vec<(Content<'de>, Content<'de>)>,
-    visitor: V,
-) -> Result<V::Value, E>
+/// Hands buffered entries to `visitor.visit_map`; entries the visitor
+/// leaves unread are an error.
+fn visit_content_map<'de, I, V, E>(iter: I, visitor: V) -> Result<V::Value, E>
 where
+    I: ExactSizeIterator,
+    I::Item: Entry,
+    <I::Item as Entry>::Part: Replay<'de, E>,
     V: Visitor<'de>,
     E: Error,
 {
-    let len = content.len();
-    let mut map = MapDeserializer::<E> {
-        iter: content.into_iter(),
+    let len = iter.len();
+    let mut map = MapDeserializer::<I, <I::Item as Entry>::Part, E> {
+        iter,
         value: None,
         count: 0,
         err: PhantomData,
     };
     let value = visitor.visit_map(&mut map)?;
-    let rest = map.iter.len();
-    if rest == 0 {
+    if map.iter.len() == 0 {
         Ok(value)
     } else {
         Err(E::invalid_length(len, &ExpectedInMap(map.count)))
@@ -391,13 +436,18 @@ impl crate::de::Expected for ExpectedInMap {
     }
 }
 
-struct SeqDeserializer<'de, E> {
-    iter: std::vec::IntoIter<Content<'de>>,
+struct SeqDeserializer<I, E> {
+    iter: I,
     count: usize,
     err: PhantomData<E>,
 }
 
-impl<'de, E: Error> SeqAccess<'de> for SeqDeserializer<'de, E> {
+impl<'de, I, E> SeqAccess<'de> for SeqDeserializer<I, E>
+where
+    I: ExactSizeIterator,
+    I::Item: Replay<'de, E>,
+    E: Error,
+{
     type Error = E;
     fn next_element_seed<T: DeserializeSeed<'de>>(
         &mut self,
@@ -406,8 +456,7 @@ impl<'de, E: Error> SeqAccess<'de> for SeqDeserializer<'de, E> {
         match self.iter.next() {
             Some(content) => {
                 self.count += 1;
-                seed.deserialize(ContentDeserializer::new(content))
-                    .map(Some)
+                seed.deserialize(content.replay()).map(Some)
             }
             None => Ok(None),
         }
@@ -417,28 +466,35 @@ impl<'de, E: Error> SeqAccess<'de> for SeqDeserializer<'de, E> {
     }
 }
 
-struct MapDeserializer<'de, E> {
-    iter: std::vec::IntoIter<(Content<'de>, Content<'de>)>,
-    value: Option<Content<'de>>,
+struct MapDeserializer<I, C, E> {
+    iter: I,
+    value: Option<C>,
     count: usize,
     err: PhantomData<E>,
 }
 
-impl<'de, E: Error> MapAccess<'de> for MapDeserializer<'de, E> {
+impl<'de, I, C, E> MapAccess<'de> for MapDeserializer<I, C, E>
+where
+    I: ExactSizeIterator,
+    I::Item: Entry<Part = C>,
+    C: Replay<'de, E>,
+    E: Error,
+{
     type Error = E;
     fn next_key_seed<K: DeserializeSeed<'de>>(&mut self, seed: K) -> Result<Option<K::Value>, E> {
         match self.iter.next() {
-            Some((key, value)) => {
+            Some(entry) => {
+                let (key, value) = entry.split();
                 self.count += 1;
                 self.value = Some(value);
-                seed.deserialize(ContentDeserializer::new(key)).map(Some)
+                seed.deserialize(key.replay()).map(Some)
             }
             None => Ok(None),
         }
     }
     fn next_value_seed<V: DeserializeSeed<'de>>(&mut self, seed: V) -> Result<V::Value, E> {
         match self.value.take() {
-            Some(value) => seed.deserialize(ContentDeserializer::new(value)),
+            Some(value) => seed.deserialize(value.replay()),
             None => Err(E::custom("value is missing")),
         }
     }
@@ -447,22 +503,27 @@ impl<'de, E: Error> MapAccess<'de> for MapDeserializer<'de, E> {
     }
 }
 
-/// An enum from buffered content: the variant identifier, and the content
-/// when the variant has any.
-struct EnumDeserializer<'de, E> {
-    variant: Content<'de>,
-    value: Option<Content<'de>>,
+/// An enum from buffered content, owned or borrowed: the variant
+/// identifier, and the content when the variant has any.
+struct EnumDeserializer<C, E> {
+    variant: C,
+    value: Option<C>,
     err: PhantomData<E>,
 }
 
-impl<'de, E: Error> EnumAccess<'de> for EnumDeserializer<'de, E> {
+impl<'de, C, E> EnumAccess<'de> for EnumDeserializer<C, E>
+where
+    C: Replay<'de, E>,
+    E: Error,
+    VariantDeserializer<C, E>: VariantAccess<'de, Error = E>,
+{
     type Error = E;
-    type Variant = VariantDeserializer<'de, E>;
+    type Variant = VariantDeserializer<C, E>;
     fn variant_seed<V: DeserializeSeed<'de>>(
         self,
         seed: V,
     ) -> Result<(V::Value, Self::Variant), E> {
-        let variant = seed.deserialize(ContentDeserializer::<E>::new(self.variant))?;
+        let variant = seed.deserialize(self.variant.replay())?;
         Ok((
             variant,
             VariantDeserializer {
@@ -473,44 +534,55 @@ impl<'de, E: Error> EnumAccess<'de> for EnumDeserializer<'de, E> {
     }
 }
 
-struct VariantDeserializer<'de, E> {
-    value: Option<Content<'de>>,
+struct VariantDeserializer<C, E> {
+    value: Option<C>,
     err: PhantomData<E>,
 }
 
-impl<'de, E: Error> VariantAccess<'de> for VariantDeserializer<'de, E> {
-    type Error = E;
-    fn unit_variant(self) -> Result<(), E> {
-        match self.value {
-            Some(value) => <()>::deserialize(ContentDeserializer::<E>::new(value)),
-            None => Ok(()),
+/// The variant access of owned and of borrowed content: the same reading,
+/// which looks at the content's kind and so is written once for each.
+macro_rules! variant_access {
+    ($([$($gen:tt)*] $content:ty;)*) => {$(
+        impl<$($gen)*, E: Error> VariantAccess<'de> for VariantDeserializer<$content, E> {
+            type Error = E;
+            fn unit_variant(self) -> Result<(), E> {
+                match self.value {
+                    Some(value) => <()>::deserialize(<$content as Replay<'de, E>>::replay(value)),
+                    None => Ok(()),
+                }
+            }
+            fn newtype_variant_seed<T: DeserializeSeed<'de>>(self, seed: T) -> Result<T::Value, E> {
+                match self.value {
+                    Some(value) => seed.deserialize(<$content as Replay<'de, E>>::replay(value)),
+                    None => Err(E::invalid_type(Unexpected::UnitVariant, &"newtype variant")),
+                }
+            }
+            fn tuple_variant<V: Visitor<'de>>(self, _len: usize, visitor: V) -> Result<V::Value, E> {
+                match self.value {
+                    Some(Content::Seq(v)) => visit_content_seq(v.into_iter(), visitor),
+                    Some(other) => Err(E::invalid_type(other.unexpected(), &"tuple variant")),
+                    None => Err(E::invalid_type(Unexpected::UnitVariant, &"tuple variant")),
+                }
+            }
+            fn struct_variant<V: Visitor<'de>>(
+                self,
+                _fields: &'static [&'static str],
+                visitor: V,
+            ) -> Result<V::Value, E> {
+                match self.value {
+                    Some(Content::Map(v)) => visit_content_map(v.into_iter(), visitor),
+                    Some(Content::Seq(v)) => visit_content_seq(v.into_iter(), visitor),
+                    Some(other) => Err(E::invalid_type(other.unexpected(), &"struct variant")),
+                    None => Err(E::invalid_type(Unexpected::UnitVariant, &"struct variant")),
+                }
+            }
         }
-    }
-    fn newtype_variant_seed<T: DeserializeSeed<'de>>(self, seed: T) -> Result<T::Value, E> {
-        match self.value {
-            Some(value) => seed.deserialize(ContentDeserializer::new(value)),
-            None => Err(E::invalid_type(Unexpected::UnitVariant, &"newtype variant")),
-        }
-    }
-    fn tuple_variant<V: Visitor<'de>>(self, _len: usize, visitor: V) -> Result<V::Value, E> {
-        match self.value {
-            Some(Content::Seq(v)) => visit_content_seq(v, visitor),
-            Some(other) => Err(E::invalid_type(other.unexpected(), &"tuple variant")),
-            None => Err(E::invalid_type(Unexpected::UnitVariant, &"tuple variant")),
-        }
-    }
-    fn struct_variant<V: Visitor<'de>>(
-        self,
-        _fields: &'static [&'static str],
-        visitor: V,
-    ) -> Result<V::Value, E> {
-        match self.value {
-            Some(Content::Map(v)) => visit_content_map(v, visitor),
-            Some(Content::Seq(v)) => visit_content_seq(v, visitor),
-            Some(other) => Err(E::invalid_type(other.unexpected(), &"struct variant")),
-            None => Err(E::invalid_type(Unexpected::UnitVariant, &"struct variant")),
-        }
-    }
+    )*};
+}
+
+variant_access! {
+    ['de] Content<'de>;
+    ['a, 'de] &'a Content<'de>;
 }
 
 // ---------------------------------------------------------------------------
@@ -567,8 +639,8 @@ impl<'a, 'de, E: Error> Deserializer<'de> for ContentRefDeserializer<'a, 'de, E>
             Content::Some(ref v) => visitor.visit_some(ContentRefDeserializer::new(v)),
             Content::Unit => visitor.visit_unit(),
             Content::Newtype(ref v) => visitor.visit_newtype_struct(ContentRefDeserializer::new(v)),
-            Content::Seq(ref v) => visit_content_seq_ref(v, visitor),
-            Content::Map(ref v) => visit_content_map_ref(v, visitor),
+            Content::Seq(ref v) => visit_content_seq(v.iter(), visitor),
+            Content::Map(ref v) => visit_content_map(v.iter(), visitor),
         }
     }
 
@@ -618,7 +690,7 @@ impl<'a, 'de, E: Error> Deserializer<'de> for ContentRefDeserializer<'a, 'de, E>
             ref s @ (Content::String(_) | Content::Str(_)) => (s, None),
             ref other => return Err(E::invalid_type(other.unexpected(), &"string or map")),
         };
-        visitor.visit_enum(EnumRefDeserializer {
+        visitor.visit_enum(EnumDeserializer {
             variant,
             value,
             err: PhantomData,
@@ -635,168 +707,6 @@ impl<'a, 'de, E: Error> Deserializer<'de> for ContentRefDeserializer<'a, 'de, E>
     }
 }
 
-fn visit_content_seq_ref<'a, 'de, V, E>(
-    content: &'a [Content<'de>],
-    visitor: V,
-) -> Result<V::Value, E>
-where
-    V: Visitor<'de>,
-    E: Error,
-{
-    let mut seq = SeqRefDeserializer::<E> {
-        iter: content.iter(),
-        count: 0,
-        err: PhantomData,
-    };
-    let value = visitor.visit_seq(&mut seq)?;
-    if seq.iter.len() == 0 {
-        Ok(value)
-    } else {
-        Err(E::invalid_length(content.len(), &ExpectedInSeq(seq.count)))
-    }
-}
-
-fn visit_content_map_ref<'a, 'de, V, E>(
-    content: &'a [(Content<'de>, Content<'de>)],
-    visitor: V,
-) -> Result<V::Value, E>
-where
-    V: Visitor<'de>,
-    E: Error,
-{
-    let mut map = MapRefDeserializer::<E> {
-        iter: content.iter(),
-        value: None,
-        count: 0,
-        err: PhantomData,
-    };
-    let value = visitor.visit_map(&mut map)?;
-    if map.iter.len() == 0 {
-        Ok(value)
-    } else {
-        Err(E::invalid_length(content.len(), &ExpectedInMap(map.count)))
-    }
-}
-
-struct SeqRefDeserializer<'a, 'de, E> {
-    iter: std::slice::Iter<'a, Content<'de>>,
-    count: usize,
-    err: PhantomData<E>,
-}
-
-impl<'de, E: Error> SeqAccess<'de> for SeqRefDeserializer<'_, 'de, E> {
-    type Error = E;
-    fn next_element_seed<T: DeserializeSeed<'de>>(
-        &mut self,
-        seed: T,
-    ) -> Result<Option<T::Value>, E> {
-        match self.iter.next() {
-            Some(content) => {
-                self.count += 1;
-                seed.deserialize(ContentRefDeserializer::new(content))
-                    .map(Some)
-            }
-            None => Ok(None),
-        }
-    }
-    fn size_hint(&self) -> Option<usize> {
-        Some(self.iter.len())
-    }
-}
-
-struct MapRefDeserializer<'a, 'de, E> {
-    iter: std::slice::Iter<'a, (Content<'de>, Content<'de>)>,
-    value: Option<&'a Content<'de>>,
-    count: usize,
-    err: PhantomData<E>,
-}
-
-impl<'de, E: Error> MapAccess<'de> for MapRefDeserializer<'_, 'de, E> {
-    type Error = E;
-    fn next_key_seed<K: DeserializeSeed<'de>>(&mut self, seed: K) -> Result<Option<K::Value>, E> {
-        match self.iter.next() {
-            Some((key, value)) => {
-                self.count += 1;
-                self.value = Some(value);
-                seed.deserialize(ContentRefDeserializer::new(key)).map(Some)
-            }
-            None => Ok(None),
-        }
-    }
-    fn next_value_seed<V: DeserializeSeed<'de>>(&mut self, seed: V) -> Result<V::Value, E> {
-        match self.value.take() {
-            Some(value) => seed.deserialize(ContentRefDeserializer::new(value)),
-            None => Err(E::custom("value is missing")),
-        }
-    }
-    fn size_hint(&self) -> Option<usize> {
-        Some(self.iter.len())
-    }
-}
-
-struct EnumRefDeserializer<'a, 'de, E> {
-    variant: &'a Content<'de>,
-    value: Option<&'a Content<'de>>,
-    err: PhantomData<E>,
-}
-
-impl<'a, 'de, E: Error> EnumAccess<'de> for EnumRefDeserializer<'a, 'de, E> {
-    type Error = E;
-    type Variant = VariantRefDeserializer<'a, 'de, E>;
-    fn variant_seed<V: DeserializeSeed<'de>>(
-        self,
-        seed: V,
-    ) -> Result<(V::Value, Self::Variant), E> {
-        let variant = seed.deserialize(ContentRefDeserializer::<E>::new(self.variant))?;
-        Ok((
-            variant,
-            VariantRefDeserializer {
-                value: self.value,
-                err: PhantomData,
-            },
-        ))
-    }
-}
-
-struct VariantRefDeserializer<'a, 'de, E> {
-    value: Option<&'a Content<'de>>,
-    err: PhantomData<E>,
-}
-
-impl<'de, E: Error> VariantAccess<'de> for VariantRefDeserializer<'_, 'de, E> {
-    type Error = E;
-    fn unit_variant(self) -> Result<(), E> {
-        match self.value {
-            Some(value) => <()>::deserialize(ContentRefDeserializer::<E>::new(value)),
-            None => Ok(()),
-        }
-    }
-    fn newtype_variant_seed<T: DeserializeSeed<'de>>(self, seed: T) -> Result<T::Value, E> {
-        match self.value {
-            Some(value) => seed.deserialize(ContentRefDeserializer::new(value)),
-            None => Err(E::invalid_type(Unexpected::UnitVariant, &"newtype variant")),
-        }
-    }
-    fn tuple_variant<V: Visitor<'de>>(self, _len: usize, visitor: V) -> Result<V::Value, E> {
-        match self.value {
-            Some(Content::Seq(v)) => visit_content_seq_ref(v, visitor),
-            Some(other) => Err(E::invalid_type(other.unexpected(), &"tuple variant")),
-            None => Err(E::invalid_type(Unexpected::UnitVariant, &"tuple variant")),
-        }
-    }
-    fn struct_variant<V: Visitor<'de>>(
-        self,
-        _fields: &'static [&'static str],
-        visitor: V,
-    ) -> Result<V::Value, E> {
-        match self.value {
-            Some(Content::Map(v)) => visit_content_map_ref(v, visitor),
-            Some(Content::Seq(v)) => visit_content_seq_ref(v, visitor),
-            Some(other) => Err(E::invalid_type(other.unexpected(), &"struct variant")),
-            None => Err(E::invalid_type(Unexpected::UnitVariant, &"struct variant")),
-        }
-    }
-}
 
 // ---------------------------------------------------------------------------
 // Flattened fields.
