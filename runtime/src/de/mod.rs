@@ -717,9 +717,13 @@ macro_rules! forward_to_deserialize_any {
 #[doc(hidden)]
 #[macro_export]
 macro_rules! __forward_to_deserialize_any_method {
-    (@simple $method:ident) => {
+    (@with $method:ident($($arg:ident: $ty:ty),*)) => {
         #[inline]
-        fn $method<__V>(self, visitor: __V) -> ::std::result::Result<__V::Value, Self::Error>
+        fn $method<__V>(
+            self,
+            $($arg: $ty,)*
+            visitor: __V,
+        ) -> ::std::result::Result<__V::Value, Self::Error>
         where
             __V: $crate::de::Visitor<'de>,
         {
@@ -727,156 +731,93 @@ macro_rules! __forward_to_deserialize_any_method {
         }
     };
     (bool) => {
-        $crate::__forward_to_deserialize_any_method! { @simple deserialize_bool }
+        $crate::__forward_to_deserialize_any_method! { @with deserialize_bool() }
     };
     (i8) => {
-        $crate::__forward_to_deserialize_any_method! { @simple deserialize_i8 }
+        $crate::__forward_to_deserialize_any_method! { @with deserialize_i8() }
     };
     (i16) => {
-        $crate::__forward_to_deserialize_any_method! { @simple deserialize_i16 }
+        $crate::__forward_to_deserialize_any_method! { @with deserialize_i16() }
     };
     (i32) => {
-        $crate::__forward_to_deserialize_any_method! { @simple deserialize_i32 }
+        $crate::__forward_to_deserialize_any_method! { @with deserialize_i32() }
     };
     (i64) => {
-        $crate::__forward_to_deserialize_any_method! { @simple deserialize_i64 }
+        $crate::__forward_to_deserialize_any_method! { @with deserialize_i64() }
     };
     (i128) => {
-        $crate::__forward_to_deserialize_any_method! { @simple deserialize_i128 }
+        $crate::__forward_to_deserialize_any_method! { @with deserialize_i128() }
     };
     (u8) => {
-        $crate::__forward_to_deserialize_any_method! { @simple deserialize_u8 }
+        $crate::__forward_to_deserialize_any_method! { @with deserialize_u8() }
     };
     (u16) => {
-        $crate::__forward_to_deserialize_any_method! { @simple deserialize_u16 }
+        $crate::__forward_to_deserialize_any_method! { @with deserialize_u16() }
     };
     (u32) => {
-        $crate::__forward_to_deserialize_any_method! { @simple deserialize_u32 }
+        $crate::__forward_to_deserialize_any_method! { @with deserialize_u32() }
     };
     (u64) => {
-        $crate::__forward_to_deserialize_any_method! { @simple deserialize_u64 }
+        $crate::__forward_to_deserialize_any_method! { @with deserialize_u64() }
     };
     (u128) => {
-        $crate::__forward_to_deserialize_any_method! { @simple deserialize_u128 }
+        $crate::__forward_to_deserialize_any_method! { @with deserialize_u128() }
     };
     (f32) => {
-        $crate::__forward_to_deserialize_any_method! { @simple deserialize_f32 }
+        $crate::__forward_to_deserialize_any_method! { @with deserialize_f32() }
     };
     (f64) => {
-        $crate::__forward_to_deserialize_any_method! { @simple deserialize_f64 }
+        $crate::__forward_to_deserialize_any_method! { @with deserialize_f64() }
     };
     (char) => {
-        $crate::__forward_to_deserialize_any_method! { @simple deserialize_char }
+        $crate::__forward_to_deserialize_any_method! { @with deserialize_char() }
     };
     (str) => {
-        $crate::__forward_to_deserialize_any_method! { @simple deserialize_str }
+        $crate::__forward_to_deserialize_any_method! { @with deserialize_str() }
     };
     (string) => {
-        $crate::__forward_to_deserialize_any_method! { @simple deserialize_string }
+        $crate::__forward_to_deserialize_any_method! { @with deserialize_string() }
     };
     (bytes) => {
-        $crate::__forward_to_deserialize_any_method! { @simple deserialize_bytes }
+        $crate::__forward_to_deserialize_any_method! { @with deserialize_bytes() }
     };
     (byte_buf) => {
-        $crate::__forward_to_deserialize_any_method! { @simple deserialize_byte_buf }
+        $crate::__forward_to_deserialize_any_method! { @with deserialize_byte_buf() }
     };
     (option) => {
-        $crate::__forward_to_deserialize_any_method! { @simple deserialize_option }
+        $crate::__forward_to_deserialize_any_method! { @with deserialize_option() }
     };
     (unit) => {
-        $crate::__forward_to_deserialize_any_method! { @simple deserialize_unit }
+        $crate::__forward_to_deserialize_any_method! { @with deserialize_unit() }
     };
     (seq) => {
-        $crate::__forward_to_deserialize_any_method! { @simple deserialize_seq }
+        $crate::__forward_to_deserialize_any_method! { @with deserialize_seq() }
     };
     (map) => {
-        $crate::__forward_to_deserialize_any_method! { @simple deserialize_map }
+        $crate::__forward_to_deserialize_any_method! { @with deserialize_map() }
     };
     (identifier) => {
-        $crate::__forward_to_deserialize_any_method! { @simple deserialize_identifier }
+        $crate::__forward_to_deserialize_any_method! { @with deserialize_identifier() }
     };
     (ignored_any) => {
-        $crate::__forward_to_deserialize_any_method! { @simple deserialize_ignored_any }
+        $crate::__forward_to_deserialize_any_method! { @with deserialize_ignored_any() }
     };
     (unit_struct) => {
-        #[inline]
-        fn deserialize_unit_struct<__V>(
-            self,
-            _name: &'static str,
-            visitor: __V,
-        ) -> ::std::result::Result<__V::Value, Self::Error>
-        where
-            __V: $crate::de::Visitor<'de>,
-        {
-            $crate::Deserializer::deserialize_any(self, visitor)
-        }
+        $crate::__forward_to_deserialize_any_method! { @with deserialize_unit_struct(_name: &'static str) }
     };
     (newtype_struct) => {
-        #[inline]
-        fn deserialize_newtype_struct<__V>(
-            self,
-            _name: &'static str,
-            visitor: __V,
-        ) -> ::std::result::Result<__V::Value, Self::Error>
-        where
-            __V: $crate::de::Visitor<'de>,
-        {
-            $crate::Deserializer::deserialize_any(self, visitor)
-        }
+        $crate::__forward_to_deserialize_any_method! { @with deserialize_newtype_struct(_name: &'static str) }
     };
     (tuple) => {
-        #[inline]
-        fn deserialize_tuple<__V>(
-            self,
-            _len: usize,
-            visitor: __V,
-        ) -> ::std::result::Result<__V::Value, Self::Error>
-        where
-            __V: $crate::de::Visitor<'de>,
-        {
-            $crate::Deserializer::deserialize_any(self, visitor)
-        }
+        $crate::__forward_to_deserialize_any_method! { @with deserialize_tuple(_len: usize) }
     };
     (tuple_struct) => {
-        #[inline]
-        fn deserialize_tuple_struct<__V>(
-            self,
-            _name: &'static str,
-            _len: usize,
-            visitor: __V,
-        ) -> ::std::result::Result<__V::Value, Self::Error>
-        where
-            __V: $crate::de::Visitor<'de>,
-        {
-            $crate::Deserializer::deserialize_any(self, visitor)
-        }
+        $crate::__forward_to_deserialize_any_method! { @with deserialize_tuple_struct(_name: &'static str, _len: usize) }
     };
     (struct) => {
-        #[inline]
-        fn deserialize_struct<__V>(
-            self,
-            _name: &'static str,
-            _fields: &'static [&'static str],
-            visitor: __V,
-        ) -> ::std::result::Result<__V::Value, Self::Error>
-        where
-            __V: $crate::de::Visitor<'de>,
-        {
-            $crate::Deserializer::deserialize_any(self, visitor)
-        }
+        $crate::__forward_to_deserialize_any_method! { @with deserialize_struct(_name: &'static str, _fields: &'static [&'static str]) }
     };
     (enum) => {
-        #[inline]
-        fn deserialize_enum<__V>(
-            self,
-            _name: &'static str,
-            _variants: &'static [&'static str],
-            visitor: __V,
-        ) -> ::std::result::Result<__V::Value, Self::Error>
-        where
-            __V: $crate::de::Visitor<'de>,
-        {
-            $crate::Deserializer::deserialize_any(self, visitor)
-        }
+        $crate::__forward_to_deserialize_any_method! { @with deserialize_enum(_name: &'static str, _variants: &'static [&'static str]) }
     };
 }
