@@ -986,6 +986,22 @@ macro_rules! forward_to_content {
     )*};
 }
 
+/// Text and bytes keys: the tag when they spell its name, buffered content
+/// otherwise.
+macro_rules! tag_or_content {
+    ($($method:ident($ty:ty) as $form:ident,)*) => {$(
+        fn $method<E: Error>(self, v: $ty) -> Result<TagOrContent<'de>, E> {
+            if v == tag_or_content!(@name self, $form) {
+                Ok(TagOrContent::Tag)
+            } else {
+                ContentVisitor.$method(v).map(TagOrContent::Content)
+            }
+        }
+    )*};
+    (@name $self:ident, str) => { $self.name };
+    (@name $self:ident, bytes) => { $self.name.as_bytes() };
+}
+
 impl<'de> Visitor<'de> for TagOrContentVisitor {
     type Value = TagOrContent<'de>;
 
@@ -993,51 +1009,13 @@ impl<'de> Visitor<'de> for TagOrContentVisitor {
         write!(f, "a type tag `{}` or any other value", self.name)
     }
 
-    fn visit_str<E: Error>(self, v: &str) -> Result<TagOrContent<'de>, E> {
-        if v == self.name {
-            Ok(TagOrContent::Tag)
-        } else {
-            ContentVisitor.visit_str(v).map(TagOrContent::Content)
-        }
-    }
-    fn visit_borrowed_str<E: Error>(self, v: &'de str) -> Result<TagOrContent<'de>, E> {
-        if v == self.name {
-            Ok(TagOrContent::Tag)
-        } else {
-            ContentVisitor
-                .visit_borrowed_str(v)
-                .map(TagOrContent::Content)
-        }
-    }
-    fn visit_string<E: Error>(self, v: String) -> Result<TagOrContent<'de>, E> {
-        if v == self.name {
-            Ok(TagOrContent::Tag)
-        } else {
-            ContentVisitor.visit_string(v).map(TagOrContent::Content)
-        }
-    }
-    fn visit_bytes<E: Error>(self, v: &[u8]) -> Result<TagOrContent<'de>, E> {
-        if v == self.name.as_bytes() {
-            Ok(TagOrContent::Tag)
-        } else {
-            ContentVisitor.visit_bytes(v).map(TagOrContent::Content)
-        }
-    }
-    fn visit_borrowed_bytes<E: Error>(self, v: &'de [u8]) -> Result<TagOrContent<'de>, E> {
-        if v == self.name.as_bytes() {
-            Ok(TagOrContent::Tag)
-        } else {
-            ContentVisitor
-                .visit_borrowed_bytes(v)
-                .map(TagOrContent::Content)
-        }
-    }
-    fn visit_byte_buf<E: Error>(self, v: Vec<u8>) -> Result<TagOrContent<'de>, E> {
-        if v == self.name.as_bytes() {
-            Ok(TagOrContent::Tag)
-        } else {
-            ContentVisitor.visit_byte_buf(v).map(TagOrContent::Content)
-        }
+    tag_or_content! {
+        visit_str(&str) as str,
+        visit_borrowed_str(&'de str) as str,
+        visit_string(String) as str,
+        visit_bytes(&[u8]) as bytes,
+        visit_borrowed_bytes(&'de [u8]) as bytes,
+        visit_byte_buf(Vec<u8>) as bytes,
     }
 
     forward_to_content! {
