@@ -84,6 +84,37 @@ impl Display for Kind {
 /// Serializer methods that refuse a kind of value: each returns the error
 /// that the serializer's `reject` builds for that kind.
 macro_rules! reject_kinds {
+    // What neither the tagged-newtype nor the flatten serializer can hold:
+    // every plain value, unit variants, sequences, tuples and struct variants.
+    (@common $($more:tt)*) => {
+        reject_kinds! {
+            serialize_bool(bool) => Bool,
+            serialize_i8(i8) => Integer,
+            serialize_i16(i16) => Integer,
+            serialize_i32(i32) => Integer,
+            serialize_i64(i64) => Integer,
+            serialize_i128(i128) => Integer,
+            serialize_u8(u8) => Integer,
+            serialize_u16(u16) => Integer,
+            serialize_u32(u32) => Integer,
+            serialize_u64(u64) => Integer,
+            serialize_u128(u128) => Integer,
+            serialize_f32(f32) => Float,
+            serialize_f64(f64) => Float,
+            serialize_char(char) => Char,
+            serialize_str(&str) => Str,
+            serialize_bytes(&[u8]) => Bytes,
+            serialize_unit_variant(&'static str, u32, &'static str) => UnitVariant,
+            serialize_seq(Option<usize>) -> SerializeSeq => Seq,
+            serialize_tuple(usize) -> SerializeTuple => Tuple,
+            serialize_tuple_struct(&'static str, usize) -> SerializeTupleStruct => TupleStruct,
+            serialize_tuple_variant(&'static str, u32, &'static str, usize)
+                -> SerializeTupleVariant => TupleVariant,
+            serialize_struct_variant(&'static str, u32, &'static str, usize)
+                -> SerializeStructVariant => StructVariant,
+            $($more)*
+        }
+    };
     ($($method:ident($($arg:ty),*) $(-> $state:ident)? => $kind:ident,)*) => {$(
         fn $method(self, $(_: $arg),*) -> Result<reject_kinds!(@ok $($state)?), Self::Error> {
             Err(self.reject(Kind::$kind))
@@ -146,33 +177,10 @@ impl<S: Serializer> Serializer for TaggedSerializer<S> {
     type SerializeStructVariant = Impossible<S::Ok, S::Error>;
 
     reject_kinds! {
-        serialize_bool(bool) => Bool,
-        serialize_i8(i8) => Integer,
-        serialize_i16(i16) => Integer,
-        serialize_i32(i32) => Integer,
-        serialize_i64(i64) => Integer,
-        serialize_i128(i128) => Integer,
-        serialize_u8(u8) => Integer,
-        serialize_u16(u16) => Integer,
-        serialize_u32(u32) => Integer,
-        serialize_u64(u64) => Integer,
-        serialize_u128(u128) => Integer,
-        serialize_f32(f32) => Float,
-        serialize_f64(f64) => Float,
-        serialize_char(char) => Char,
-        serialize_str(&str) => Str,
-        serialize_bytes(&[u8]) => Bytes,
+        @common
         serialize_none() => None,
         serialize_unit() => Unit,
         serialize_unit_struct(&'static str) => UnitStruct,
-        serialize_unit_variant(&'static str, u32, &'static str) => UnitVariant,
-        serialize_seq(Option<usize>) -> SerializeSeq => Seq,
-        serialize_tuple(usize) -> SerializeTuple => Tuple,
-        serialize_tuple_struct(&'static str, usize) -> SerializeTupleStruct => TupleStruct,
-        serialize_tuple_variant(&'static str, u32, &'static str, usize)
-            -> SerializeTupleVariant => TupleVariant,
-        serialize_struct_variant(&'static str, u32, &'static str, usize)
-            -> SerializeStructVariant => StructVariant,
     }
     fn serialize_some<T: ?Sized + Serialize>(self, value: &T) -> Result<S::Ok, S::Error> {
         value.serialize(self)
@@ -241,32 +249,7 @@ where
     type SerializeStruct = FlatMapSerializeStruct<'a, M>;
     type SerializeStructVariant = Impossible<(), M::Error>;
 
-    reject_kinds! {
-        serialize_bool(bool) => Bool,
-        serialize_i8(i8) => Integer,
-        serialize_i16(i16) => Integer,
-        serialize_i32(i32) => Integer,
-        serialize_i64(i64) => Integer,
-        serialize_i128(i128) => Integer,
-        serialize_u8(u8) => Integer,
-        serialize_u16(u16) => Integer,
-        serialize_u32(u32) => Integer,
-        serialize_u64(u64) => Integer,
-        serialize_u128(u128) => Integer,
-        serialize_f32(f32) => Float,
-        serialize_f64(f64) => Float,
-        serialize_char(char) => Char,
-        serialize_str(&str) => Str,
-        serialize_bytes(&[u8]) => Bytes,
-        serialize_unit_variant(&'static str, u32, &'static str) => UnitVariant,
-        serialize_seq(Option<usize>) -> SerializeSeq => Seq,
-        serialize_tuple(usize) -> SerializeTuple => Tuple,
-        serialize_tuple_struct(&'static str, usize) -> SerializeTupleStruct => TupleStruct,
-        serialize_tuple_variant(&'static str, u32, &'static str, usize)
-            -> SerializeTupleVariant => TupleVariant,
-        serialize_struct_variant(&'static str, u32, &'static str, usize)
-            -> SerializeStructVariant => StructVariant,
-    }
+    reject_kinds! { @common }
     fn serialize_none(self) -> Result<(), M::Error> {
         Ok(())
     }

@@ -64,30 +64,25 @@ impl<Ok, E: Error> SerializeMap for Impossible<Ok, E> {
     }
 }
 
-impl<Ok, E: Error> SerializeStruct for Impossible<Ok, E> {
-    type Ok = Ok;
-    type Error = E;
-    fn serialize_field<T>(&mut self, _key: &'static str, _value: &T) -> Result<(), E>
-    where
-        T: ?Sized + Serialize,
-    {
-        match self.void {}
-    }
-    fn end(self) -> Result<Ok, E> {
-        match self.void {}
-    }
+macro_rules! impossible_field_state {
+    ($($trait_:ident,)*) => {$(
+        impl<Ok, E: Error> $trait_ for Impossible<Ok, E> {
+            type Ok = Ok;
+            type Error = E;
+            fn serialize_field<T>(&mut self, _key: &'static str, _value: &T) -> Result<(), E>
+            where
+                T: ?Sized + Serialize,
+            {
+                match self.void {}
+            }
+            fn end(self) -> Result<Ok, E> {
+                match self.void {}
+            }
+        }
+    )*};
 }
 
-impl<Ok, E: Error> SerializeStructVariant for Impossible<Ok, E> {
-    type Ok = Ok;
-    type Error = E;
-    fn serialize_field<T>(&mut self, _key: &'static str, _value: &T) -> Result<(), E>
-    where
-        T: ?Sized + Serialize,
-    {
-        match self.void {}
-    }
-    fn end(self) -> Result<Ok, E> {
-        match self.void {}
-    }
+impossible_field_state! {
+    SerializeStruct,
+    SerializeStructVariant,
 }
