@@ -213,85 +213,69 @@ where
     }
 }
 
+/// Declares `deserialize_*` methods that take only the visitor.
+macro_rules! visit_requests {
+    ($($(#[$doc:meta])* $method:ident;)*) => {$(
+        $(#[$doc])*
+        fn $method<V>(self, visitor: V) -> Result<V::Value, Self::Error>
+        where
+            V: Visitor<'de>;
+    )*};
+}
+
+/// Declares `deserialize_*` methods whose default fails with `message`.
+macro_rules! unsupported_requests {
+    ($($(#[$doc:meta])* $method:ident => $message:literal;)*) => {$(
+        $(#[$doc])*
+        fn $method<V>(self, visitor: V) -> Result<V::Value, Self::Error>
+        where
+            V: Visitor<'de>,
+        {
+            let _ = visitor;
+            Err(Error::custom($message))
+        }
+    )*};
+}
+
 /// A data format that can read values of the data model.
 pub trait Deserializer<'de>: Sized {
     type Error: Error;
 
-    /// Reads whatever the input holds; self-describing formats implement
-    /// it, others return an error.
-    fn deserialize_any<V>(self, visitor: V) -> Result<V::Value, Self::Error>
-    where
-        V: Visitor<'de>;
-    fn deserialize_bool<V>(self, visitor: V) -> Result<V::Value, Self::Error>
-    where
-        V: Visitor<'de>;
-    fn deserialize_i8<V>(self, visitor: V) -> Result<V::Value, Self::Error>
-    where
-        V: Visitor<'de>;
-    fn deserialize_i16<V>(self, visitor: V) -> Result<V::Value, Self::Error>
-    where
-        V: Visitor<'de>;
-    fn deserialize_i32<V>(self, visitor: V) -> Result<V::Value, Self::Error>
-    where
-        V: Visitor<'de>;
-    fn deserialize_i64<V>(self, visitor: V) -> Result<V::Value, Self::Error>
-    where
-        V: Visitor<'de>;
-    /// Formats without 128-bit integers keep this default, which fails.
-    fn deserialize_i128<V>(self, visitor: V) -> Result<V::Value, Self::Error>
-    where
-        V: Visitor<'de>,
-    {
-        let _ = visitor;
-        Err(Error::custom("i128 is not supported"))
+    visit_requests! {
+        /// Reads whatever the input holds; self-describing formats implement
+        /// it, others return an error.
+        deserialize_any;
+        deserialize_bool;
+        deserialize_i8;
+        deserialize_i16;
+        deserialize_i32;
+        deserialize_i64;
     }
-    fn deserialize_u8<V>(self, visitor: V) -> Result<V::Value, Self::Error>
-    where
-        V: Visitor<'de>;
-    fn deserialize_u16<V>(self, visitor: V) -> Result<V::Value, Self::Error>
-    where
-        V: Visitor<'de>;
-    fn deserialize_u32<V>(self, visitor: V) -> Result<V::Value, Self::Error>
-    where
-        V: Visitor<'de>;
-    fn deserialize_u64<V>(self, visitor: V) -> Result<V::Value, Self::Error>
-    where
-        V: Visitor<'de>;
-    /// Formats without 128-bit integers keep this default, which fails.
-    fn deserialize_u128<V>(self, visitor: V) -> Result<V::Value, Self::Error>
-    where
-        V: Visitor<'de>,
-    {
-        let _ = visitor;
-        Err(Error::custom("u128 is not supported"))
+    unsupported_requests! {
+        /// Formats without 128-bit integers keep this default, which fails.
+        deserialize_i128 => "i128 is not supported";
     }
-    fn deserialize_f32<V>(self, visitor: V) -> Result<V::Value, Self::Error>
-    where
-        V: Visitor<'de>;
-    fn deserialize_f64<V>(self, visitor: V) -> Result<V::Value, Self::Error>
-    where
-        V: Visitor<'de>;
-    fn deserialize_char<V>(self, visitor: V) -> Result<V::Value, Self::Error>
-    where
-        V: Visitor<'de>;
-    fn deserialize_str<V>(self, visitor: V) -> Result<V::Value, Self::Error>
-    where
-        V: Visitor<'de>;
-    fn deserialize_string<V>(self, visitor: V) -> Result<V::Value, Self::Error>
-    where
-        V: Visitor<'de>;
-    fn deserialize_bytes<V>(self, visitor: V) -> Result<V::Value, Self::Error>
-    where
-        V: Visitor<'de>;
-    fn deserialize_byte_buf<V>(self, visitor: V) -> Result<V::Value, Self::Error>
-    where
-        V: Visitor<'de>;
-    fn deserialize_option<V>(self, visitor: V) -> Result<V::Value, Self::Error>
-    where
-        V: Visitor<'de>;
-    fn deserialize_unit<V>(self, visitor: V) -> Result<V::Value, Self::Error>
-    where
-        V: Visitor<'de>;
+    visit_requests! {
+        deserialize_u8;
+        deserialize_u16;
+        deserialize_u32;
+        deserialize_u64;
+    }
+    unsupported_requests! {
+        /// Formats without 128-bit integers keep this default, which fails.
+        deserialize_u128 => "u128 is not supported";
+    }
+    visit_requests! {
+        deserialize_f32;
+        deserialize_f64;
+        deserialize_char;
+        deserialize_str;
+        deserialize_string;
+        deserialize_bytes;
+        deserialize_byte_buf;
+        deserialize_option;
+        deserialize_unit;
+    }
     fn deserialize_unit_struct<V>(
         self,
         name: &'static str,
@@ -306,9 +290,9 @@ pub trait Deserializer<'de>: Sized {
     ) -> Result<V::Value, Self::Error>
     where
         V: Visitor<'de>;
-    fn deserialize_seq<V>(self, visitor: V) -> Result<V::Value, Self::Error>
-    where
-        V: Visitor<'de>;
+    visit_requests! {
+        deserialize_seq;
+    }
     fn deserialize_tuple<V>(self, len: usize, visitor: V) -> Result<V::Value, Self::Error>
     where
         V: Visitor<'de>;
@@ -320,9 +304,9 @@ pub trait Deserializer<'de>: Sized {
     ) -> Result<V::Value, Self::Error>
     where
         V: Visitor<'de>;
-    fn deserialize_map<V>(self, visitor: V) -> Result<V::Value, Self::Error>
-    where
-        V: Visitor<'de>;
+    visit_requests! {
+        deserialize_map;
+    }
     fn deserialize_struct<V>(
         self,
         name: &'static str,
@@ -339,14 +323,12 @@ pub trait Deserializer<'de>: Sized {
     ) -> Result<V::Value, Self::Error>
     where
         V: Visitor<'de>;
-    /// Reads the name or index of a struct field or enum variant.
-    fn deserialize_identifier<V>(self, visitor: V) -> Result<V::Value, Self::Error>
-    where
-        V: Visitor<'de>;
-    /// Skips a value whose content nobody needs.
-    fn deserialize_ignored_any<V>(self, visitor: V) -> Result<V::Value, Self::Error>
-    where
-        V: Visitor<'de>;
+    visit_requests! {
+        /// Reads the name or index of a struct field or enum variant.
+        deserialize_identifier;
+        /// Skips a value whose content nobody needs.
+        deserialize_ignored_any;
+    }
 
     fn is_human_readable(&self) -> bool {
         true
