@@ -215,6 +215,13 @@ Style effective_style(const internals::Variant& variant) {
 
 tokens::Span field_span(const internals::Field& field) {
     if (field.original->ident) return field.original->ident->span;
+    // An unnamed field is spanned at the first token of its type. A plain path type starts
+    // with its first segment's identifier; only other types are printed to find it, since
+    // the bodies ask for the span several times per field.
+    const auto* path = field.ty->as<syntax::TypePath>();
+    if (path && !path->qself && !path->path.leading_colon && !path->path.segments.empty()) {
+        return path->path.segments.front().ident.span;
+    }
     return syntax::first_span(tokens::tokens_of(*field.ty));
 }
 
