@@ -237,6 +237,39 @@ fn binary_heap_deserializes_its_elements() {
     assert_eq!(heap.into_sorted_vec(), vec![1, 2]);
 }
 
+
+/// A length given ahead by the input reserves room for at most 1 MiB of
+/// elements: an empty sequence or map claiming a million of them keeps its
+/// capacity within that, however large each element is.
+#[test]
+fn announced_lengths_reserve_bounded_room() {
+    const MIB: usize = 1 << 20;
+    let seq = [Token::Seq { len: Some(1_000_000) }, Token::SeqEnd];
+    let map = [Token::Map { len: Some(1_000_000) }, Token::MapEnd];
+    let bytes_reserved = [
+        (
+            "Vec<[u8; 64 KiB]>",
+            Vec::<[u8; 1 << 16]>::deserialize(&mut Deserializer::new(&seq)).unwrap().capacity() << 16,
+        ),
+        (
+            "Vec<u8>",
+            Vec::<u8>::deserialize(&mut Deserializer::new(&seq)).unwrap().capacity(),
+        ),
+        (
+            "VecDeque<[u64; 512]>",
+            VecDeque::<[u64; 512]>::deserialize(&mut Deserializer::new(&seq)).unwrap().capacity() * 4096,
+        ),
+        (
+            "HashMap<u8, [u8; 4096]>",
+            HashMap::<u8, [u8; 4096]>::deserialize(&mut Deserializer::new(&map)).unwrap().capacity() * 4097,
+        ),
+    ];
+    for (what, bytes) in bytes_reserved {
+        // A hash map rounds its capacity up to a power of two (and keeps
+        // some slack), so allow it twice the bound.
+        assert!(bytes <= 2 * MIB, "{what} reserved {bytes} bytes");
+    }
+}
 #[test]
 fn time_structs_read_from_sequences() {
     assert_de_tokens(

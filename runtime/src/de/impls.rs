@@ -25,9 +25,13 @@ use super::{
 };
 
 /// Upper bound for capacities taken from a size hint, so that a hostile
-/// length does not allocate before any element was read.
-fn cautious(hint: Option<usize>) -> usize {
-    hint.unwrap_or(0).min(4096)
+/// length does not allocate before any element was read: at most 4096
+/// elements, and at most 1 MiB of them, so that large elements (arrays,
+/// big structs) are not reserved by the thousand.
+fn cautious<T>(hint: Option<usize>) -> usize {
+    const MAX_BYTES: usize = 1 << 20;
+    let per_element = std::mem::size_of::<T>().max(1);
+    hint.unwrap_or(0).min(4096).min(MAX_BYTES / per_element)
 }
 
 // Booleans, unit.
@@ -515,7 +519,7 @@ macro_rules! seq_impl {
                     }
                     fn visit_seq<A: SeqAccess<'de>>(self, mut seq: A) -> Result<Self::Value, A::Error> {
                         #[allow(clippy::redundant_closure_call)]
-                        let mut values: $ty<T $(, $h)*> = ($new)(cautious(seq.size_hint()));
+                        let mut values: $ty<T $(, $h)*> = ($new)(cautious::<T>(seq.size_hint()));
                         while let Some(value) = seq.next_element()? {
                             values.$insert(value);
                         }
@@ -639,7 +643,7 @@ macro_rules! map_impl {
                     }
                     fn visit_map<A: MapAccess<'de>>(self, mut map: A) -> Result<Self::Value, A::Error> {
                         #[allow(clippy::redundant_closure_call)]
-                        let mut values: $ty<K, V $(, $h)*> = ($new)(cautious(map.size_hint()));
+                        let mut values: $ty<K, V $(, $h)*> = ($new)(cautious::<(K, V)>(map.size_hint()));
                         while let Some((key, value)) = map.next_entry()? {
                             values.insert(key, value);
                         }
