@@ -85,7 +85,7 @@ impl Display for Kind {
 /// that the serializer's `reject` builds for that kind.
 macro_rules! reject_kinds {
     // What neither the tagged-newtype nor the flatten serializer can hold:
-    // every plain value, unit variants, sequences, tuples and struct variants.
+    // every plain value, sequences, tuples, tuple and struct variants.
     (@common $($more:tt)*) => {
         reject_kinds! {
             serialize_bool(bool) => Bool,
@@ -104,7 +104,6 @@ macro_rules! reject_kinds {
             serialize_char(char) => Char,
             serialize_str(&str) => Str,
             serialize_bytes(&[u8]) => Bytes,
-            serialize_unit_variant(&'static str, u32, &'static str) => UnitVariant,
             serialize_seq(Option<usize>) -> SerializeSeq => Seq,
             serialize_tuple(usize) -> SerializeTuple => Tuple,
             serialize_tuple_struct(&'static str, usize) -> SerializeTupleStruct => TupleStruct,
@@ -181,6 +180,7 @@ impl<S: Serializer> Serializer for TaggedSerializer<S> {
         serialize_none() => None,
         serialize_unit() => Unit,
         serialize_unit_struct(&'static str) => UnitStruct,
+        serialize_unit_variant(&'static str, u32, &'static str) => UnitVariant,
     }
     fn serialize_some<T: ?Sized + Serialize>(self, value: &T) -> Result<S::Ok, S::Error> {
         value.serialize(self)
@@ -221,9 +221,10 @@ impl<S: Serializer> Serializer for TaggedSerializer<S> {
 }
 
 /// Serializes a flattened field into the map state of the enclosing
-/// struct: a struct or map contributes its entries, `None` and unit
-/// contribute nothing, newtype structs and `Some` are looked through, and
-/// every other kind is an error.
+/// struct: a struct or map contributes its entries, a unit or newtype
+/// variant the entry of its name, `None` and unit contribute nothing,
+/// newtype structs and `Some` are looked through, and every other kind
+/// (tuple and struct variants included) is an error.
 pub struct FlatMapSerializer<'a, M: 'a>(pub &'a mut M);
 
 impl<M: SerializeMap> FlatMapSerializer<'_, M> {
@@ -269,14 +270,24 @@ where
     ) -> Result<(), M::Error> {
         value.serialize(self)
     }
+    /// An enum contributes one entry named after its variant, which is
+    /// what the flattened deserializer looks for: a unit variant holds unit.
+    fn serialize_unit_variant(
+        self,
+        _: &'static str,
+        _: u32,
+        variant: &'static str,
+    ) -> Result<(), M::Error> {
+        self.0.serialize_entry(variant, &())
+    }
     fn serialize_newtype_variant<T: ?Sized + Serialize>(
         self,
         _: &'static str,
         _: u32,
-        _: &'static str,
-        _: &T,
+        variant: &'static str,
+        value: &T,
     ) -> Result<(), M::Error> {
-        Err(self.reject(Kind::NewtypeVariant))
+        self.0.serialize_entry(variant, value)
     }
     fn serialize_map(self, _: Option<usize>) -> Result<Self::SerializeMap, M::Error> {
         Ok(FlatMapSerializeMap(self.0))
