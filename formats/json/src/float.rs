@@ -191,22 +191,7 @@ fn layout(negative: bool, digits: u64, e10: i32, buf: &mut [u8; 40]) -> usize {
 }
 
 fn fallback(x: f64, buf: &mut [u8; 40]) -> usize {
-    struct Cursor<'a> {
-        buf: &'a mut [u8; 40],
-        len: usize,
-    }
-    impl std::fmt::Write for Cursor<'_> {
-        fn write_str(&mut self, s: &str) -> std::fmt::Result {
-            let end = self.len + s.len();
-            if end > self.buf.len() {
-                return Err(std::fmt::Error);
-            }
-            self.buf[self.len..end].copy_from_slice(s.as_bytes());
-            self.len = end;
-            Ok(())
-        }
-    }
-    let mut c = Cursor { buf, len: 0 };
+    let mut c = crate::write::SliceWriter { buf, len: 0 };
     std::fmt::Write::write_fmt(&mut c, format_args!("{x:?}")).expect("a float's text fits 40 bytes");
     c.len
 }

@@ -228,15 +228,7 @@ fn scan_number_generic<'de, R: Read<'de> + ?Sized>(
         integer = false;
         keep(b'.');
         read.discard();
-        let mut any = false;
-        while let Some(d @ b'0'..=b'9') = read.peek()? {
-            keep(d);
-            read.discard();
-            any = true;
-        }
-        if !any {
-            return Err(peek_error(read, ErrorCode::InvalidNumber));
-        }
+        keep_digits(read, &mut keep)?;
     }
     if let Some(e @ (b'e' | b'E')) = read.peek()? {
         integer = false;
@@ -246,17 +238,25 @@ fn scan_number_generic<'de, R: Read<'de> + ?Sized>(
             keep(s);
             read.discard();
         }
-        let mut any = false;
-        while let Some(d @ b'0'..=b'9') = read.peek()? {
-            keep(d);
-            read.discard();
-            any = true;
-        }
-        if !any {
-            return Err(peek_error(read, ErrorCode::InvalidNumber));
-        }
+        keep_digits(read, &mut keep)?;
     }
     Ok(integer)
+}
+
+/// Takes the digits of a fraction or an exponent, of which there must be
+/// at least one.
+fn keep_digits<'de, R: Read<'de> + ?Sized>(read: &mut R, keep: &mut impl FnMut(u8)) -> Result<(), Error> {
+    let mut any = false;
+    while let Some(d @ b'0'..=b'9') = read.peek()? {
+        keep(d);
+        read.discard();
+        any = true;
+    }
+    if any {
+        Ok(())
+    } else {
+        Err(peek_error(read, ErrorCode::InvalidNumber))
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -249,14 +249,14 @@ pub fn write_i128<W: ?Sized + Write>(w: &mut W, n: i128) -> io::Result<()> {
     write!(w, "{n}")
 }
 
-/// A fixed buffer that `write!` can fill without allocating; large enough
-/// for any shortest float text.
-struct StackBuf {
-    buf: [u8; 40],
-    len: usize,
+/// A fixed buffer that `write!` can fill without allocating; formatting
+/// past its end fails.
+pub(crate) struct SliceWriter<'b> {
+    pub(crate) buf: &'b mut [u8],
+    pub(crate) len: usize,
 }
 
-impl std::fmt::Write for StackBuf {
+impl std::fmt::Write for SliceWriter<'_> {
     fn write_str(&mut self, s: &str) -> std::fmt::Result {
         let end = self.len + s.len();
         if end > self.buf.len() {
@@ -286,9 +286,12 @@ pub fn write_f32<W: ?Sized + Write>(w: &mut W, x: f32) -> io::Result<()> {
     if !x.is_finite() {
         return w.write_all(b"null");
     }
-    let mut b = StackBuf { buf: [0; 40], len: 0 };
+    // 40 bytes hold any shortest float text.
+    let mut buf = [0u8; 40];
+    let mut b = SliceWriter { buf: &mut buf, len: 0 };
     std::fmt::Write::write_fmt(&mut b, format_args!("{x:?}")).map_err(|_| io::Error::other("float format"))?;
-    w.write_all(&b.buf[..b.len])
+    let len = b.len;
+    w.write_all(&buf[..len])
 }
 
 #[cfg(test)]
