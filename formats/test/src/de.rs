@@ -81,6 +81,24 @@ impl<'de> Deserializer<'de> {
         Ok(value)
     }
 
+    /// The next element of a sequence or key of a map, or `None` at its
+    /// `end` token; `len` counts down what the size hint announces.
+    fn next_part<S: DeserializeSeed<'de>>(
+        &mut self,
+        len: &mut Option<usize>,
+        end: Token,
+        seed: S,
+    ) -> Result<Option<S::Value>, Error> {
+        match self.peek() {
+            Some(token) if token == end => Ok(None),
+            None => Err(Error::new(format!("ran out of tokens, expected {}", end))),
+            Some(_) => {
+                *len = len.map(|n| n.saturating_sub(1));
+                seed.deserialize(self).map(Some)
+            }
+        }
+    }
+
     /// A named token (struct, enum, variant) must carry the name the
     /// visitor asked for; unnamed tokens (a `Map` for a struct) pass.
     fn check_name(&self, expected: &'static str) -> Result<(), Error> {
@@ -312,17 +330,7 @@ impl<'de> de::SeqAccess<'de> for SeqAccess<'_, 'de> {
         &mut self,
         seed: T,
     ) -> Result<Option<T::Value>, Error> {
-        match self.de.peek() {
-            Some(token) if token == self.end => Ok(None),
-            None => Err(Error::new(format!(
-                "ran out of tokens, expected {}",
-                self.end
-            ))),
-            Some(_) => {
-                self.len = self.len.map(|n| n.saturating_sub(1));
-                seed.deserialize(&mut *self.de).map(Some)
-            }
-        }
+        self.de.next_part(&mut self.len, self.end, seed)
     }
 
     fn size_hint(&self) -> Option<usize> {
@@ -343,17 +351,7 @@ impl<'de> de::MapAccess<'de> for MapAccess<'_, 'de> {
         &mut self,
         seed: K,
     ) -> Result<Option<K::Value>, Error> {
-        match self.de.peek() {
-            Some(token) if token == self.end => Ok(None),
-            None => Err(Error::new(format!(
-                "ran out of tokens, expected {}",
-                self.end
-            ))),
-            Some(_) => {
-                self.len = self.len.map(|n| n.saturating_sub(1));
-                seed.deserialize(&mut *self.de).map(Some)
-            }
-        }
+        self.de.next_part(&mut self.len, self.end, seed)
     }
 
     fn next_value_seed<V: DeserializeSeed<'de>>(&mut self, seed: V) -> Result<V::Value, Error> {
