@@ -570,11 +570,18 @@ impl<'de, R: Read<'de>> Deserializer<R> {
         let mark = self.read.mark();
         let num = self.read.scan_number(&mut self.scratch)?;
         if !num.integer {
+            // As in `parse_number`: a float too large for `f64` is out of
+            // range rather than infinite.
             let x: f64 = num.text.parse().map_err(|_| self.error(ErrorCode::InvalidNumber))?;
+            if x.is_infinite() {
+                return Err(self.error(ErrorCode::NumberOutOfRange));
+            }
             return visitor.visit_f64(x).map_err(|e| self.fix_at(e, mark));
         }
+        // `-0` is the integer 0, as for the narrower widths.
+        let text = if num.text == "-0" { "0" } else { num.text };
         let result = if unsigned {
-            match num.text.parse::<u128>() {
+            match text.parse::<u128>() {
                 Ok(n) => visitor.visit_u128(n),
                 Err(_) => {
                     let e = <Error as de::Error>::invalid_value(Unexpected::Other(num.text), &visitor);
@@ -582,7 +589,7 @@ impl<'de, R: Read<'de>> Deserializer<R> {
                 }
             }
         } else {
-            match num.text.parse::<i128>() {
+            match text.parse::<i128>() {
                 Ok(n) => visitor.visit_i128(n),
                 Err(_) => {
                     let e = <Error as de::Error>::invalid_value(Unexpected::Other(num.text), &visitor);

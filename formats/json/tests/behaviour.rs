@@ -463,6 +463,26 @@ fn typed_values_round_trip() {
     assert_eq!(from_str::<Shape>(r#"{"Empty":null}"#).unwrap(), Shape::Empty);
 }
 
+/// The 128-bit widths read numbers by their own path; they must agree with
+/// the narrower ones: `-0` is the integer 0, and a float past `f64` is out
+/// of range, not an infinity that the visitor rejects.
+#[test]
+fn every_integer_width_reads_edge_numbers_alike() {
+    let zeros = [
+        ("u64", from_str::<u64>("-0").map(u128::from)),
+        ("i64", from_str::<i64>("-0").map(|n| n as u128)),
+        ("u128", from_str::<u128>("-0")),
+        ("i128", from_str::<i128>("-0").map(|n| n as u128)),
+    ];
+    for (width, zero) in zeros {
+        assert_eq!(zero.map_err(|e| e.to_string()), Ok(0), "{width}");
+    }
+    let out_of_range = [err::<u64>("1e400"), err::<i64>("1e400"), err::<u128>("1e400"), err::<i128>("-1e400")];
+    for text in out_of_range {
+        assert!(text.starts_with("number out of range at line 1 column"), "{text}");
+    }
+}
+
 #[test]
 fn errors_say_what_and_where() {
     let cases: Vec<(String, &str)> = vec![
