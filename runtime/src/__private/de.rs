@@ -1063,28 +1063,43 @@ impl<'de> Visitor<'de> for TagOrContentVisitor {
     }
 }
 
-/// Accepts what an internally tagged unit variant leaves once the tag is
-/// taken out: an empty map or sequence, or unit. Any entry left over is an
-/// error.
-pub struct InternallyTaggedUnitVisitor<'a> {
-    type_name: &'a str,
-    variant_name: &'a str,
+/// Declares a visitor of one unit variant, named by its enum and variant
+/// for the "expected" part of errors.
+macro_rules! unit_variant_visitor {
+    ($(#[$doc:meta])* $name:ident) => {
+        $(#[$doc])*
+        pub struct $name<'a> {
+            type_name: &'a str,
+            variant_name: &'a str,
+        }
+
+        impl<'a> $name<'a> {
+            pub fn new(type_name: &'a str, variant_name: &'a str) -> Self {
+                $name {
+                    type_name,
+                    variant_name,
+                }
+            }
+
+            fn describe(&self, f: &mut fmt::Formatter) -> fmt::Result {
+                write!(f, "unit variant {}::{}", self.type_name, self.variant_name)
+            }
+        }
+    };
 }
 
-impl<'a> InternallyTaggedUnitVisitor<'a> {
-    pub fn new(type_name: &'a str, variant_name: &'a str) -> Self {
-        InternallyTaggedUnitVisitor {
-            type_name,
-            variant_name,
-        }
-    }
+unit_variant_visitor! {
+    /// Accepts what an internally tagged unit variant leaves once the tag is
+    /// taken out: an empty map or sequence, or unit. Any entry left over is an
+    /// error.
+    InternallyTaggedUnitVisitor
 }
 
 impl<'de> Visitor<'de> for InternallyTaggedUnitVisitor<'_> {
     type Value = ();
 
     fn expecting(&self, f: &mut fmt::Formatter) -> fmt::Result {
-        write!(f, "unit variant {}::{}", self.type_name, self.variant_name)
+        self.describe(f)
     }
     fn visit_unit<E: Error>(self) -> Result<(), E> {
         Ok(())
@@ -1113,27 +1128,17 @@ impl<'de> Visitor<'de> for InternallyTaggedUnitVisitor<'_> {
     }
 }
 
-/// Accepts the unit-like values an untagged unit variant is written as:
-/// unit and `None`.
-pub struct UntaggedUnitVisitor<'a> {
-    type_name: &'a str,
-    variant_name: &'a str,
-}
-
-impl<'a> UntaggedUnitVisitor<'a> {
-    pub fn new(type_name: &'a str, variant_name: &'a str) -> Self {
-        UntaggedUnitVisitor {
-            type_name,
-            variant_name,
-        }
-    }
+unit_variant_visitor! {
+    /// Accepts the unit-like values an untagged unit variant is written as:
+    /// unit and `None`.
+    UntaggedUnitVisitor
 }
 
 impl<'de> Visitor<'de> for UntaggedUnitVisitor<'_> {
     type Value = ();
 
     fn expecting(&self, f: &mut fmt::Formatter) -> fmt::Result {
-        write!(f, "unit variant {}::{}", self.type_name, self.variant_name)
+        self.describe(f)
     }
     fn visit_unit<E: Error>(self) -> Result<(), E> {
         Ok(())
