@@ -65,7 +65,7 @@ macro_rules! scalar {
     };
 }
 
-impl<'a> ser::Serializer for &'a mut Trace {
+impl ser::Serializer for &mut Trace {
     type Ok = ();
     type Error = Error;
     type SerializeSeq = Self;
@@ -154,7 +154,7 @@ impl<'a> ser::Serializer for &'a mut Trace {
 
 macro_rules! elements {
     ($($trait:ident :: $method:ident),* $(,)?) => {
-        $(impl<'a> ser::$trait for &'a mut Trace {
+        $(impl ser::$trait for &mut Trace {
             type Ok = ();
             type Error = Error;
             fn $method<T: ?Sized + Serialize>(&mut self, value: &T) -> Result<(), Error> {
@@ -174,7 +174,7 @@ elements!(
     SerializeTupleVariant::serialize_field,
 );
 
-impl<'a> ser::SerializeMap for &'a mut Trace {
+impl ser::SerializeMap for &mut Trace {
     type Ok = ();
     type Error = Error;
     fn serialize_key<T: ?Sized + Serialize>(&mut self, key: &T) -> Result<(), Error> {
@@ -192,7 +192,7 @@ impl<'a> ser::SerializeMap for &'a mut Trace {
 
 macro_rules! fields {
     ($($trait:ident),* $(,)?) => {
-        $(impl<'a> ser::$trait for &'a mut Trace {
+        $(impl ser::$trait for &mut Trace {
             type Ok = ();
             type Error = Error;
             fn serialize_field<T: ?Sized + Serialize>(&mut self, key: &'static str, value: &T) -> Result<(), Error> {
