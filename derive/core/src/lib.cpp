@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string>
+#include <string_view>
 
 #include "expand_source.hpp"
 #include "de/frame.hpp"
@@ -52,14 +54,18 @@ TokenStream derive_deserialize(const TokenStream& input) {
 
 namespace {
 
-void hand_out(const std::string& bytes, TarvoBuffer* out) {
-    out->len = bytes.size();
+// Copies `bytes` into a buffer the caller frees with tarvo_buffer_free. False when no memory
+// could be had; `out` is then empty. Never throws, so it also serves inside a catch.
+bool try_hand_out(std::string_view bytes, TarvoBuffer* out) noexcept {
     out->data = static_cast<uint8_t*>(std::malloc(bytes.size() ? bytes.size() : 1));
-    if (!out->data) {
-        out->len = 0;
-        return;
-    }
-    std::memcpy(out->data, bytes.data(), bytes.size());
+    out->len = out->data ? bytes.size() : 0;
+    if (out->data) std::memcpy(out->data, bytes.data(), bytes.size());
+    return out->data != nullptr;
+}
+
+// A result that cannot be handed out is a failure, never an empty success.
+void hand_out(std::string_view bytes, TarvoBuffer* out) {
+    if (!try_hand_out(bytes, out)) throw std::bad_alloc();
 }
 
 // Every exception stops here: a fault of the plug-in becomes a message for the bridge,
@@ -71,9 +77,9 @@ uint32_t guarded(TarvoBuffer* out, F&& body) {
     try {
         return body();
     } catch (const std::exception& fault) {
-        hand_out(fault.what(), out);
+        try_hand_out(fault.what(), out);
     } catch (...) {
-        hand_out("unknown fault in the tarvo core", out);
+        try_hand_out("unknown fault in the tarvo core", out);
     }
     return TARVO_FAULT;
 }
