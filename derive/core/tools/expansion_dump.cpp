@@ -69,8 +69,14 @@ size_t item_end(const TokenStream& stream, size_t start) {
     return start;
 }
 
-void dump_item(std::ostream& out, const TokenStream& item, size_t number) {
+struct Options {
+    bool serialize = true;
+    bool deserialize = true;
+};
+
+void dump_item(std::ostream& out, const TokenStream& item, size_t number, Options options) {
     for (auto derive : {tarvo::Derive::Serialize, tarvo::Derive::Deserialize}) {
+        if (!(derive == tarvo::Derive::Serialize ? options.serialize : options.deserialize)) continue;
         out << "== item " << number << (derive == tarvo::Derive::Serialize ? " Serialize" : " Deserialize")
             << '\n';
         try {
@@ -91,24 +97,32 @@ void dump_item(std::ostream& out, const TokenStream& item, size_t number) {
     }
 }
 
-void find_items(std::ostream& out, const TokenStream& stream, size_t& count) {
+void find_items(std::ostream& out, const TokenStream& stream, size_t& count, Options options) {
     for (size_t k = 0; k < stream.size(); ++k) {
         if (is_derive_attribute(stream, k)) {
             size_t end = item_end(stream, k);
             if (end > k) {
-                dump_item(out, TokenStream(stream.begin() + k, stream.begin() + end), ++count);
+                dump_item(out, TokenStream(stream.begin() + k, stream.begin() + end), ++count, options);
                 k = end - 1;
                 continue;
             }
         }
-        if (const Group* g = stream[k].group()) find_items(out, g->stream, count);
+        if (const Group* g = stream[k].group()) find_items(out, g->stream, count, options);
     }
 }
 
 }  // namespace
 
+// Usage: expansion_dump [--only Serialize|Deserialize] FILE...
 int main(int argc, char** argv) {
-    for (int a = 1; a < argc; ++a) {
+    Options options;
+    int a = 1;
+    if (argc > 2 && std::string(argv[1]) == "--only") {
+        options.serialize = std::string(argv[2]) == "Serialize";
+        options.deserialize = std::string(argv[2]) == "Deserialize";
+        a = 3;
+    }
+    for (; a < argc; ++a) {
         std::ifstream file(argv[a], std::ios::binary);
         std::stringstream text;
         text << file.rdbuf();
@@ -119,7 +133,7 @@ int main(int argc, char** argv) {
             continue;
         }
         size_t count = 0;
-        find_items(std::cout, std::get<tarvo::tokens::Lexed>(lexed).tokens, count);
+        find_items(std::cout, std::get<tarvo::tokens::Lexed>(lexed).tokens, count, options);
     }
     return 0;
 }
