@@ -74,6 +74,7 @@ struct Delim {
     Span open;
     Span close;
     static Delim at(Span s) { return Delim{s, s, s}; }
+    static Delim of(const tokens::Group& g) { return Delim{g.span, g.span_open, g.span_close}; }
 };
 
 // `'a`: a `'` joint to an identifier. Two lifetimes are the same when their names are.

@@ -11,8 +11,6 @@ using namespace detail;
 
 namespace {
 
-Delim delim_of(const tokens::Group& g) { return Delim{g.span, g.span_open, g.span_close}; }
-
 bool at_expr_end(const ParseStream& input) {
     return input.is_empty() || input.peek_punct(",") || input.peek_punct(";");
 }
@@ -72,14 +70,14 @@ std::optional<Expr> parse_primary(ParseStream& input) {
         ParseStream inner = input.enter(group);
         std::optional<Expr> e = parse_group_content(inner);
         if (!e) return std::nullopt;
-        return Expr(ExprGroup{delim_of(group), Box<Expr>(std::move(*e))});
+        return Expr(ExprGroup{Delim::of(group), Box<Expr>(std::move(*e))});
     }
     if (input.peek_group(Delimiter::Parenthesis)) {
         const tokens::Group& group = input.parse_group(Delimiter::Parenthesis);
         ParseStream inner = input.enter(group);
         std::optional<Expr> e = parse_group_content(inner);
         if (!e || e->as<ExprVerbatim>()) return Expr(ExprVerbatim{TokenStream{tokens::TokenTree(group)}});
-        return Expr(ExprParen{delim_of(group), Box<Expr>(std::move(*e))});
+        return Expr(ExprParen{Delim::of(group), Box<Expr>(std::move(*e))});
     }
     if (input.peek_group(Delimiter::Brace) || input.peek_group(Delimiter::Bracket)) {
         return Expr(ExprVerbatim{TokenStream{input.next()}});  // a block or an array
@@ -103,7 +101,7 @@ std::optional<Expr> parse_postfix(ParseStream& input, Expr base) {
         chain.deepen();
         if (input.peek_group(Delimiter::Parenthesis)) {
             const tokens::Group& group = input.parse_group(Delimiter::Parenthesis);
-            ExprCall call{Box<Expr>(std::move(base)), delim_of(group), {}};
+            ExprCall call{Box<Expr>(std::move(base)), Delim::of(group), {}};
             ParseStream inner = input.enter(group);
             while (!inner.is_empty()) {
                 call.args.push_value(parse_expr(inner));
@@ -117,7 +115,7 @@ std::optional<Expr> parse_postfix(ParseStream& input, Expr base) {
             ParseStream inner = input.enter(group);
             std::optional<Expr> index = parse_group_content(inner);
             if (!index) return std::nullopt;
-            base = Expr(ExprIndex{Box<Expr>(std::move(base)), delim_of(group), Box<Expr>(std::move(*index))});
+            base = Expr(ExprIndex{Box<Expr>(std::move(base)), Delim::of(group), Box<Expr>(std::move(*index))});
         } else {
             bool member = input.peek_plain_ident(1) || input.peek_literal(1);
             if (!member) return std::nullopt;

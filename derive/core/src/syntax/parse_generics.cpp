@@ -54,7 +54,7 @@ TraitBound parse_trait_bound(ParseStream& input) {
     }
     if (input.peek_group(Delimiter::None)) {
         const tokens::Group& group = input.parse_group(Delimiter::None);
-        bound.path_group = Delim{group.span, group.span_open, group.span_close};
+        bound.path_group = Delim::of(group);
         ParseStream inner = input.enter(group);
         bound.path = parse_type_path(inner);
         inner.expect_end();
@@ -144,7 +144,7 @@ TypeParamBound parse_bound(ParseStream& input) {
         ParseStream inner = input.enter(group);
         TraitBound bound = parse_trait_bound(inner);
         inner.expect_end();
-        bound.paren = Delim{group.span, group.span_open, group.span_close};
+        bound.paren = Delim::of(group);
         return TypeParamBound(std::move(bound));
     }
     return TypeParamBound(parse_trait_bound(input));

@@ -7,8 +7,6 @@ using namespace detail;
 
 namespace {
 
-Delim delim_of(const tokens::Group& g) { return Delim{g.span, g.span_open, g.span_close}; }
-
 // The inside of `#[...]`: a path, then nothing, a delimited group, or `= expr`.
 Meta parse_meta(ParseStream& input) {
     Meta meta;
@@ -17,7 +15,7 @@ Meta parse_meta(ParseStream& input) {
     const tokens::TokenTree* t = input.peek();
     if (const tokens::Group* g = t->group(); g && g->delimiter != Delimiter::None) {
         const tokens::Group& group = *input.next().group();
-        meta.args = MetaList{group.delimiter, delim_of(group), group.stream};
+        meta.args = MetaList{group.delimiter, Delim::of(group), group.stream};
         input.expect_end();
         return meta;
     }
@@ -42,11 +40,11 @@ Attribute parse_one_attribute(ParseStream& input) {
     attr.pound_token = input.parse_punct<'#'>();
     if (input.peek_punct("!")) throw input.error("inner attributes are not allowed here");
     const tokens::Group& group = input.parse_group(Delimiter::Bracket);
-    attr.bracket = delim_of(group);
+    attr.bracket = Delim::of(group);
     ParseStream inner = input.enter(group);
     if (inner.peek_group(Delimiter::None) && group.stream.size() == 1) {
         const tokens::Group& meta_group = inner.parse_group(Delimiter::None);
-        attr.meta_group = delim_of(meta_group);
+        attr.meta_group = Delim::of(meta_group);
         ParseStream meta = inner.enter(meta_group);
         attr.meta = parse_meta(meta);
         return attr;
@@ -95,13 +93,13 @@ Punctuated<Field> parse_field_list(ParseStream& inner, ParseField parse_field) {
 FieldsNamed parse_fields_named(ParseStream& input) {
     const tokens::Group& group = input.parse_group(Delimiter::Brace);
     ParseStream inner = input.enter(group);
-    return FieldsNamed{delim_of(group), parse_field_list(inner, parse_named_field)};
+    return FieldsNamed{Delim::of(group), parse_field_list(inner, parse_named_field)};
 }
 
 FieldsUnnamed parse_fields_unnamed(ParseStream& input) {
     const tokens::Group& group = input.parse_group(Delimiter::Parenthesis);
     ParseStream inner = input.enter(group);
-    return FieldsUnnamed{delim_of(group), parse_field_list(inner, parse_unnamed_field)};
+    return FieldsUnnamed{Delim::of(group), parse_field_list(inner, parse_unnamed_field)};
 }
 
 Variant parse_variant(ParseStream& input) {
@@ -156,7 +154,7 @@ DataEnum parse_enum_body(ParseStream& input, Span enum_token, Generics& generics
     data.enum_token = enum_token;
     generics.where_clause = parse_where_clause(input);
     const tokens::Group& group = input.parse_group(Delimiter::Brace);
-    data.brace = delim_of(group);
+    data.brace = Delim::of(group);
     ParseStream inner = input.enter(group);
     while (!inner.is_empty()) {
         data.variants.push_value(parse_variant(inner));
@@ -192,7 +190,7 @@ Visibility parse_visibility(ParseStream& input) {
             ParseStream inner = input.enter(group);
             Visibility vis = parse_visibility(inner);
             inner.expect_end();
-            vis.group = delim_of(group);
+            vis.group = Delim::of(group);
             return vis;
         }
     }
@@ -204,7 +202,7 @@ Visibility parse_visibility(ParseStream& input) {
     if (group && group->delimiter == Delimiter::Parenthesis) {
         if (is_restricted_keyword(*group)) {
             input.next();
-            VisRestricted r{pub, delim_of(*group), std::nullopt, {}};
+            VisRestricted r{pub, Delim::of(*group), std::nullopt, {}};
             ParseStream inner = input.enter(*group);
             r.path.push_ident(inner.parse_any_ident());
             vis.node = std::move(r);
@@ -212,7 +210,7 @@ Visibility parse_visibility(ParseStream& input) {
         }
         if (!group->stream.empty() && group->stream.front().is_ident("in")) {
             input.next();
-            VisRestricted r{pub, delim_of(*group), std::nullopt, {}};
+            VisRestricted r{pub, Delim::of(*group), std::nullopt, {}};
             ParseStream inner = input.enter(*group);
             r.in_token = inner.parse_keyword("in");
             r.path = parse_mod_style_path(inner);

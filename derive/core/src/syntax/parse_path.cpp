@@ -117,7 +117,7 @@ ParenthesizedGenericArguments parse_parenthesized_args(ParseStream& input) {
     NestingGuard guard(input);
     ParenthesizedGenericArguments args;
     const tokens::Group& group = input.parse_group(Delimiter::Parenthesis);
-    args.paren = Delim{group.span, group.span_open, group.span_close};
+    args.paren = Delim::of(group);
     ParseStream inner = input.enter(group);
     while (!inner.is_empty()) {
         args.inputs.push_value(parse_type(inner));

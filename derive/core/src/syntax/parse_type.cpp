@@ -7,12 +7,10 @@ using namespace detail;
 
 namespace {
 
-Delim delim_of(const tokens::Group& g) { return Delim{g.span, g.span_open, g.span_close}; }
-
 Type parse_type_group(ParseStream& input) {
     const tokens::Group& group = input.parse_group(Delimiter::None);
     ParseStream inner = input.enter(group);
-    TypeGroup g{delim_of(group), Box<Type>(parse_type(inner))};
+    TypeGroup g{Delim::of(group), Box<Type>(parse_type(inner))};
     inner.expect_end();
     return Type(std::move(g));
 }
@@ -21,10 +19,10 @@ Type parse_type_group(ParseStream& input) {
 Type parse_paren_or_tuple(ParseStream& input) {
     const tokens::Group& group = input.parse_group(Delimiter::Parenthesis);
     ParseStream inner = input.enter(group);
-    if (inner.is_empty()) return Type(TypeTuple{delim_of(group), {}});
+    if (inner.is_empty()) return Type(TypeTuple{Delim::of(group), {}});
     Type first = parse_type(inner);
-    if (inner.is_empty()) return Type(TypeParen{delim_of(group), Box<Type>(std::move(first))});
-    TypeTuple tuple{delim_of(group), {}};
+    if (inner.is_empty()) return Type(TypeParen{Delim::of(group), Box<Type>(std::move(first))});
+    TypeTuple tuple{Delim::of(group), {}};
     tuple.elems.push_value(std::move(first));
     while (!inner.is_empty()) {
         tuple.elems.push_punct(inner.parse_punct<','>());
@@ -39,9 +37,9 @@ Type parse_slice_or_array(ParseStream& input) {
     const tokens::Group& group = input.parse_group(Delimiter::Bracket);
     ParseStream inner = input.enter(group);
     Type elem = parse_type(inner);
-    if (inner.is_empty()) return Type(TypeSlice{delim_of(group), Box<Type>(std::move(elem))});
+    if (inner.is_empty()) return Type(TypeSlice{Delim::of(group), Box<Type>(std::move(elem))});
     TypeArray array;
-    array.bracket = delim_of(group);
+    array.bracket = Delim::of(group);
     array.elem = Box<Type>(std::move(elem));
     array.semi_token = inner.parse_punct<';'>();
     array.len = Box<Expr>(parse_expr(inner));
@@ -113,7 +111,7 @@ Type parse_bare_fn(ParseStream& input, std::optional<BoundLifetimes> lifetimes, 
     }
     f.fn_token = input.parse_keyword("fn");
     const tokens::Group& group = input.parse_group(Delimiter::Parenthesis);
-    f.paren = delim_of(group);
+    f.paren = Delim::of(group);
     ParseStream inner = input.enter(group);
     parse_bare_fn_inputs(inner, f);
     f.output = parse_return_type(input, allow_plus);
