@@ -197,6 +197,26 @@ public:
 };
 
 // ---------------------------------------------------------------------------------------
+// Nodes that hold a variant
+
+// Copying, moving and destroying a node whose kinds are a `std::variant` instantiates the
+// whole subtree's special members; declared here and defaulted once in nodes.cpp, they are
+// compiled once instead of inline in every file that touches a node.
+#define TARVO_SYNTAX_VARIANT_NODE(Node)  \
+    Node();                              \
+    Node(const Node&);                   \
+    Node(Node&&) noexcept;               \
+    Node& operator=(const Node&);        \
+    Node& operator=(Node&&) noexcept;    \
+    ~Node()
+
+// A node built from one of its kinds: `Type(TypePath{...})`.
+#define TARVO_SYNTAX_FROM_KIND(Node)                                  \
+    template <class T>                                                \
+        requires(!std::same_as<std::remove_cvref_t<T>, Node>)         \
+    Node(T&& kind) : node(std::in_place_type<std::remove_cvref_t<T>>, std::forward<T>(kind)) {}
+
+// ---------------------------------------------------------------------------------------
 // Forward declarations of the recursive kinds
 
 struct Type;
@@ -234,6 +254,9 @@ struct AngleBracketedGenericArguments {
 
 struct PathArguments {
     std::variant<std::monostate, AngleBracketedGenericArguments, ParenthesizedGenericArguments> node;
+
+    TARVO_SYNTAX_VARIANT_NODE(PathArguments);
+    TARVO_SYNTAX_FROM_KIND(PathArguments)
 
     bool is_none() const { return std::holds_alternative<std::monostate>(node); }
     AngleBracketedGenericArguments* angle_bracketed() { return std::get_if<AngleBracketedGenericArguments>(&node); }
@@ -367,10 +390,8 @@ struct Expr {
                  ExprCall, ExprCast, ExprField, ExprIndex, ExprMacro>
         node;
 
-    Expr() = default;
-    template <class T>
-        requires(!std::same_as<std::remove_cvref_t<T>, Expr>)
-    Expr(T&& alt) : node(std::forward<T>(alt)) {}
+    TARVO_SYNTAX_VARIANT_NODE(Expr);
+    TARVO_SYNTAX_FROM_KIND(Expr)
 
     template <class T> T* as() { return std::get_if<T>(&node); }
     template <class T> const T* as() const { return std::get_if<T>(&node); }
@@ -394,6 +415,8 @@ struct MetaNameValue {
 struct Meta {
     Path path;
     std::variant<std::monostate, MetaList, MetaNameValue> args;
+
+    TARVO_SYNTAX_VARIANT_NODE(Meta);
 
     bool is_path() const { return std::holds_alternative<std::monostate>(args); }
     const MetaList* list() const { return std::get_if<MetaList>(&args); }
@@ -441,10 +464,8 @@ struct BoundVerbatim {
 struct TypeParamBound {
     std::variant<TraitBound, Lifetime, BoundVerbatim> node;
 
-    TypeParamBound() = default;
-    template <class T>
-        requires(!std::same_as<std::remove_cvref_t<T>, TypeParamBound>)
-    TypeParamBound(T&& alt) : node(std::forward<T>(alt)) {}
+    TARVO_SYNTAX_VARIANT_NODE(TypeParamBound);
+    TARVO_SYNTAX_FROM_KIND(TypeParamBound)
 
     TraitBound* trait() { return std::get_if<TraitBound>(&node); }
     const TraitBound* trait() const { return std::get_if<TraitBound>(&node); }
@@ -574,10 +595,8 @@ struct Type {
                  TypeInfer, TypeNever>
         node;
 
-    Type() = default;
-    template <class T>
-        requires(!std::same_as<std::remove_cvref_t<T>, Type>)
-    Type(T&& alt) : node(std::forward<T>(alt)) {}
+    TARVO_SYNTAX_VARIANT_NODE(Type);
+    TARVO_SYNTAX_FROM_KIND(Type)
 
     template <class T> T* as() { return std::get_if<T>(&node); }
     template <class T> const T* as() const { return std::get_if<T>(&node); }
@@ -614,10 +633,8 @@ struct GenericArgument {
     // A const argument is a literal, a negative literal or a block; any path is a `Type`.
     std::variant<Type, Lifetime, Expr, AssocType, AssocConst, Constraint> node;
 
-    GenericArgument() = default;
-    template <class T>
-        requires(!std::same_as<std::remove_cvref_t<T>, GenericArgument>)
-    GenericArgument(T&& alt) : node(std::forward<T>(alt)) {}
+    TARVO_SYNTAX_VARIANT_NODE(GenericArgument);
+    TARVO_SYNTAX_FROM_KIND(GenericArgument)
 
     Type* type() { return std::get_if<Type>(&node); }
     const Type* type() const { return std::get_if<Type>(&node); }
@@ -664,10 +681,8 @@ struct ConstParam {
 struct GenericParam {
     std::variant<LifetimeParam, TypeParam, ConstParam> node;
 
-    GenericParam() = default;
-    template <class T>
-        requires(!std::same_as<std::remove_cvref_t<T>, GenericParam>)
-    GenericParam(T&& alt) : node(std::forward<T>(alt)) {}
+    TARVO_SYNTAX_VARIANT_NODE(GenericParam);
+    TARVO_SYNTAX_FROM_KIND(GenericParam)
 
     LifetimeParam* lifetime() { return std::get_if<LifetimeParam>(&node); }
     const LifetimeParam* lifetime() const { return std::get_if<LifetimeParam>(&node); }
@@ -695,10 +710,8 @@ struct PredicateLifetime {
 struct WherePredicate {
     std::variant<PredicateType, PredicateLifetime> node;
 
-    WherePredicate() = default;
-    template <class T>
-        requires(!std::same_as<std::remove_cvref_t<T>, WherePredicate>)
-    WherePredicate(T&& alt) : node(std::forward<T>(alt)) {}
+    TARVO_SYNTAX_VARIANT_NODE(WherePredicate);
+    TARVO_SYNTAX_FROM_KIND(WherePredicate)
 
     PredicateType* type() { return std::get_if<PredicateType>(&node); }
     const PredicateType* type() const { return std::get_if<PredicateType>(&node); }
@@ -743,6 +756,8 @@ struct Visibility {
     // The invisible group a visibility from a macro variable (`$vis:vis`) arrives in; it may
     // be empty (inherited).
     std::optional<Delim> group;
+
+    TARVO_SYNTAX_VARIANT_NODE(Visibility);
     bool is_inherited() const { return std::holds_alternative<std::monostate>(node); }
 };
 
@@ -766,6 +781,8 @@ struct FieldsUnnamed {
 
 struct Fields {
     std::variant<std::monostate, FieldsNamed, FieldsUnnamed> node;  // monostate: unit
+
+    TARVO_SYNTAX_VARIANT_NODE(Fields);
 
     bool is_unit() const { return std::holds_alternative<std::monostate>(node); }
     FieldsNamed* named() { return std::get_if<FieldsNamed>(&node); }
@@ -814,6 +831,8 @@ struct DataUnion {
 
 struct Data {
     std::variant<DataStruct, DataEnum, DataUnion> node;
+
+    TARVO_SYNTAX_VARIANT_NODE(Data);
 
     DataStruct* struct_data() { return std::get_if<DataStruct>(&node); }
     const DataStruct* struct_data() const { return std::get_if<DataStruct>(&node); }
