@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "internals/mod.hpp"
+#include "syntax/data.hpp"
 
 namespace tarvo::bound {
 

@@ -8,7 +8,7 @@
 #include "fragment.hpp"
 #include "internals/ctxt.hpp"
 #include "lib.hpp"
-#include "syntax/parse.hpp"
+#include "syntax/paths.hpp"
 #include "tokens/lexer.hpp"
 #include "tokens/printer.hpp"
 #include "tokens/template.hpp"

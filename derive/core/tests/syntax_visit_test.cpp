@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "syntax/parse.hpp"
-#include "syntax/print.hpp"
+#include "syntax/generics.hpp"
 #include "syntax/respan.hpp"
 #include "syntax/visit.hpp"
 #include "syntax_support.hpp"
 #include "tokens/printer.hpp"
+#include "tokens/template.hpp"
 
 namespace tarvo::syntax {
 namespace {

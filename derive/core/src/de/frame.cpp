@@ -1,6 +1,7 @@
 #include "de/frame.hpp"
 
 #include "internals/ast.hpp"
+#include "syntax/items.hpp"
 
 namespace tarvo::de {
 

@@ -3,8 +3,8 @@
 
 #include <variant>
 
+#include "syntax/common.hpp"
 #include "syntax/error.hpp"
-#include "syntax/nodes.hpp"
 
 namespace tarvo::de {
 

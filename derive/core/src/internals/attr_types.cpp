@@ -1,6 +1,7 @@
 #include "internals/attr_types.hpp"
 
 #include "internals/mod.hpp"
+#include "syntax/generics.hpp"
 
 namespace tarvo::internals::attr {
 

@@ -3,7 +3,8 @@
 #include <stdexcept>
 
 #include "ser/tagged.hpp"
-#include "syntax/print.hpp"
+#include "syntax/expressions.hpp"
+#include "syntax/types.hpp"
 #include "tokens/literal.hpp"
 #include "tokens/template.hpp"
 

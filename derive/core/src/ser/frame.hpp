@@ -9,7 +9,7 @@
 #include "fragment.hpp"
 #include "internals/ast.hpp"
 #include "syntax/error.hpp"
-#include "syntax/nodes.hpp"
+#include "syntax/generics.hpp"
 
 namespace tarvo::ser {
 

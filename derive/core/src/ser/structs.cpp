@@ -5,7 +5,8 @@
 #include <string>
 
 #include "bound.hpp"
-#include "syntax/print.hpp"
+#include "syntax/data.hpp"
+#include "syntax/generics.hpp"
 #include "tokens/literal.hpp"
 #include "tokens/template.hpp"
 

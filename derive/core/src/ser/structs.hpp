@@ -9,7 +9,7 @@
 #include "fragment.hpp"
 #include "internals/ast.hpp"
 #include "ser/frame.hpp"
-#include "syntax/nodes.hpp"
+#include "syntax/generics.hpp"
 #include "syntax/split_generics.hpp"
 #include "tokens/token.hpp"
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "ser/structs.hpp"
-#include "syntax/print.hpp"
+#include "syntax/expressions.hpp"
 #include "tokens/literal.hpp"
 #include "tokens/template.hpp"
 

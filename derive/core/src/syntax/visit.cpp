@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "syntax/generics.hpp"
+
 namespace tarvo::syntax {
 
 namespace {
@@ -203,23 +205,5 @@ void visit_expr_mut(Expr& node, const VisitorMut& v) { Walk<true>(v).expr(node);
 void visit_bound_mut(TypeParamBound& node, const VisitorMut& v) { Walk<true>(v).bound(node); }
 void visit_where_predicate_mut(WherePredicate& node, const VisitorMut& v) { Walk<true>(v).where_predicate(node); }
 void visit_generics_mut(Generics& node, const VisitorMut& v) { Walk<true>(v).generics(node); }
-
-const Type& ungroup(const Type& ty) {
-    const Type* t = &ty;
-    while (const auto* g = t->as<TypeGroup>()) t = &*g->elem;
-    return *t;
-}
-
-Type& ungroup(Type& ty) {
-    Type* t = &ty;
-    while (auto* g = t->as<TypeGroup>()) t = &*g->elem;
-    return *t;
-}
-
-const Expr& ungroup(const Expr& expr) {
-    const Expr* e = &expr;
-    while (const auto* g = e->as<ExprGroup>()) e = &*g->expr;
-    return *e;
-}
 
 }  // namespace tarvo::syntax

@@ -20,7 +20,7 @@
 
 #include <functional>
 
-#include "syntax/nodes.hpp"
+#include "syntax/common.hpp"
 
 namespace tarvo::syntax {
 
@@ -55,11 +55,5 @@ void visit_expr_mut(Expr& node, const VisitorMut& v);
 void visit_bound_mut(TypeParamBound& node, const VisitorMut& v);
 void visit_where_predicate_mut(WherePredicate& node, const VisitorMut& v);
 void visit_generics_mut(Generics& node, const VisitorMut& v);
-
-// The type inside any invisible groups around `ty`: the first that is not such a group.
-const Type& ungroup(const Type& ty);
-Type& ungroup(Type& ty);
-// The expression inside any invisible groups around `expr`.
-const Expr& ungroup(const Expr& expr);
 
 }  // namespace tarvo::syntax
