@@ -8,7 +8,7 @@
 
 #include "bound.hpp"
 #include "internals/ast.hpp"
-#include "ser/frame.hpp"
+#include "ser/parameters.hpp"
 #include "syntax/parse.hpp"
 #include "syntax/print.hpp"
 #include "syntax_support.hpp"
