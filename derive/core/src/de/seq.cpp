@@ -85,9 +85,11 @@ Fragment expr_is_missing(const Field& field, const attr::Container& cattrs) {
     if (std::optional<TokenStream> value = default_value(field, cattrs)) return Fragment::expr(std::move(*value));
     const tokens::Literal name = tokens::lit_str(field.attrs.name().deserialize_name());
     if (!field.attrs.deserialize_with()) {
-        static const Template func_tpl("_tarvo::__private::de::missing_field");
-        static const Template call_tpl("#func(#name)?");
-        return Fragment::expr(call_tpl.expand({{"func", func_tpl.expand({}, field_span(field))}, {"name", name}}));
+        // The whole call points at the field: the type it infers is the field's, and a field
+        // type without the trait is reported there rather than at the derive.
+        static const Template call_tpl("_tarvo::__private::de::missing_field(#name)");
+        static const Template try_tpl("#call?");
+        return Fragment::expr(try_tpl.expand({{"call", call_tpl.expand({{"name", name}}, field_span(field))}}));
     }
     // A value read through a function has no absent form the runtime could offer.
     static const Template error_tpl(
