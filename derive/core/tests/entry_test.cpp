@@ -121,10 +121,13 @@ TEST(Entry, DeserializeReportsTheModelsErrorsFirst) {
     ASSERT_EQ(error->messages().size(), 1u);
     EXPECT_EQ(error->messages()[0].text, "Tarvo does not support derive for unions");
 
-    expansion = tarvo::expand(Derive::Deserialize, lex("struct Unit;").tokens);
+    // An enum's own problems come before the plain error that its body is not generated yet.
+    expansion = tarvo::expand(Derive::Deserialize, lex("#[tarvo(rename = 5)] enum E { A }").tokens);
     error = std::get_if<tarvo::syntax::Error>(&expansion);
     ASSERT_NE(error, nullptr);
-    EXPECT_EQ(error->messages().back().text, "Tarvo cannot derive Deserialize yet");
+    ASSERT_EQ(error->messages().size(), 2u);
+    EXPECT_EQ(error->messages()[0].text, "expected tarvo rename attribute to be a string: `rename = \"...\"`");
+    EXPECT_EQ(error->messages()[1].text, "Tarvo cannot derive Deserialize for enums yet");
 }
 
 TEST(Entry, ParseFailureIsTheWholeOutput) {
