@@ -750,40 +750,26 @@ fn flattened_fields_claim_the_entries_no_field_names() {
             Token::MapEnd,
         ],
     );
-    assert_de_tokens_error::<FlattenedStrict>(
-        &[
-            Token::Map { len: None },
-            Token::Str("a"),
-            Token::U8(1),
-            Token::Str("b"),
-            Token::U8(2),
-            Token::Str("c"),
-            Token::U8(3),
-            Token::Str("zz"),
-            Token::U8(0),
-            Token::MapEnd,
-        ],
-        "unknown field `zz`",
-    );
-    assert_de_tokens_error::<FlattenedStrict>(
-        &[
-            Token::Map { len: None },
-            Token::U64(0),
-            Token::U8(1),
-            Token::Str("a"),
-            Token::U8(1),
-            Token::Str("b"),
-            Token::U8(2),
-            Token::Str("c"),
-            Token::U8(3),
-            Token::MapEnd,
-        ],
-        "unexpected map key",
-    );
-    assert_de_tokens_error::<FlattenedStrict>(
-        &[Token::Map { len: None }, Token::Str("a"), Token::U8(1), Token::Str("b"), Token::U8(2), Token::MapEnd],
-        "missing field `c`",
-    );
+    // Every field is there; an entry more is one that no field claims.
+    let complete = [Token::Str("a"), Token::U8(1), Token::Str("b"), Token::U8(2), Token::Str("c"), Token::U8(3)];
+    let cases: [(&[Token], &[Token], &str); 3] = [
+        (&[], &[Token::Str("zz"), Token::U8(0)], "unknown field `zz`"),
+        (&[Token::U64(0), Token::U8(1)], &[], "unexpected map key"),
+        (&[], &[Token::Str("b"), Token::U8(2)], "duplicate field `b`"),
+    ];
+    for (before, after, error) in cases {
+        let tokens: Vec<Token> = [Token::Map { len: None }]
+            .iter()
+            .chain(before)
+            .chain(&complete)
+            .chain(after)
+            .chain(&[Token::MapEnd])
+            .copied()
+            .collect();
+        assert_de_tokens_error::<FlattenedStrict>(&tokens, error);
+    }
+    // The flattened struct reports its own absent field.
+    assert_de_tokens_error::<FlattenedStrict>(&[Token::Map { len: None }, Token::Str("a"), Token::U8(1), Token::MapEnd], "missing field `b`");
     // A flattened struct from a sequence is not one of the forms a flattening struct reads.
     assert_de_tokens_error::<FlattenedStrict>(
         &[Token::Seq { len: None }, Token::SeqEnd],

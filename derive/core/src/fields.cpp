@@ -1,5 +1,6 @@
 #include "fields.hpp"
 
+#include <stdexcept>
 #include <string>
 
 #include "syntax/error.hpp"
@@ -34,6 +35,15 @@ TokenStream member_access(const tokens::Ident& base, const internals::Field& fie
     if (member.index()) member_tokens.front().set_span(span);
     static const tokens::Template access_tpl("#base.#member");
     return access_tpl.expand({{"base", located}, {"member", std::move(member_tokens)}}, span);
+}
+
+const internals::Field& transparent_field(const internals::Container& container) {
+    const auto* data = container.data.struct_data();
+    if (!data) throw std::logic_error("internal error: entered unreachable code");
+    for (const auto& field : data->fields) {
+        if (field.attrs.transparent()) return field;
+    }
+    throw std::logic_error("no transparent field in a transparent struct");
 }
 
 TokenStream mut_if(bool flag) {

@@ -22,6 +22,10 @@ tokens::Ident field_binding(size_t index, tokens::Span span);
 tokens::TokenStream member_access(const tokens::Ident& base, const internals::Field& field,
                                   const internals::Member& member);
 
+// The one field of a transparent struct that carries the value (the checks mark it). Anything
+// else reaching here is a fault of the plug-in.
+const internals::Field& transparent_field(const internals::Container& container);
+
 // `mut` when `flag` is set.
 tokens::TokenStream mut_if(bool flag);
 

@@ -1,6 +1,5 @@
 #include "de/convert.hpp"
 
-#include <stdexcept>
 #include <vector>
 
 #include "fields.hpp"
@@ -13,20 +12,18 @@ using tokens::Template;
 using tokens::TokenStream;
 
 Fragment deserialize_transparent(const Container& container, const Parameters& params) {
-    const auto* data = container.data.struct_data();
-    if (!data) throw std::logic_error("internal error: entered unreachable code");
-    const internals::Field* transparent = nullptr;
+    const internals::Field& transparent = transparent_field(container);
+    const auto& fields = container.data.struct_data()->fields;
     std::vector<TokenStream> assignments;
-    assignments.reserve(data->fields.size());
+    assignments.reserve(fields.size());
     static const Template assign_tpl("#member: #value");
     static const Template default_tpl("_tarvo::__private::Default::default()");
     static const Template path_tpl("#path()");
     static const Template phantom_tpl("_tarvo::__private::PhantomData");
     static const Template transparent_tpl("__transparent");
-    for (const internals::Field& field : data->fields) {
+    for (const internals::Field& field : fields) {
         TokenStream value;
-        if (field.attrs.transparent() && !transparent) {
-            transparent = &field;
+        if (&field == &transparent) {
             value = transparent_tpl.expand();
         } else if (field.attrs.default_().is_default()) {
             value = default_tpl.expand();
@@ -37,12 +34,10 @@ Fragment deserialize_transparent(const Container& container, const Parameters& p
         }
         assignments.push_back(assign_tpl.expand({{"member", field.member}, {"value", std::move(value)}}));
     }
-    if (!transparent) throw std::logic_error("no transparent field in a transparent struct");
-
     static const Template deserialize_path("_tarvo::Deserialize::deserialize");
-    TokenStream path = transparent->attrs.deserialize_with()
-                           ? tokens::tokens_of(*transparent->attrs.deserialize_with())
-                           : deserialize_path.expand({}, field_span(*transparent));
+    TokenStream path = transparent.attrs.deserialize_with()
+                           ? tokens::tokens_of(*transparent.attrs.deserialize_with())
+                           : deserialize_path.expand({}, field_span(transparent));
     static const Template body_tpl(R"(
         _tarvo::__private::Result::map(#path(__deserializer), |__transparent| #this_value { #(#assignments),* })
     )");

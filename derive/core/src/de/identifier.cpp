@@ -359,34 +359,15 @@ Fragment deserialize_custom_identifier(const Parameters& params, const std::vect
 
     static const Template custom_tpl(R"(
         #names_const
-
-        #[doc(hidden)]
-        struct __FieldVisitor #de_impl_generics #where_clause {
-            marker: _tarvo::__private::PhantomData<#this_type #ty_generics>,
-            lifetime: _tarvo::__private::PhantomData<&#delife ()>,
-        }
-
-        impl #de_impl_generics _tarvo::de::Visitor<#delife> for __FieldVisitor #de_ty_generics #where_clause {
-            type Value = #this_type #ty_generics;
-            #visitor_impl
-        }
-
-        let __visitor = __FieldVisitor {
-            marker: _tarvo::__private::PhantomData::<#this_type #ty_generics>,
-            lifetime: _tarvo::__private::PhantomData,
-        };
+        #visitor
+        let __visitor = #visitor_value;
         _tarvo::Deserializer::deserialize_identifier(__deserializer, __visitor)
     )");
-    const SplitWithDeLifetime split = split_with_de_lifetime(params);
+    const tokens::Ident visitor_name("__FieldVisitor");
     return Fragment::block(custom_tpl.expand({
         {"names_const", std::move(names_const)},
-        {"de_impl_generics", split.de_impl_generics},
-        {"where_clause", split.where_clause},
-        {"this_type", params.this_type},
-        {"ty_generics", split.ty_generics},
-        {"delife", params.borrowed.de_lifetime()},
-        {"de_ty_generics", split.de_ty_generics},
-        {"visitor_impl", Stmts{visitor_impl}},
+        {"visitor", visitor_type(params, visitor_name, tokens::tokens_of(Stmts{visitor_impl}))},
+        {"visitor_value", visitor_value(params, visitor_name)},
     }));
 }
 

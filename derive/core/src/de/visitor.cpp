@@ -18,42 +18,48 @@ TokenStream expecting_method(const std::string& expecting) {
     return expecting_tpl.expand({{"expecting", tokens::lit_str(expecting)}});
 }
 
-TokenStream visitor_declaration(const Parameters& params, const std::string& expecting, TokenStream methods) {
+TokenStream visitor_type(const Parameters& params, const tokens::Ident& name, TokenStream methods) {
     static const Template declaration_tpl(R"(
         #[doc(hidden)]
-        struct __Visitor #de_impl_generics #where_clause {
+        struct #name #de_impl_generics #where_clause {
             marker: _tarvo::__private::PhantomData<#this_type #ty_generics>,
             lifetime: _tarvo::__private::PhantomData<&#delife ()>,
         }
 
-        impl #de_impl_generics _tarvo::de::Visitor<#delife> for __Visitor #de_ty_generics #where_clause {
+        impl #de_impl_generics _tarvo::de::Visitor<#delife> for #name #de_ty_generics #where_clause {
             type Value = #this_type #ty_generics;
-            #expecting
             #methods
         }
     )");
     const SplitWithDeLifetime split = split_with_de_lifetime(params);
     return declaration_tpl.expand({
+        {"name", name},
         {"de_impl_generics", split.de_impl_generics},
         {"where_clause", split.where_clause},
         {"this_type", params.this_type},
         {"ty_generics", split.ty_generics},
         {"delife", params.borrowed.de_lifetime()},
         {"de_ty_generics", split.de_ty_generics},
-        {"expecting", expecting_method(expecting)},
         {"methods", std::move(methods)},
     });
 }
 
-TokenStream visitor_value(const Parameters& params) {
+TokenStream visitor_declaration(const Parameters& params, const std::string& expecting, TokenStream methods) {
+    TokenStream all = expecting_method(expecting);
+    tokens::extend(all, std::move(methods));
+    return visitor_type(params, tokens::Ident("__Visitor"), std::move(all));
+}
+
+TokenStream visitor_value(const Parameters& params, const tokens::Ident& name) {
     static const Template value_tpl(R"(
-        __Visitor {
+        #name {
             marker: _tarvo::__private::PhantomData::<#this_type #ty_generics>,
             lifetime: _tarvo::__private::PhantomData,
         }
     )");
-    return value_tpl.expand(
-        {{"this_type", params.this_type}, {"ty_generics", syntax::split_for_impl(params.generics).ty_generics}});
+    return value_tpl.expand({{"name", name},
+                             {"this_type", params.this_type},
+                             {"ty_generics", syntax::split_for_impl(params.generics).ty_generics}});
 }
 
 std::string expecting_or(const internals::attr::Container& cattrs, std::string fallback) {

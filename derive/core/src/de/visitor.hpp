@@ -10,12 +10,14 @@
 
 namespace tarvo::de {
 
-// `struct __Visitor` with its marker fields and its `Visitor` impl holding `type Value`,
-// `expecting` and `methods`.
+// `struct #name` with its marker fields and its `Visitor` impl holding `type Value` and
+// `methods`.
+tokens::TokenStream visitor_type(const Parameters& params, const tokens::Ident& name, tokens::TokenStream methods);
+// The body's `__Visitor`: `visitor_type` with `expecting` before the methods.
 tokens::TokenStream visitor_declaration(const Parameters& params, const std::string& expecting,
                                         tokens::TokenStream methods);
-// `__Visitor { marker: ..., lifetime: ... }`.
-tokens::TokenStream visitor_value(const Parameters& params);
+// `#name { marker: ..., lifetime: ... }`, `__Visitor` unless another name is given.
+tokens::TokenStream visitor_value(const Parameters& params, const tokens::Ident& name = tokens::Ident("__Visitor"));
 
 // `fn expecting(...)` writing `expecting`.
 tokens::TokenStream expecting_method(const std::string& expecting);

@@ -1,7 +1,5 @@
 #include "ser/convert.hpp"
 
-#include <stdexcept>
-
 #include "fields.hpp"
 #include "syntax/print.hpp"
 #include "tokens/template.hpp"
@@ -12,17 +10,7 @@ using tokens::Template;
 using tokens::TokenStream;
 
 Fragment serialize_transparent(const Container& container, const Parameters& params) {
-    const auto* data = container.data.struct_data();
-    if (!data) throw std::logic_error("internal error: entered unreachable code");
-    const internals::Field* transparent = nullptr;
-    for (const auto& field : data->fields) {
-        if (field.attrs.transparent()) {
-            transparent = &field;
-            break;
-        }
-    }
-    if (!transparent) throw std::logic_error("no transparent field in a transparent struct");
-
+    const internals::Field* transparent = &transparent_field(container);
     static const Template call_tpl("#path(&#self_var.#member, __serializer)");
     static const Template serialize_path("_tarvo::Serialize::serialize");
     TokenStream path = transparent->attrs.serialize_with()
