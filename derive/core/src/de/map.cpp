@@ -25,24 +25,17 @@ bool is_read_from_map(const Field& field) { return !field.attrs.skip_deserializi
 
 // `__Field::__fieldN => { duplicate check; slot = Some(value); }`.
 TokenStream value_arm(const Parameters& params, const Field& field, const tokens::Ident& name) {
-    TokenStream visit;
-    if (const syntax::ExprPath* path = field.attrs.deserialize_with()) {
-        DeserializeWith with = wrap_deserialize_field_with(params, *field.ty, *path);
-        static const Template with_tpl(R"({
-            #wrapper
-            match _tarvo::de::MapAccess::next_value::<#wrapper_ty>(&mut __map) {
-                _tarvo::__private::Ok(__wrapper) => __wrapper.value,
-                _tarvo::__private::Err(__err) => {
-                    return _tarvo::__private::Err(__err);
-                }
+    static const Template next_tpl("_tarvo::de::MapAccess::next_value::<#field_ty>");
+    static const Template call_tpl("#read(&mut __map)?");
+    static const Template with_tpl(R"({
+        #wrapper
+        match _tarvo::de::MapAccess::next_value::<#wrapper_ty>(&mut __map) {
+            _tarvo::__private::Ok(__wrapper) => __wrapper.value,
+            _tarvo::__private::Err(__err) => {
+                return _tarvo::__private::Err(__err);
             }
-        })");
-        visit = with_tpl.expand({{"wrapper", std::move(with.wrapper)}, {"wrapper_ty", std::move(with.wrapper_ty)}});
-    } else {
-        static const Template next_tpl("_tarvo::de::MapAccess::next_value::<#field_ty>");
-        static const Template call_tpl("#next(&mut __map)?");
-        visit = call_tpl.expand({{"next", next_tpl.expand({{"field_ty", *field.ty}}, field_span(field))}});
-    }
+        }
+    })");
     static const Template arm_tpl(R"(
         __Field::#name => {
             if _tarvo::__private::Option::is_some(&#name) {
@@ -54,7 +47,7 @@ TokenStream value_arm(const Parameters& params, const Field& field, const tokens
     return arm_tpl.expand({
         {"name", name},
         {"deser_name", tokens::lit_str(field.attrs.name().deserialize_name())},
-        {"visit", std::move(visit)},
+        {"visit", read_field_value(params, field, next_tpl, call_tpl, with_tpl)},
     });
 }
 
@@ -210,23 +203,8 @@ Fragment deserialize_struct(const Parameters& params, const Fields& fields, cons
 
     TokenStream visit_seq;
     if (form.kind != StructForm::Untagged && !cattrs.has_flatten()) {
-        static const Template seq_param_tpl("mut __seq");
-        static const Template unused_param_tpl("_");
-        static const Template visit_seq_tpl(R"(
-            #[inline]
-            fn visit_seq<__A>(self, #seq_param: __A) -> _tarvo::__private::Result<Self::Value, __A::Error>
-            where
-                __A: _tarvo::de::SeqAccess<#delife>,
-            {
-                #seq_body
-            }
-        )");
         Fragment seq_body = deserialize_seq(type_path, params, fields, true, cattrs, expecting);
-        visit_seq = visit_seq_tpl.expand({
-            {"seq_param", (identifiers.empty() ? unused_param_tpl : seq_param_tpl).expand()},
-            {"delife", delife},
-            {"seq_body", Stmts{seq_body}},
-        });
+        visit_seq = visit_seq_method(params, fields, seq_body);
     }
     Fragment visit_map = deserialize_map(type_path, params, fields, cattrs);
     static const Template methods_tpl(R"(

@@ -46,31 +46,37 @@ std::optional<TokenStream> default_value(const Field& field, const attr::Contain
 
 // One element of the sequence: its value, or the absent value when the sequence has ended.
 TokenStream let_element(const Parameters& params, const Field& field, const tokens::Ident& var, TokenStream if_none) {
-    TokenStream visit;
-    if (const syntax::ExprPath* path = field.attrs.deserialize_with()) {
-        DeserializeWith with = wrap_deserialize_field_with(params, *field.ty, *path);
-        static const Template with_tpl(R"({
-            #wrapper
-            _tarvo::__private::Option::map(
-                _tarvo::de::SeqAccess::next_element::<#wrapper_ty>(&mut __seq)?,
-                |__wrap| __wrap.value)
-        })");
-        visit = with_tpl.expand({{"wrapper", std::move(with.wrapper)}, {"wrapper_ty", std::move(with.wrapper_ty)}});
-    } else {
-        static const Template next_tpl("_tarvo::de::SeqAccess::next_element::<#field_ty>");
-        static const Template call_tpl("#next(&mut __seq)?");
-        visit = call_tpl.expand({{"next", next_tpl.expand({{"field_ty", *field.ty}}, field_span(field))}});
-    }
+    static const Template next_tpl("_tarvo::de::SeqAccess::next_element::<#field_ty>");
+    static const Template call_tpl("#read(&mut __seq)?");
+    static const Template with_tpl(R"({
+        #wrapper
+        _tarvo::__private::Option::map(
+            _tarvo::de::SeqAccess::next_element::<#wrapper_ty>(&mut __seq)?,
+            |__wrap| __wrap.value)
+    })");
     static const Template let_tpl(R"(
         let #var = match #visit {
             _tarvo::__private::Some(__value) => __value,
             _tarvo::__private::None => #if_none,
         };
     )");
-    return let_tpl.expand({{"var", var}, {"visit", std::move(visit)}, {"if_none", std::move(if_none)}});
+    return let_tpl.expand({
+        {"var", var},
+        {"visit", read_field_value(params, field, next_tpl, call_tpl, with_tpl)},
+        {"if_none", std::move(if_none)},
+    });
 }
 
 }  // namespace
+
+TokenStream read_field_value(const Parameters& params, const Field& field, const Template& read,
+                             const Template& call, const Template& with_read) {
+    if (const syntax::ExprPath* path = field.attrs.deserialize_with()) {
+        DeserializeWith with = wrap_deserialize_field_with(params, *field.ty, *path);
+        return with_read.expand({{"wrapper", std::move(with.wrapper)}, {"wrapper_ty", std::move(with.wrapper_ty)}});
+    }
+    return call.expand({{"read", read.expand({{"field_ty", *field.ty}}, field_span(field))}});
+}
 
 TokenStream let_container_default(const attr::Container& cattrs) {
     static const Template default_tpl("let __default: Self::Value = _tarvo::__private::Default::default();");
@@ -146,6 +152,25 @@ Fragment deserialize_seq(const TokenStream& type_path, const Parameters& params,
         {"let_values", std::move(let_values)},
         {"result", finished_value(params, std::move(result))},
     }));
+}
+
+TokenStream visit_seq_method(const Parameters& params, const Fields& fields, const Fragment& body) {
+    static const Template seq_param_tpl("mut __seq");
+    static const Template unused_param_tpl("_");
+    static const Template method_tpl(R"(
+        #[inline]
+        fn visit_seq<__A>(self, #seq_param: __A) -> _tarvo::__private::Result<Self::Value, __A::Error>
+        where
+            __A: _tarvo::de::SeqAccess<#delife>,
+        {
+            #body
+        }
+    )");
+    return method_tpl.expand({
+        {"seq_param", (count_read(fields) != 0 ? seq_param_tpl : unused_param_tpl).expand()},
+        {"delife", params.borrowed.de_lifetime()},
+        {"body", Stmts{body}},
+    });
 }
 
 TokenStream deserialize_newtype_struct(const TokenStream& type_path, const Parameters& params, const Field& field,
@@ -230,25 +255,9 @@ Fragment deserialize_tuple(const Parameters& params, const Fields& fields, const
 
     TokenStream visit_newtype_struct;
     if (is_newtype) visit_newtype_struct = deserialize_newtype_struct(type_path, params, fields.front(), cattrs);
-    Fragment visit_seq = deserialize_seq(type_path, params, fields, false, cattrs, expecting);
-    static const Template seq_param_tpl("mut __seq");
-    static const Template unused_param_tpl("_");
-    static const Template methods_tpl(R"(
-        #visit_newtype_struct
-        #[inline]
-        fn visit_seq<__A>(self, #seq_param: __A) -> _tarvo::__private::Result<Self::Value, __A::Error>
-        where
-            __A: _tarvo::de::SeqAccess<#delife>,
-        {
-            #visit_seq
-        }
-    )");
-    TokenStream methods = methods_tpl.expand({
-        {"visit_newtype_struct", std::move(visit_newtype_struct)},
-        {"seq_param", (field_count != 0 ? seq_param_tpl : unused_param_tpl).expand()},
-        {"delife", params.borrowed.de_lifetime()},
-        {"visit_seq", Stmts{visit_seq}},
-    });
+    Fragment seq_body = deserialize_seq(type_path, params, fields, false, cattrs, expecting);
+    TokenStream methods = std::move(visit_newtype_struct);
+    tokens::extend(methods, visit_seq_method(params, fields, seq_body));
 
     const tokens::Literal type_name = tokens::lit_str(cattrs.name().deserialize_name());
     const tokens::Literal count = tokens::lit_usize(field_count);

@@ -12,6 +12,7 @@
 #include "fragment.hpp"
 #include "internals/ast.hpp"
 #include "syntax/nodes.hpp"
+#include "tokens/template.hpp"
 #include "tokens/token.hpp"
 
 namespace tarvo::de {
@@ -26,6 +27,9 @@ Fragment deserialize_tuple(const Parameters& params, const Fields& fields, const
 // value by member names (`is_struct`) or by position. `expecting` is the body's text.
 Fragment deserialize_seq(const tokens::TokenStream& type_path, const Parameters& params, const Fields& fields,
                          bool is_struct, const internals::attr::Container& cattrs, const std::string& expecting);
+// `fn visit_seq` around `body` (a `deserialize_seq` of `fields`); its access parameter is `_`
+// when no field is read.
+tokens::TokenStream visit_seq_method(const Parameters& params, const Fields& fields, const Fragment& body);
 // `fn visit_newtype_struct`, reading the one field from the deserializer it is given (a
 // skipped field's content is read and dropped).
 tokens::TokenStream deserialize_newtype_struct(const tokens::TokenStream& type_path, const Parameters& params,
@@ -41,6 +45,14 @@ DeserializeWith wrap_deserialize_with(const Parameters& params, const tokens::To
                                       const syntax::ExprPath& path);
 DeserializeWith wrap_deserialize_field_with(const Parameters& params, const syntax::Type& field_ty,
                                             const syntax::ExprPath& path);
+
+// The expression that reads one field's value: `read` (a template of `#field_ty` that names
+// the access call, spanned at the field) completed by `call` (a template of `#read`), or, for a
+// field with `deserialize_with`, `with_read` (a template of `#wrapper` and `#wrapper_ty`) over
+// the field's `__DeserializeWith` wrapper.
+tokens::TokenStream read_field_value(const Parameters& params, const internals::Field& field,
+                                     const tokens::Template& read, const tokens::Template& call,
+                                     const tokens::Template& with_read);
 
 // The value of a field that is absent from a map or skipped: its default, the container's,
 // or the runtime's missing-field result.
