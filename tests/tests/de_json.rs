@@ -201,6 +201,13 @@ struct Document<'a> {
     parts: Vec<Named<'a>>,
 }
 
+/// Borrows through a type of its own: `borrow` makes the impl's `'de` outlive `'a`.
+#[derive(Deserialize, Debug, PartialEq)]
+struct Envelope<'a> {
+    #[tarvo(borrow)]
+    inner: Named<'a>,
+}
+
 fn points_into(text: &str, borrowed: &str) -> bool {
     let range = text.as_bytes().as_ptr_range();
     range.contains(&borrowed.as_ptr()) && borrowed.len() <= text.len()
@@ -218,6 +225,10 @@ fn borrowed_fields_point_into_the_input() {
     assert!(matches!(document.title, Cow::Borrowed(t) if points_into(&text, t)));
     assert!(points_into(&text, std::str::from_utf8(document.raw).unwrap()));
     assert!(points_into(&text, document.parts[0].name));
+
+    let text = String::from(r#"{"inner": {"name": "w"}}"#);
+    let envelope: Envelope = tarvo_json::from_str(&text).unwrap();
+    assert!(points_into(&text, envelope.inner.name));
 
     // Text with an escape has no copy in the input to borrow: a plain reference fails with an
     // error, a borrowing `Cow` owns the unescaped text instead.

@@ -216,6 +216,31 @@ fn deny_unknown_fields_lists_every_accepted_name() {
     );
 }
 
+#[derive(Deserialize, Debug, PartialEq)]
+#[tarvo(deny_unknown_fields)]
+struct NothingToRead {
+    #[tarvo(skip_deserializing)]
+    a: u8,
+}
+
+#[derive(Deserialize, Debug, PartialEq)]
+#[tarvo(deny_unknown_fields)]
+struct StrictEmpty {}
+
+#[derive(Deserialize, Debug, PartialEq)]
+struct TupleOfSkipped(#[tarvo(skip_deserializing)] u8, #[tarvo(skip_deserializing)] u8);
+
+#[test]
+fn structs_that_read_no_field_accept_only_empty_input() {
+    assert_de_tokens(&NothingToRead { a: 0 }, &[Token::Map { len: Some(0) }, Token::MapEnd]);
+    assert_de_tokens(&StrictEmpty {}, &[Token::Struct { name: "StrictEmpty", len: 0 }, Token::StructEnd]);
+    assert_de_tokens_error::<NothingToRead>(
+        &[Token::Map { len: None }, Token::Str("a"), Token::U8(1), Token::MapEnd],
+        "unknown field `a`, there are no fields",
+    );
+    assert_de_tokens(&TupleOfSkipped(0, 0), &[Token::Seq { len: Some(0) }, Token::SeqEnd]);
+}
+
 // ---------------------------------------------------------------------------------------
 // Defaults and skipped fields
 
