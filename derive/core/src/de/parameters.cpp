@@ -100,11 +100,13 @@ syntax::Generics build_generics(const Container& container, const BorrowedLifeti
     static const Template deserialize_tpl("_tarvo::Deserialize<#lifetime>");
     const syntax::Lifetime delife = borrowed.de_lifetime();
     const syntax::Path default_trait = bound_path(default_tpl, delife);
-    if (container.attrs.default_().is_default()) {
-        generics = bound::with_self_bound(container, generics, default_trait);
-    }
+    if (requires_self_default(container)) generics = bound::with_self_bound(container, generics, default_trait);
     generics = bound::with_bound(container, generics, needs_deserialize_bound, bound_path(deserialize_tpl, delife));
     return bound::with_bound(container, generics, requires_default, default_trait);
+}
+
+bool requires_self_default(const Container& container) {
+    return !container.attrs.de_bound() && container.attrs.default_().is_default();
 }
 
 bool needs_deserialize_bound(const attr::Field& field, const attr::Variant* variant) {

@@ -81,6 +81,9 @@ SplitWithDeLifetime split_with_de_lifetime(const Parameters& params);
 
 BorrowedLifetimes borrowed_lifetimes(const Container& container);
 syntax::Generics build_generics(const Container& container, const BorrowedLifetimes& borrowed);
+// The impl requires the container itself to be `Default`: a plain container `default`, and no
+// container `bound` that replaces every inferred one.
+bool requires_self_default(const Container& container);
 bool needs_deserialize_bound(const internals::attr::Field& field, const internals::attr::Variant* variant);
 bool requires_default(const internals::attr::Field& field, const internals::attr::Variant* variant);
 

@@ -29,6 +29,14 @@ struct Both<'a, 'de> {
     rest: [u8],
 }
 
+// The container's own `Default` bound would name the const parameter.
+#[derive(Deserialize)]
+#[tarvo(default)]
+struct ConstDefault<const N: usize> {
+    //~^ 21-35 Tarvo does not support const generics yet
+    a: [u8; N],
+}
+
 // A boxed slice is sized.
 #[derive(Deserialize)]
 struct Boxed {
