@@ -116,16 +116,17 @@ TokenStream leftover_check() {
 Fragment deserialize_map(const TokenStream& type_path, const Parameters& params, const Fields& fields,
                          const attr::Container& cattrs) {
     std::vector<TokenStream> slots;
+    std::vector<TokenStream> slot_types;
     std::vector<TokenStream> final_values;
     std::vector<TokenStream> flattened;
     std::vector<TokenStream> members;
     std::vector<TokenStream> values;
-    static const Template slot_tpl("let mut #name: _tarvo::__private::Option<#field_ty> = _tarvo::__private::None;");
+    static const Template slot_type_tpl("_tarvo::__private::Option<#field_ty>");
     static const Template final_tpl(R"(
-        let #name = match #name {
+        match #name {
             _tarvo::__private::Some(#name) => #name,
             _tarvo::__private::None => #missing
-        };
+        }
     )");
     static const Template flatten_tpl(R"(
         let #name: #field_ty = #func(
@@ -148,7 +149,8 @@ Fragment deserialize_map(const TokenStream& type_path, const Parameters& params,
             flattened.push_back(flatten_tpl.expand({{"name", name}, {"field_ty", *field.ty}, {"func", std::move(func)}}));
             continue;
         }
-        slots.push_back(slot_tpl.expand({{"name", name}, {"field_ty", *field.ty}}));
+        slots.push_back({name});
+        slot_types.push_back(slot_type_tpl.expand({{"field_ty", *field.ty}}));
         Fragment missing = expr_is_missing(field, cattrs);
         final_values.push_back(final_tpl.expand({{"name", name}, {"missing", Match{missing}}}));
     }
@@ -167,22 +169,35 @@ Fragment deserialize_map(const TokenStream& type_path, const Parameters& params,
     TokenStream result =
         result_tpl.expand({{"type_path", type_path}, {"member", std::move(members)}, {"value", std::move(values)}});
 
+    // The slots and the final values are each bound by one `let`: a `let` per field would
+    // open a scope per field, nested as deep as the struct is wide.
+    TokenStream let_slots;
+    TokenStream let_finals;
+    if (!slots.empty()) {
+        static const Template slots_tpl("let (#(mut #slot,)*): (#(#slot_type,)*) = (#(#none,)*);");
+        static const Template none_tpl("_tarvo::__private::None");
+        static const Template finals_tpl("let (#(#slot,)*) = (#(#final_value,)*);");
+        std::vector<TokenStream> nones(slots.size(), none_tpl.expand());
+        let_slots = slots_tpl.expand({{"slot", slots}, {"slot_type", std::move(slot_types)}, {"none", std::move(nones)}});
+        let_finals = finals_tpl.expand({{"slot", std::move(slots)}, {"final_value", std::move(final_values)}});
+    }
+
     static const Template body_tpl(R"(
-        #(#slots)*
+        #let_slots
         #collect
         #key_loop
         #let_default
-        #(#final_values)*
+        #let_finals
         #(#flattened)*
         #leftover_check
         _tarvo::__private::Ok(#result)
     )");
     return Fragment::block(body_tpl.expand({
-        {"slots", std::move(slots)},
+        {"let_slots", std::move(let_slots)},
         {"collect", std::move(collect)},
         {"key_loop", key_loop(params, fields, cattrs)},
         {"let_default", let_container_default(cattrs)},
-        {"final_values", std::move(final_values)},
+        {"let_finals", std::move(let_finals)},
         {"flattened", std::move(flattened)},
         {"leftover_check", cattrs.has_flatten() && cattrs.deny_unknown_fields() ? leftover_check() : TokenStream{}},
         {"result", finished_value(params, std::move(result))},

@@ -45,7 +45,7 @@ std::optional<TokenStream> default_value(const Field& field, const attr::Contain
 }
 
 // One element of the sequence: its value, or the absent value when the sequence has ended.
-TokenStream let_element(const Parameters& params, const Field& field, const tokens::Ident& var, TokenStream if_none) {
+TokenStream element_value(const Parameters& params, const Field& field, TokenStream if_none) {
     static const Template next_tpl("_tarvo::de::SeqAccess::next_element::<#field_ty>");
     static const Template call_tpl("#read(&mut __seq)?");
     static const Template with_tpl(R"({
@@ -54,14 +54,13 @@ TokenStream let_element(const Parameters& params, const Field& field, const toke
             _tarvo::de::SeqAccess::next_element::<#wrapper_ty>(&mut __seq)?,
             |__wrap| __wrap.value)
     })");
-    static const Template let_tpl(R"(
-        let #var = match #visit {
+    static const Template match_tpl(R"(
+        match #visit {
             _tarvo::__private::Some(__value) => __value,
             _tarvo::__private::None => #if_none,
-        };
+        }
     )");
-    return let_tpl.expand({
-        {"var", var},
+    return match_tpl.expand({
         {"visit", read_field_value(params, field, next_tpl, call_tpl, with_tpl)},
         {"if_none", std::move(if_none)},
     });
@@ -114,42 +113,41 @@ TokenStream expr_is_missing_seq(size_t index, const Field& field, const attr::Co
 Fragment deserialize_seq(const TokenStream& type_path, const Parameters& params, const Fields& fields,
                          bool is_struct, const attr::Container& cattrs, const std::string& expecting) {
     const std::string message = length_message(cattrs, expecting, count_read(fields));
-    std::vector<TokenStream> let_values;
+    std::vector<TokenStream> values;
     std::vector<TokenStream> members;
     std::vector<TokenStream> vars;
-    let_values.reserve(fields.size());
+    values.reserve(fields.size());
     members.reserve(fields.size());
     vars.reserve(fields.size());
     size_t index_in_seq = 0;
     for (size_t i = 0; i < fields.size(); ++i) {
         const Field& field = fields[i];
-        const tokens::Ident var = field_i(i);
         if (field.attrs.skip_deserializing()) {
-            static const Template skipped_tpl("let #var = #missing;");
             Fragment missing = expr_is_missing(field, cattrs);
-            let_values.push_back(skipped_tpl.expand({{"var", var}, {"missing", Expr{missing}}}));
+            values.push_back(tokens::tokens_of(Expr{missing}));
         } else {
-            let_values.push_back(
-                let_element(params, field, var, expr_is_missing_seq(index_in_seq, field, cattrs, message)));
+            values.push_back(element_value(params, field, expr_is_missing_seq(index_in_seq, field, cattrs, message)));
             index_in_seq += 1;
         }
         members.push_back(tokens::tokens_of(field.member));
-        vars.push_back({var});
+        vars.push_back({field_i(i)});
     }
 
     static const Template struct_tpl("#type_path { #(#member: #var),* }");
     static const Template tuple_tpl("#type_path(#(#var),*)");
-    TokenStream result = is_struct ? struct_tpl.expand({{"type_path", type_path}, {"member", std::move(members)},
-                                                        {"var", std::move(vars)}})
-                                   : tuple_tpl.expand({{"type_path", type_path}, {"var", std::move(vars)}});
+    TokenStream result = is_struct ? struct_tpl.expand({{"type_path", type_path}, {"member", members}, {"var", vars}})
+                                   : tuple_tpl.expand({{"type_path", type_path}, {"var", vars}});
+    // One `let` binds every element, read in order (a tuple evaluates left to right): a `let`
+    // per field would open a scope per field, nested as deep as the struct is wide.
     static const Template body_tpl(R"(
         #let_default
-        #(#let_values)*
+        let (#(#var,)*) = (#(#value,)*);
         _tarvo::__private::Ok(#result)
     )");
     return Fragment::block(body_tpl.expand({
         {"let_default", let_container_default(cattrs)},
-        {"let_values", std::move(let_values)},
+        {"var", std::move(vars)},
+        {"value", std::move(values)},
         {"result", finished_value(params, std::move(result))},
     }));
 }
