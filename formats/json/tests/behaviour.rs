@@ -525,6 +525,52 @@ fn errors_say_what_and_where() {
     assert!(wrong.is_empty(), "\n{}", wrong.join("\n"));
 }
 
+/// Input quoted in a message is cut to its first 64 characters (on a
+/// character boundary), so a megabyte number or string does not make a
+/// megabyte message.
+#[test]
+fn messages_quote_at_most_64_characters_of_the_input() {
+    let digits = "1".repeat(1_000_000);
+    let letters = "é".repeat(500_000);
+    let (shown_digits, shown_letters) = ("1".repeat(64), "é".repeat(64));
+    let tag_or_content = || {
+        let doc = format!("\"{letters}\"");
+        let seed = tarvo::__private::de::TagOrContentFieldVisitor { tag: "t", content: "c" };
+        de::DeserializeSeed::deserialize(seed, &mut tarvo_json::Deserializer::from_str(&doc)).unwrap_err().to_string()
+    };
+    let cases: Vec<(String, String)> = vec![
+        (err::<u128>(&digits), format!("invalid value: {shown_digits}..., expected u128 at line 1 column 1")),
+        (
+            err::<u8>(&format!("\"{letters}\"")),
+            format!("invalid type: string \"{shown_letters}\"..., expected u8 at line 1 column 1000002"),
+        ),
+        (
+            err::<BTreeMap<u8, u8>>(&format!("{{\"{digits}\":1}}")),
+            format!("invalid value: string \"{shown_digits}\"..., expected u8 at line 1 column 2"),
+        ),
+        (
+            err::<Point>(&format!("{{\"{letters}\":1}}")),
+            format!("unknown field `{shown_letters}`..., expected one of `x`, `y` at line 1 column 1000003"),
+        ),
+        (
+            err::<Shape>(&format!("\"{letters}\"")),
+            format!(
+                "unknown variant `{shown_letters}`..., expected one of `Empty`, `Circle`, `Line`, `Rect` at line 1 column 1000002"
+            ),
+        ),
+        (tag_or_content(), format!("unknown field `{shown_letters}`..., expected one of `t`, `c` at line 1 column 1000002")),
+        (
+            tarvo_json::from_value::<u8>(Value::String(letters.clone())).unwrap_err().to_string(),
+            format!("invalid type: string \"{shown_letters}\"..., expected u8"),
+        ),
+        // Exactly 64 characters are quoted whole.
+        (err::<u8>(&format!("\"{shown_letters}\"")), format!("invalid type: string \"{shown_letters}\", expected u8 at line 1 column 130")),
+    ];
+    for (got, want) in cases {
+        assert!(got == want, "got  {:.200}\nwant {want}", got);
+    }
+}
+
 #[test]
 fn nesting_is_limited_without_overflowing_the_stack() {
     let nested = |n: usize| format!("{}{}", "[".repeat(n), "]".repeat(n));
