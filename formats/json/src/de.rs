@@ -546,15 +546,19 @@ impl<'de, R: Read<'de>> de::Deserializer<'de> for &mut Deserializer<R> {
 }
 
 impl<'de, R: Read<'de>> Deserializer<R> {
+    /// Floats, read as `f64`; the visitor of `f32` rejects a finite number
+    /// past its range. Like an integer out of range, that error points
+    /// where the number begins.
     fn deserialize_float<V: Visitor<'de>>(&mut self, visitor: V) -> Result<V::Value> {
         match self.parse_whitespace()? {
             Some(b'-' | b'0'..=b'9') => {
+                let mark = self.read.mark();
                 let result = match self.parse_number()? {
                     ParsedNumber::U64(n) => visitor.visit_f64(n as f64),
                     ParsedNumber::I64(n) => visitor.visit_f64(n as f64),
                     ParsedNumber::F64(x) => visitor.visit_f64(x),
                 };
-                result.map_err(|e| self.fix(e))
+                result.map_err(|e| self.fix_at(e, mark))
             }
             _ => self.deserialize_any_inner(visitor),
         }
@@ -686,10 +690,9 @@ impl<'de, R: Read<'de>> MapKey<'_, R> {
                 None => Err(<Error as de::Error>::invalid_value(Unexpected::Str(&s), &visitor)),
             }
         };
-        match parsed {
-            Ok(t) => visit(visitor, t).map_err(|e| self.de.fix(e)),
-            Err(e) => Err(self.de.fix_at(e, mark)),
-        }
+        // Like a number value, a key the visitor rejects is pointed at
+        // where it begins.
+        parsed.and_then(|t| visit(visitor, t)).map_err(|e| self.de.fix_at(e, mark))
     }
 }
 
@@ -726,7 +729,9 @@ impl<'de, R: Read<'de>> de::Deserializer<'de> for MapKey<'_, R> {
     deserialize_key_number!(deserialize_i32, i32, visit_i32);
     deserialize_key_number!(deserialize_i64, i64, visit_i64);
     deserialize_key_number!(deserialize_i128, i128, visit_i128);
-    deserialize_key_number!(deserialize_f32, f32, visit_f32);
+    // Read as `f64`, as numbers are, so that the visitor sees a key past
+    // the range of `f32` instead of an infinity.
+    deserialize_key_number!(deserialize_f32, f64, visit_f64);
     deserialize_key_number!(deserialize_f64, f64, visit_f64);
 
     fn deserialize_bool<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {

@@ -180,6 +180,33 @@ impl<'de> Deserialize<'de> for Shape {
     }
 }
 
+/// A map key holding an `f32`, ordered by its bits.
+#[derive(Debug)]
+struct F32Key(f32);
+
+impl PartialEq for F32Key {
+    fn eq(&self, other: &F32Key) -> bool {
+        self.0.to_bits() == other.0.to_bits()
+    }
+}
+impl Eq for F32Key {}
+impl PartialOrd for F32Key {
+    fn partial_cmp(&self, other: &F32Key) -> Option<std::cmp::Ordering> {
+        Some(self.cmp(other))
+    }
+}
+impl Ord for F32Key {
+    fn cmp(&self, other: &F32Key) -> std::cmp::Ordering {
+        self.0.to_bits().cmp(&other.0.to_bits())
+    }
+}
+
+impl<'de> Deserialize<'de> for F32Key {
+    fn deserialize<D: Deserializer<'de>>(d: D) -> Result<F32Key, D::Error> {
+        f32::deserialize(d).map(F32Key)
+    }
+}
+
 /// A field that can only be read by borrowing from the input.
 #[derive(Debug, PartialEq)]
 struct Borrowing<'a> {
@@ -459,6 +486,15 @@ fn typed_values_round_trip() {
     assert_eq!(from_str::<Vec<Option<u8>>>("[null, 3]").unwrap(), vec![None, Some(3)]);
     assert_eq!(from_str::<u128>("340282366920938463463374607431768211455").unwrap(), u128::MAX);
     assert_eq!(from_str::<i128>("-170141183460469231731687303715884105728").unwrap(), i128::MIN);
+    // f32 takes every number that rounds to a finite f32, the largest
+    // just above f32::MAX included; a Value out of its range fails as text does.
+    assert_eq!(from_str::<Vec<f32>>("[3.4028235e38, 3.40282356e38, 1e-50]").unwrap(), vec![f32::MAX, f32::MAX, 0.0]);
+    assert_eq!(from_str::<f64>("1e300").unwrap(), 1e300);
+    let too_big = tarvo_json::from_value::<f32>(json!(1e39)).unwrap_err();
+    assert_eq!(too_big.to_string(), "invalid value: floating point `1e39`, expected f32");
+    let key: BTreeMap<F32Key, u8> = tarvo_json::from_value(json!({"2.5": 1})).unwrap();
+    assert_eq!(key.keys().next().map(|k| k.0), Some(2.5));
+    assert!(tarvo_json::from_value::<BTreeMap<F32Key, u8>>(json!({"1e39": 1})).is_err());
     // A unit variant may also come as {"V": null}.
     assert_eq!(from_str::<Shape>(r#"{"Empty":null}"#).unwrap(), Shape::Empty);
 }
@@ -491,6 +527,9 @@ fn errors_say_what_and_where() {
         (err::<i8>(" 128"), "invalid value: integer `128`, expected i8 at line 1 column 2"),
         (err::<Vec<u16>>("[1,\n 70000]"), "invalid value: integer `70000`, expected u16 at line 2 column 2"),
         (err::<u32>("1.5"), "invalid type: floating point `1.5`, expected u32 at line 1 column 1"),
+        (err::<f32>("1e39"), "invalid value: floating point `1e39`, expected f32 at line 1 column 1"),
+        (err::<Vec<f32>>("[0, -3.5e38]"), "invalid value: floating point `-3.5e38`, expected f32 at line 1 column 5"),
+        (err::<BTreeMap<F32Key, u8>>(r#"{"1e39":1}"#), "invalid value: floating point `1e39`, expected f32 at line 1 column 2"),
         (err::<String>("12"), "invalid type: integer `12`, expected a string at line 1 column 2"),
         (err::<BTreeMap<u8, u8>>(r#"{"300":1}"#), "invalid value: string \"300\", expected u8 at line 1 column 2"),
         (err::<BTreeMap<u8, u8>>(r#"{"+3":1}"#), "invalid value: string \"+3\", expected u8 at line 1 column 2"),

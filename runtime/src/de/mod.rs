@@ -164,17 +164,14 @@ impl Display for Unexpected<'_> {
     }
 }
 
-/// Writes a float so that a whole number still reads as a float (`1.0`).
+/// Writes a float so that a whole number still reads as a float (`1.0`)
+/// and a very large or small one keeps its exponent (`1e39`, not forty
+/// digits): the shortest text that reads back as the value.
 struct FloatText(f64);
 
 impl Display for FloatText {
     fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result {
-        let text = self.0.to_string();
-        if self.0.is_finite() && !text.contains('.') {
-            write!(f, "{}.0", text)
-        } else {
-            f.write_str(&text)
-        }
+        write!(f, "{:?}", self.0)
     }
 }
 

@@ -354,7 +354,9 @@ impl<'de> Deserializer<'de> for KeyDeserializer {
     key_number!(deserialize_i32, i32, visit_i32);
     key_number!(deserialize_i64, i64, visit_i64);
     key_number!(deserialize_i128, i128, visit_i128);
-    key_number!(deserialize_f32, f32, visit_f32);
+    // As when reading text: through `f64`, so that `f32` rejects a key
+    // past its range.
+    key_number!(deserialize_f32, f64, visit_f64);
     key_number!(deserialize_f64, f64, visit_f64);
 
     fn deserialize_bool<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, Error> {
