@@ -7,16 +7,17 @@ use tarvo::Deserialize;
 
 use crate::error::{Error, ErrorCode, Result};
 use crate::read::{IoRead, Mark, Read, Reference, SliceRead};
+use crate::stack::{Nesting, DEFAULT_STACK_BUDGET};
 
 /// How deep arrays and objects may nest. Deeper input is an error rather
 /// than a risk to the stack.
-const MAX_DEPTH: u8 = 128;
+const MAX_DEPTH: usize = 128;
 
 /// Reads JSON values from a source `R` (a slice or an `io::Read`).
 pub struct Deserializer<R> {
     read: R,
     scratch: Vec<u8>,
-    remaining_depth: u8,
+    nesting: Nesting,
 }
 
 enum ParsedNumber {
@@ -44,7 +45,7 @@ impl<R: io::Read> Deserializer<IoRead<R>> {
 
 impl<'de, R: Read<'de>> Deserializer<R> {
     pub fn new(read: R) -> Self {
-        Deserializer { read, scratch: Vec::new(), remaining_depth: MAX_DEPTH }
+        Deserializer { read, scratch: Vec::new(), nesting: Nesting::new(MAX_DEPTH, DEFAULT_STACK_BUDGET) }
     }
 
     /// Checks that only whitespace is left; call after the last value.
@@ -137,16 +138,29 @@ impl<'de, R: Read<'de>> Deserializer<R> {
         Ok(ParsedNumber::F64(x))
     }
 
+    /// Enters an array or object.
     fn enter(&mut self) -> Result<()> {
-        if self.remaining_depth == 0 {
+        if !self.nesting.enter_compound() {
             return Err(self.peek_error(ErrorCode::RecursionLimitExceeded));
         }
-        self.remaining_depth -= 1;
         Ok(())
     }
 
     fn leave(&mut self) {
-        self.remaining_depth += 1;
+        self.nesting.leave_compound();
+    }
+
+    /// Runs `f` as a level that recurses without consuming input (an
+    /// option's content, a newtype), so that a type such as
+    /// `struct List(Option<Box<List>>)` read from `1` ends in an error
+    /// rather than in a stack overflow.
+    fn nested<T>(&mut self, f: impl FnOnce(&mut Self) -> Result<T>) -> Result<T> {
+        if !self.nesting.enter() {
+            return Err(self.peek_error(ErrorCode::RecursionLimitExceeded));
+        }
+        let result = f(self);
+        self.nesting.leave();
+        result
     }
 
     fn end_seq(&mut self) -> Result<()> {
@@ -465,9 +479,6 @@ impl<'de, R: Read<'de>> de::Deserializer<'de> for &mut Deserializer<R> {
         deserialize_identifier();
     }
 
-
-
-
     /// Bytes come from a string (its UTF-8) or from an array of numbers.
     fn deserialize_bytes<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
         match self.parse_whitespace()? {
@@ -494,20 +505,13 @@ impl<'de, R: Read<'de>> de::Deserializer<'de> for &mut Deserializer<R> {
                 self.parse_ident(b"ull")?;
                 visitor.visit_none().map_err(|e| self.fix(e))
             }
-            _ => visitor.visit_some(self),
+            _ => self.nested(|de| visitor.visit_some(de)),
         }
     }
 
-
-
     fn deserialize_newtype_struct<V: Visitor<'de>>(self, _name: &'static str, visitor: V) -> Result<V::Value> {
-        visitor.visit_newtype_struct(self)
+        self.nested(|de| visitor.visit_newtype_struct(de))
     }
-
-
-
-
-
 
     /// `"V"` for a unit variant, `{"V": content}` for any variant.
     fn deserialize_enum<V: Visitor<'de>>(
@@ -537,7 +541,6 @@ impl<'de, R: Read<'de>> de::Deserializer<'de> for &mut Deserializer<R> {
             None => Err(self.peek_error(ErrorCode::EofWhileParsingValue)),
         }
     }
-
 
     fn deserialize_ignored_any<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
         self.ignore_value()?;
@@ -770,10 +773,10 @@ impl<'de, R: Read<'de>> de::Deserializer<'de> for MapKey<'_, R> {
     }
     /// A key is never `null`, so an optional key is always present.
     fn deserialize_option<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
-        visitor.visit_some(self)
+        self.de.nested(|de| visitor.visit_some(MapKey { de }))
     }
     fn deserialize_newtype_struct<V: Visitor<'de>>(self, _name: &'static str, visitor: V) -> Result<V::Value> {
-        visitor.visit_newtype_struct(self)
+        self.de.nested(|de| visitor.visit_newtype_struct(MapKey { de }))
     }
     /// A key can name a unit variant.
     fn deserialize_enum<V: Visitor<'de>>(

@@ -15,6 +15,7 @@ mod macros;
 pub mod map;
 pub mod read;
 mod ser;
+mod stack;
 pub mod value;
 mod write;
 

@@ -14,7 +14,7 @@ use crate::value::Value;
 
 const INDEX_FROM: usize = 12;
 
-#[derive(Clone, Default)]
+#[derive(Default)]
 pub struct Map {
     entries: Vec<(String, Value)>,
     // Boxed to keep `Map`, and so every `Value`, small.
@@ -163,6 +163,18 @@ impl Map {
         self.index = None;
     }
 
+    /// A map of entries whose keys are known to differ.
+    pub(crate) fn from_unique_entries(entries: Vec<(String, Value)>) -> Map {
+        let index = (entries.len() > INDEX_FROM).then(|| Box::new(Index::build(&entries)));
+        Map { entries, index }
+    }
+
+    /// Takes every value out, leaving the map empty.
+    pub(crate) fn drain_values(&mut self) -> impl Iterator<Item = Value> + '_ {
+        self.index = None;
+        self.entries.drain(..).map(|(_, v)| v)
+    }
+
     pub fn iter(&self) -> Iter<'_> {
         Iter { inner: self.entries.iter() }
     }
@@ -207,8 +219,23 @@ impl<'a> IntoIterator for &'a Map {
 impl IntoIterator for Map {
     type Item = (String, Value);
     type IntoIter = std::vec::IntoIter<(String, Value)>;
-    fn into_iter(self) -> Self::IntoIter {
-        self.entries.into_iter()
+    fn into_iter(mut self) -> Self::IntoIter {
+        std::mem::take(&mut self.entries).into_iter()
+    }
+}
+
+impl Clone for Map {
+    fn clone(&self) -> Map {
+        let entries = self.entries.iter().map(|(k, v)| (k.clone(), v.clone())).collect();
+        Map { entries, index: self.index.clone() }
+    }
+}
+
+/// Takes the values nested inside apart one level at a time, so that
+/// dropping a deep value does not recurse once per level.
+impl Drop for Map {
+    fn drop(&mut self) {
+        crate::value::walk::dismantle(self.entries.iter_mut().map(|(_, v)| v));
     }
 }
 
@@ -238,7 +265,7 @@ impl PartialEq for Map {
 
 impl fmt::Debug for Map {
     fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
-        f.debug_map().entries(self.iter()).finish()
+        fmt::Debug::fmt(&crate::value::walk::DebugEntries { map: self, depth: 1 }, f)
     }
 }
 

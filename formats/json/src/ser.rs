@@ -5,6 +5,7 @@ use std::io::{self, Write};
 use tarvo::ser::{self, Impossible, Serialize};
 
 use crate::error::{Error, ErrorCode, Result};
+use crate::stack::{Nesting, DEFAULT_STACK_BUDGET};
 use crate::write::{self as w, CompactFormatter, Formatter, PrettyFormatter};
 
 /// Writes JSON into `W`, laid out by `F`.
@@ -12,26 +13,32 @@ use crate::write::{self as w, CompactFormatter, Formatter, PrettyFormatter};
 /// Writes go straight to `W`; [`to_writer`] puts a buffer in front of an
 /// unbuffered stream, while `Vec<u8>` (used by [`to_vec`] and
 /// [`to_string`]) needs none.
+///
+/// Nesting is bounded by the stack it takes: a value nested so deep that
+/// writing it would use more than 1 MiB of stack (about a thousand levels
+/// in a debug build, several thousand optimized) fails with
+/// `recursion limit exceeded` instead of overflowing the stack.
 pub struct Serializer<W, F = CompactFormatter> {
     writer: W,
     formatter: F,
+    nesting: Nesting,
 }
 
 impl<W: Write> Serializer<W> {
     pub fn new(writer: W) -> Self {
-        Serializer { writer, formatter: CompactFormatter }
+        Serializer::with_formatter(writer, CompactFormatter)
     }
 }
 
 impl<W: Write> Serializer<W, PrettyFormatter<'static>> {
     pub fn pretty(writer: W) -> Self {
-        Serializer { writer, formatter: PrettyFormatter::new() }
+        Serializer::with_formatter(writer, PrettyFormatter::new())
     }
 }
 
 impl<W: Write, F: Formatter> Serializer<W, F> {
     pub fn with_formatter(writer: W, formatter: F) -> Self {
-        Serializer { writer, formatter }
+        Serializer { writer, formatter, nesting: Nesting::new(usize::MAX, DEFAULT_STACK_BUDGET) }
     }
 
     pub fn into_inner(self) -> W {
@@ -41,6 +48,10 @@ impl<W: Write, F: Formatter> Serializer<W, F> {
 
 fn io_err(e: io::Error) -> Error {
     Error::io(e)
+}
+
+fn too_deep() -> Error {
+    Error::code(ErrorCode::RecursionLimitExceeded)
 }
 
 /// Implements state traits by forwarding each element or field to a method
@@ -127,7 +138,7 @@ impl<'a, W: Write, F: Formatter> ser::Serializer for &'a mut Serializer<W, F> {
         self.serialize_unit()
     }
     fn serialize_some<T: ?Sized + Serialize>(self, value: &T) -> Result<()> {
-        value.serialize(self)
+        self.nested(|ser| value.serialize(ser))
     }
     fn serialize_unit(self) -> Result<()> {
         self.writer.write_all(b"null").map_err(io_err)
@@ -139,7 +150,7 @@ impl<'a, W: Write, F: Formatter> ser::Serializer for &'a mut Serializer<W, F> {
         self.serialize_str(variant)
     }
     fn serialize_newtype_struct<T: ?Sized + Serialize>(self, _name: &'static str, value: &T) -> Result<()> {
-        value.serialize(self)
+        self.nested(|ser| value.serialize(ser))
     }
     fn serialize_newtype_variant<T: ?Sized + Serialize>(
         self,
@@ -148,16 +159,16 @@ impl<'a, W: Write, F: Formatter> ser::Serializer for &'a mut Serializer<W, F> {
         variant: &'static str,
         value: &T,
     ) -> Result<()> {
-        self.formatter.begin_object(&mut self.writer).map_err(io_err)?;
-        self.formatter.begin_object_key(&mut self.writer, true).map_err(io_err)?;
-        w::write_escaped_str(&mut self.writer, variant).map_err(io_err)?;
-        self.formatter.begin_object_value(&mut self.writer).map_err(io_err)?;
-        value.serialize(&mut *self)?;
-        self.formatter.end_object(&mut self.writer, false).map_err(io_err)
+        // The compound stands for the `{"variant": ...}` around the value.
+        let level = Compound::open(self, false)?;
+        level.ser.begin_variant(variant)?;
+        value.serialize(&mut *level.ser)?;
+        level.ser.formatter.end_object(&mut level.ser.writer, false).map_err(io_err)
     }
     fn serialize_seq(self, _len: Option<usize>) -> Result<Compound<'a, W, F>> {
-        self.formatter.begin_array(&mut self.writer).map_err(io_err)?;
-        Ok(Compound { ser: self, first: true, variant: false })
+        let c = Compound::open(self, false)?;
+        c.ser.formatter.begin_array(&mut c.ser.writer).map_err(io_err)?;
+        Ok(c)
     }
     fn serialize_tuple(self, len: usize) -> Result<Compound<'a, W, F>> {
         self.serialize_seq(Some(len))
@@ -172,13 +183,15 @@ impl<'a, W: Write, F: Formatter> ser::Serializer for &'a mut Serializer<W, F> {
         variant: &'static str,
         _len: usize,
     ) -> Result<Compound<'a, W, F>> {
-        self.begin_variant(variant)?;
-        self.formatter.begin_array(&mut self.writer).map_err(io_err)?;
-        Ok(Compound { ser: self, first: true, variant: true })
+        let c = Compound::open(self, true)?;
+        c.ser.begin_variant(variant)?;
+        c.ser.formatter.begin_array(&mut c.ser.writer).map_err(io_err)?;
+        Ok(c)
     }
     fn serialize_map(self, _len: Option<usize>) -> Result<Compound<'a, W, F>> {
-        self.formatter.begin_object(&mut self.writer).map_err(io_err)?;
-        Ok(Compound { ser: self, first: true, variant: false })
+        let c = Compound::open(self, false)?;
+        c.ser.formatter.begin_object(&mut c.ser.writer).map_err(io_err)?;
+        Ok(c)
     }
     fn serialize_struct(self, _name: &'static str, len: usize) -> Result<Compound<'a, W, F>> {
         self.serialize_map(Some(len))
@@ -190,9 +203,10 @@ impl<'a, W: Write, F: Formatter> ser::Serializer for &'a mut Serializer<W, F> {
         variant: &'static str,
         _len: usize,
     ) -> Result<Compound<'a, W, F>> {
-        self.begin_variant(variant)?;
-        self.formatter.begin_object(&mut self.writer).map_err(io_err)?;
-        Ok(Compound { ser: self, first: true, variant: true })
+        let c = Compound::open(self, true)?;
+        c.ser.begin_variant(variant)?;
+        c.ser.formatter.begin_object(&mut c.ser.writer).map_err(io_err)?;
+        Ok(c)
     }
     fn collect_str<T: ?Sized + std::fmt::Display>(self, value: &T) -> Result<()> {
         // Escape while formatting, without an intermediate String.
@@ -221,7 +235,19 @@ impl<'a, W: Write, F: Formatter> ser::Serializer for &'a mut Serializer<W, F> {
 }
 
 impl<W: Write, F: Formatter> Serializer<W, F> {
-    /// Opens `{"variant":` around the content of a tuple or struct variant.
+    /// Runs `f` as a level that recurses without opening an array or object
+    /// (an option's content, a newtype), which some types nest without
+    /// bound, checking the stack first.
+    fn nested(&mut self, f: impl FnOnce(&mut Self) -> Result<()>) -> Result<()> {
+        if !self.nesting.enter() {
+            return Err(too_deep());
+        }
+        let result = f(self);
+        self.nesting.leave();
+        result
+    }
+
+    /// Opens `{"variant":` around the content of a variant.
     fn begin_variant(&mut self, variant: &str) -> Result<()> {
         self.formatter.begin_object(&mut self.writer).map_err(io_err)?;
         self.formatter.begin_object_key(&mut self.writer, true).map_err(io_err)?;
@@ -238,7 +264,22 @@ pub struct Compound<'a, W, F> {
     variant: bool,
 }
 
-impl<W: Write, F: Formatter> Compound<'_, W, F> {
+/// Leaves the level the compound entered, also when writing it failed.
+impl<W, F> Drop for Compound<'_, W, F> {
+    fn drop(&mut self) {
+        self.ser.nesting.leave_compound();
+    }
+}
+
+impl<'a, W: Write, F: Formatter> Compound<'a, W, F> {
+    /// Enters one level of nesting, or fails if the stack budget is spent.
+    fn open(ser: &'a mut Serializer<W, F>, variant: bool) -> Result<Self> {
+        if !ser.nesting.enter_compound() {
+            return Err(too_deep());
+        }
+        Ok(Compound { ser, first: true, variant })
+    }
+
     fn element<T: ?Sized + Serialize>(&mut self, value: &T) -> Result<()> {
         self.ser.formatter.begin_array_value(&mut self.ser.writer, self.first).map_err(io_err)?;
         self.first = false;

@@ -744,3 +744,108 @@ fn value_access_and_building() {
     // Duplicate keys: the last value wins, in the first one's place.
     assert_eq!(from_str::<Value>(r#"{"a":1,"b":2,"a":3}"#).unwrap().to_string(), r#"{"a":3,"b":2}"#);
 }
+
+/// `[{"a": [{"a": ... leaf ...}]}]`, `levels` arrays and objects deep,
+/// built without recursion.
+fn deep_value(levels: usize, leaf: Value) -> Value {
+    let mut v = leaf;
+    for level in 0..levels {
+        v = if level % 2 == 0 {
+            let mut object = tarvo_json::Map::new();
+            object.insert("a".to_owned(), v);
+            Value::Object(object)
+        } else {
+            Value::Array(vec![v])
+        };
+    }
+    v
+}
+
+/// A linked list that nests through a newtype and an option, which open no
+/// array or object in JSON: `List(Some(Box(List(None))))` is `null`.
+struct List(Option<Box<List>>);
+
+impl Serialize for List {
+    fn serialize<S: Serializer>(&self, s: S) -> Result<S::Ok, S::Error> {
+        s.serialize_newtype_struct("List", &self.0)
+    }
+}
+
+impl<'de> Deserialize<'de> for List {
+    fn deserialize<D: Deserializer<'de>>(d: D) -> Result<List, D::Error> {
+        struct V;
+        impl<'de> Visitor<'de> for V {
+            type Value = List;
+            fn expecting(&self, f: &mut fmt::Formatter) -> fmt::Result {
+                f.write_str("a list")
+            }
+            fn visit_newtype_struct<D: Deserializer<'de>>(self, d: D) -> Result<List, D::Error> {
+                Option::deserialize(d).map(List)
+            }
+        }
+        d.deserialize_newtype_struct("List", V)
+    }
+}
+
+impl Drop for List {
+    // The default drop would recurse once per element.
+    fn drop(&mut self) {
+        let mut next = self.0.take();
+        while let Some(mut node) = next {
+            next = node.0.take();
+        }
+    }
+}
+
+/// A `Value` built in code may nest far deeper than the parser allows.
+/// Cloning, comparing, `Display`, `Debug` and dropping work at any depth;
+/// serializing through the data model stops with an error before the stack
+/// runs out, and so does a type that nests through options and newtypes.
+#[test]
+fn deep_values_do_not_overflow_the_stack() {
+    const LEVELS: usize = 100_000;
+    let deep = deep_value(LEVELS, json!(0));
+    let copy = deep.clone();
+    assert!(copy == deep);
+    assert!(deep_value(LEVELS, json!(1)) != deep);
+    drop(copy);
+    let text = deep.to_string();
+    assert_eq!(text, format!("{}0{}", "[{\"a\":".repeat(LEVELS / 2), "}]".repeat(LEVELS / 2)));
+    // The pretty layout, at a depth whose indentation stays small.
+    assert_eq!(format!("{:#}", deep_value(2, json!(0))), "[\n  {\n    \"a\": 0\n  }\n]");
+    let debug = format!("{deep:?}");
+    assert!(debug.starts_with(r#"Array([Object({"a": Array([Object({"a": "#), "{debug:.80}");
+    assert!(debug.contains("Array([...])") && debug.len() < 3_000, "{} bytes", debug.len());
+    assert_eq!(format!("{:?}", json!({"a": [1, "x", null]})), r#"Object({"a": Array([Number(Number(1)), String("x"), Null])})"#);
+
+    let too_deep = [
+        to_string(&deep).map(drop),
+        tarvo_json::to_writer(std::io::sink(), &deep),
+        to_value(&deep).map(drop),
+        tarvo_json::from_value::<Value>(deep.clone()).map(drop),
+    ];
+    for result in too_deep {
+        assert_eq!(result.unwrap_err().to_string(), "recursion limit exceeded");
+    }
+    // Within the parser's limit every path works.
+    let parsed: Value = from_str(&deep_value(128, json!(0)).to_string()).unwrap();
+    assert_eq!(tarvo_json::from_value::<Value>(to_value(&parsed).unwrap()).unwrap(), parsed);
+
+    let mut list = List(None);
+    for _ in 0..LEVELS {
+        list = List(Some(Box::new(list)));
+    }
+    assert_eq!(to_string(&list).unwrap_err().to_string(), "recursion limit exceeded");
+    assert_eq!(to_value(&list).unwrap_err().to_string(), "recursion limit exceeded");
+    // `1` is never `null`, so reading a List from it recurses forever.
+    for input in ["1", "{\"k\":1}"] {
+        let e = match from_str::<BTreeMap<String, List>>(&format!("{{\"k\":{input}}}")) {
+            Ok(_) => panic!("{input} was read as a list"),
+            Err(e) => e.to_string(),
+        };
+        assert!(e.starts_with("recursion limit exceeded at line 1"), "{e}");
+    }
+    assert!(tarvo_json::from_value::<List>(json!(1)).is_err());
+    assert_eq!(to_string(&List(Some(Box::new(List(None))))).unwrap(), "null");
+    assert!(from_str::<List>("null").is_ok());
+}

@@ -7,13 +7,23 @@ use crate::map::Map;
 mod de;
 mod index;
 mod ser;
+pub(crate) mod walk;
 
 pub use self::de::from_value;
 pub use self::index::Index;
 pub use self::ser::to_value;
 
 /// Any JSON value.
-#[derive(Clone, Debug, PartialEq, Default)]
+///
+/// Cloning, comparing, formatting and dropping work at any depth: they keep
+/// the levels still to visit on the heap instead of recursing, so a value
+/// built in code a hundred thousand levels deep does not overflow the
+/// stack. (Dropping relies on the `Drop` of [`Map`]; an array that holds
+/// only arrays, level after level, is still dropped by recursion.)
+/// Serializing through a generic serializer recurses; the serializers of
+/// this crate stop with `recursion limit exceeded` before the stack runs
+/// out, while `Display` writes any depth.
+#[derive(Default)]
 pub enum Value {
     #[default]
     Null,
@@ -126,15 +136,21 @@ number_from! {
     i64: i8 i16 i32 isize;
 }
 
+impl Number {
+    /// Writes the number's JSON text.
+    pub(crate) fn write<W: ?Sized + std::io::Write>(&self, w: &mut W) -> std::io::Result<()> {
+        match self.n {
+            N::PosInt(n) => crate::write::write_u64(w, n),
+            N::NegInt(n) => crate::write::write_i64(w, n),
+            N::Float(x) => crate::write::write_f64(w, x),
+        }
+    }
+}
+
 impl fmt::Display for Number {
     fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
         let mut buf = Vec::new();
-        match self.n {
-            N::PosInt(n) => crate::write::write_u64(&mut buf, n),
-            N::NegInt(n) => crate::write::write_i64(&mut buf, n),
-            N::Float(x) => crate::write::write_f64(&mut buf, x),
-        }
-        .map_err(|_| fmt::Error)?;
+        self.write(&mut buf).map_err(|_| fmt::Error)?;
         f.write_str(std::str::from_utf8(&buf).map_err(|_| fmt::Error)?)
     }
 }
@@ -294,6 +310,29 @@ impl<T: Into<Value>> From<Option<T>> for Value {
     }
 }
 
+impl Clone for Value {
+    fn clone(&self) -> Value {
+        walk::clone(self)
+    }
+}
+
+/// Arrays are equal element by element; objects when they hold the same
+/// keys with equal values, in any order; `1` and `1.0` are different
+/// numbers.
+impl PartialEq for Value {
+    fn eq(&self, other: &Value) -> bool {
+        walk::equal(self, other)
+    }
+}
+
+/// The derived form (`Object({"a": Array([Null])})`), showing 128 levels
+/// of arrays and objects; deeper ones are written `[...]` and `{...}`.
+impl fmt::Debug for Value {
+    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+        fmt::Debug::fmt(&walk::DebugAt { value: self, depth: 0 }, f)
+    }
+}
+
 impl PartialEq<str> for Value {
     fn eq(&self, other: &str) -> bool {
         self.as_str() == Some(other)
@@ -330,10 +369,10 @@ impl PartialEq<f64> for Value {
     }
 }
 
-/// Compact JSON; `{:#}` gives the pretty layout.
+/// Compact JSON; `{:#}` gives the pretty layout. Any depth is written.
 impl fmt::Display for Value {
     fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
-        // Adapts the formatter to `io::Write` so that the serializer writes
+        // Adapts the formatter to `io::Write` so that the text goes
         // straight into it.
         struct Adapter<'a, 'b> {
             f: &'a mut fmt::Formatter<'b>,
@@ -349,13 +388,12 @@ impl fmt::Display for Value {
                 Ok(())
             }
         }
-        use tarvo::Serialize;
         let pretty = f.alternate();
-        let w = Adapter { f };
+        let mut w = Adapter { f };
         let r = if pretty {
-            self.serialize(&mut crate::Serializer::pretty(w))
+            walk::write(&mut w, &mut crate::PrettyFormatter::new(), self)
         } else {
-            self.serialize(&mut crate::Serializer::new(w))
+            walk::write(&mut w, &mut crate::CompactFormatter, self)
         };
         r.map_err(|_| fmt::Error)
     }

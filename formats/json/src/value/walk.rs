@@ -1,0 +1,230 @@
+//! Operations over a whole tree of values that keep the arrays and objects
+//! still to visit in a vector of their own instead of recursing: a `Value`
+//! built in code can nest a hundred thousand levels deep, and one call
+//! level per nesting level would overflow the stack long before that.
+
+use std::fmt;
+use std::io;
+
+use super::Value;
+use crate::map::{self, Map};
+use crate::write::{self as w, Formatter};
+
+/// A copy of `value`, built bottom-up.
+pub(super) fn clone(value: &Value) -> Value {
+    /// An array or object being copied: what is left to copy and the copy
+    /// so far.
+    enum Copying<'a> {
+        Array(std::slice::Iter<'a, Value>, Vec<Value>),
+        Object(map::Iter<'a>, Vec<(String, Value)>, &'a str),
+    }
+    let mut open: Vec<Copying> = Vec::new();
+    let mut next = value;
+    loop {
+        let mut done = match next {
+            Value::Array(a) => {
+                open.push(Copying::Array(a.iter(), Vec::with_capacity(a.len())));
+                None
+            }
+            Value::Object(m) => {
+                open.push(Copying::Object(m.iter(), Vec::with_capacity(m.len()), ""));
+                None
+            }
+            Value::Null => Some(Value::Null),
+            Value::Bool(b) => Some(Value::Bool(*b)),
+            Value::Number(n) => Some(Value::Number(*n)),
+            Value::String(s) => Some(Value::String(s.clone())),
+        };
+        // Hand finished copies to the level above until one has more to
+        // copy.
+        next = loop {
+            let top = match open.last_mut() {
+                Some(top) => top,
+                None => return done.expect("the outermost copy is finished"),
+            };
+            let more = match top {
+                Copying::Array(from, to) => {
+                    to.extend(done.take());
+                    from.next()
+                }
+                Copying::Object(from, to, key) => {
+                    if let Some(v) = done.take() {
+                        to.push(((*key).to_owned(), v));
+                    }
+                    from.next().map(|(k, v)| {
+                        *key = k;
+                        v
+                    })
+                }
+            };
+            if let Some(v) = more {
+                break v;
+            }
+            done = Some(match open.pop() {
+                Some(Copying::Array(_, to)) => Value::Array(to),
+                Some(Copying::Object(_, to, _)) => Value::Object(Map::from_unique_entries(to)),
+                None => unreachable!("a level was open"),
+            });
+        };
+    }
+}
+
+/// Whether `a` and `b` are equal: same kinds, equal scalars, arrays equal
+/// element by element, objects with the same keys holding equal values in
+/// any order.
+pub(super) fn equal(a: &Value, b: &Value) -> bool {
+    let mut pending: Vec<(&Value, &Value)> = Vec::new();
+    let (mut a, mut b) = (a, b);
+    loop {
+        match (a, b) {
+            (Value::Null, Value::Null) => {}
+            (Value::Bool(x), Value::Bool(y)) if x == y => {}
+            (Value::Number(x), Value::Number(y)) if x == y => {}
+            (Value::String(x), Value::String(y)) if x == y => {}
+            (Value::Array(x), Value::Array(y)) if x.len() == y.len() => pending.extend(x.iter().zip(y)),
+            (Value::Object(x), Value::Object(y)) if x.len() == y.len() => {
+                for (k, v) in x {
+                    match y.get(k.as_str()) {
+                        Some(w) => pending.push((v, w)),
+                        None => return false,
+                    }
+                }
+            }
+            _ => return false,
+        }
+        match pending.pop() {
+            Some((x, y)) => (a, b) = (x, y),
+            None => return true,
+        }
+    }
+}
+
+/// Takes apart the arrays and objects among `values`, level by level, so
+/// that what is left to drop holds nothing nested. Used by `Map`'s `Drop`:
+/// the drop glue of a `Value` recurses once per level.
+pub(crate) fn dismantle<'a>(values: impl Iterator<Item = &'a mut Value>) {
+    let nested = |v: &Value| matches!(v, Value::Array(a) if !a.is_empty())
+        || matches!(v, Value::Object(m) if !m.is_empty());
+    let mut pending: Vec<Value> = values.filter(|v| nested(v)).map(std::mem::take).collect();
+    while let Some(mut v) = pending.pop() {
+        match &mut v {
+            Value::Array(a) => pending.extend(a.drain(..).filter(|v| nested(v))),
+            Value::Object(m) => pending.extend(m.drain_values().filter(|v| nested(v))),
+            _ => {}
+        }
+        // `v` now holds nothing nested and drops without recursing.
+    }
+}
+
+/// Writes `value` as JSON text laid out by `formatter`.
+pub(crate) fn write<W: ?Sized + io::Write, F: Formatter>(
+    writer: &mut W,
+    formatter: &mut F,
+    value: &Value,
+) -> io::Result<()> {
+    /// An array or object being written, and whether nothing of it was
+    /// written yet.
+    enum Writing<'a> {
+        Array(std::slice::Iter<'a, Value>, bool),
+        Object(map::Iter<'a>, bool),
+    }
+    let mut open: Vec<Writing> = Vec::new();
+    let mut next = Some(value);
+    loop {
+        match next.take() {
+            Some(Value::Array(a)) => {
+                formatter.begin_array(writer)?;
+                open.push(Writing::Array(a.iter(), true));
+            }
+            Some(Value::Object(m)) => {
+                formatter.begin_object(writer)?;
+                open.push(Writing::Object(m.iter(), true));
+            }
+            Some(Value::Null) => writer.write_all(b"null")?,
+            Some(Value::Bool(b)) => writer.write_all(if *b { b"true" } else { b"false" })?,
+            Some(Value::Number(n)) => n.write(writer)?,
+            Some(Value::String(s)) => w::write_escaped_str(writer, s)?,
+            None => {}
+        }
+        match open.last_mut() {
+            None => return Ok(()),
+            Some(Writing::Array(items, first)) => match items.next() {
+                Some(v) => {
+                    formatter.begin_array_value(writer, *first)?;
+                    *first = false;
+                    next = Some(v);
+                }
+                None => {
+                    formatter.end_array(writer, *first)?;
+                    open.pop();
+                }
+            },
+            Some(Writing::Object(entries, first)) => match entries.next() {
+                Some((k, v)) => {
+                    formatter.begin_object_key(writer, *first)?;
+                    *first = false;
+                    w::write_escaped_str(writer, k)?;
+                    formatter.begin_object_value(writer)?;
+                    next = Some(v);
+                }
+                None => {
+                    formatter.end_object(writer, *first)?;
+                    open.pop();
+                }
+            },
+        }
+    }
+}
+
+/// How many levels of arrays and objects `Debug` shows; deeper ones are
+/// written `[...]` and `{...}`. The standard formatting helpers recurse,
+/// and their pretty form costs work proportional to the depth per
+/// character, so a deep value gets a bounded description instead.
+const DEBUG_DEPTH: usize = 128;
+
+/// `value`'s `Debug` text, as the derived form would write it, down to
+/// `DEBUG_DEPTH` levels.
+pub(crate) struct DebugAt<'a> {
+    pub(crate) value: &'a Value,
+    pub(crate) depth: usize,
+}
+
+impl fmt::Debug for DebugAt<'_> {
+    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+        let deeper = self.depth + 1;
+        match self.value {
+            Value::Null => f.write_str("Null"),
+            Value::Bool(b) => f.debug_tuple("Bool").field(b).finish(),
+            Value::Number(n) => f.debug_tuple("Number").field(n).finish(),
+            Value::String(s) => f.debug_tuple("String").field(s).finish(),
+            Value::Array(a) if deeper > DEBUG_DEPTH && !a.is_empty() => f.write_str("Array([...])"),
+            Value::Object(m) if deeper > DEBUG_DEPTH && !m.is_empty() => f.write_str("Object({...})"),
+            Value::Array(a) => {
+                let items = a.iter().map(|value| DebugAt { value, depth: deeper });
+                f.debug_tuple("Array").field(&DebugList(items)).finish()
+            }
+            Value::Object(m) => f.debug_tuple("Object").field(&DebugEntries { map: m, depth: deeper }).finish(),
+        }
+    }
+}
+
+/// The elements of an array as a `Debug` list.
+struct DebugList<I>(I);
+
+impl<'a, I: Clone + Iterator<Item = DebugAt<'a>>> fmt::Debug for DebugList<I> {
+    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+        f.debug_list().entries(self.0.clone()).finish()
+    }
+}
+
+/// The entries of an object as a `Debug` map, each value at `depth`.
+pub(crate) struct DebugEntries<'a> {
+    pub(crate) map: &'a Map,
+    pub(crate) depth: usize,
+}
+
+impl fmt::Debug for DebugEntries<'_> {
+    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+        f.debug_map().entries(self.map.iter().map(|(k, value)| (k, DebugAt { value, depth: self.depth }))).finish()
+    }
+}
