@@ -9,16 +9,39 @@
 use std::borrow::Borrow;
 use std::fmt;
 use std::hash::{BuildHasher, Hasher};
+use std::marker::PhantomData;
 
 use crate::value::Value;
 
 const INDEX_FROM: usize = 12;
 
-#[derive(Default)]
-pub struct Map {
+/// A JSON object: string keys, [`Value`]s, in the order they were first
+/// inserted.
+///
+/// A `Map` is always a map from `String` to `Value`. The two parameters,
+/// which default to those, exist so that code naming the type the long way
+/// compiles as it is:
+///
+/// ```
+/// use tarvo_json::{json, Map, Value};
+///
+/// type Object = Map<String, Value>;
+///
+/// fn names(object: &Object) -> Vec<&str> {
+///     object.keys().map(String::as_str).collect()
+/// }
+///
+/// let mut object = Object::new();
+/// object.insert("b".to_owned(), json!(1));
+/// object.insert("a".to_owned(), json!(2));
+/// let short: &Map = &object;
+/// assert_eq!(names(short), ["b", "a"]);
+/// ```
+pub struct Map<K = String, V = Value> {
     entries: Vec<(String, Value)>,
     // Boxed to keep `Map`, and so every `Value`, small.
     index: Option<Box<Index>>,
+    names: PhantomData<fn() -> (K, V)>,
 }
 
 /// Open-addressing table of positions into `entries`; `EMPTY` marks a free
@@ -80,11 +103,11 @@ impl Index {
 
 impl Map {
     pub fn new() -> Map {
-        Map { entries: Vec::new(), index: None }
+        Map { entries: Vec::new(), index: None, names: PhantomData }
     }
 
     pub fn with_capacity(n: usize) -> Map {
-        Map { entries: Vec::with_capacity(n), index: None }
+        Map { entries: Vec::with_capacity(n), index: None, names: PhantomData }
     }
 
     pub fn len(&self) -> usize {
@@ -166,7 +189,7 @@ impl Map {
     /// A map of entries whose keys are known to differ.
     pub(crate) fn from_unique_entries(entries: Vec<(String, Value)>) -> Map {
         let index = (entries.len() > INDEX_FROM).then(|| Box::new(Index::build(&entries)));
-        Map { entries, index }
+        Map { entries, index, names: PhantomData }
     }
 
     /// Takes every value out, leaving the map empty.
@@ -224,16 +247,22 @@ impl IntoIterator for Map {
     }
 }
 
+impl Default for Map {
+    fn default() -> Map {
+        Map::new()
+    }
+}
+
 impl Clone for Map {
     fn clone(&self) -> Map {
         let entries = self.entries.iter().map(|(k, v)| (k.clone(), v.clone())).collect();
-        Map { entries, index: self.index.clone() }
+        Map { entries, index: self.index.clone(), names: PhantomData }
     }
 }
 
 /// Takes the values nested inside apart one level at a time, so that
 /// dropping a deep value does not recurse once per level.
-impl Drop for Map {
+impl<K, V> Drop for Map<K, V> {
     fn drop(&mut self) {
         crate::value::walk::dismantle(self.entries.iter_mut().map(|(_, v)| v));
     }
