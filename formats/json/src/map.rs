@@ -292,6 +292,18 @@ impl PartialEq for Map {
     }
 }
 
+impl Eq for Map {}
+
+/// Agrees with `==`: the entries count in any order.
+impl std::hash::Hash for Map {
+    fn hash<H: Hasher>(&self, state: &mut H) {
+        let sum = self.iter().fold(0u64, |sum, (k, v)| {
+            sum.wrapping_add(crate::value::walk::entry_digest(k, crate::value::walk::digest(v)))
+        });
+        state.write_u64(crate::value::walk::object_digest(self.len(), sum));
+    }
+}
+
 impl fmt::Debug for Map {
     fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
         fmt::Debug::fmt(&crate::value::walk::DebugEntries { map: self, depth: 1 }, f)

@@ -745,6 +745,42 @@ fn value_access_and_building() {
     assert_eq!(from_str::<Value>(r#"{"a":1,"b":2,"a":3}"#).unwrap().to_string(), r#"{"a":3,"b":2}"#);
 }
 
+fn hash_of<T: std::hash::Hash>(value: &T) -> u64 {
+    use std::hash::{BuildHasher, BuildHasherDefault, DefaultHasher};
+    BuildHasherDefault::<DefaultHasher>::default().hash_one(value)
+}
+
+/// `Value`, `Number` and `Map` are `Eq` and `Hash`, and the hash agrees
+/// with `==`, which ignores the order of an object's entries.
+#[test]
+fn values_hash_as_they_compare() {
+    let pairs = [
+        (json!({"a": 1, "b": [true, null]}), json!({"b": [true, null], "a": 1}), true),
+        (json!([{"x": {"y": 1, "z": 2}}]), json!([{"x": {"z": 2, "y": 1}}]), true),
+        (json!(0.0), json!(-0.0), true),
+        (json!(1), json!(1.0), false),
+        (json!(-1), json!(-1.0), false),
+        (json!([1, 2]), json!([2, 1]), false),
+        (json!({"a": 1}), json!({"a": 1, "b": 1}), false),
+        (json!({"a": 1, "b": 2}), json!({"a": 2, "b": 1}), false),
+        (json!("1"), json!(1), false),
+    ];
+    for (a, b, equal) in pairs {
+        assert_eq!(a == b, equal, "{a} == {b}");
+        if equal {
+            assert_eq!(hash_of(&a), hash_of(&b), "{a} and {b}");
+            assert_eq!(hash_of(&a.as_object()), hash_of(&b.as_object()));
+        } else {
+            assert_ne!(hash_of(&a), hash_of(&b), "{a} and {b}");
+        }
+    }
+    let set: std::collections::HashSet<Value> = [json!({"k": [1]}), json!({"k": [1]}), json!({"k": [1.0]})].into_iter().collect();
+    assert_eq!(set.len(), 2);
+    let numbers: std::collections::HashSet<tarvo_json::Number> =
+        [json!(0.0), json!(-0.0), json!(0)].iter().filter_map(|v| v.as_number().copied()).collect();
+    assert_eq!(numbers.len(), 2);
+}
+
 /// `[{"a": [{"a": ... leaf ...}]}]`, `levels` arrays and objects deep,
 /// built without recursion.
 fn deep_value(levels: usize, leaf: Value) -> Value {
@@ -808,6 +844,7 @@ fn deep_values_do_not_overflow_the_stack() {
     let copy = deep.clone();
     assert!(copy == deep);
     assert!(deep_value(LEVELS, json!(1)) != deep);
+    assert_eq!(hash_of(&copy), hash_of(&deep));
     drop(copy);
     let text = deep.to_string();
     assert_eq!(text, format!("{}0{}", "[{\"a\":".repeat(LEVELS / 2), "}]".repeat(LEVELS / 2)));

@@ -1,6 +1,7 @@
 //! `Value`: any JSON document held in memory.
 
 use std::fmt;
+use std::hash::{Hash, Hasher};
 
 use crate::map::Map;
 
@@ -35,9 +36,26 @@ pub enum Value {
 }
 
 /// A JSON number, kept as the integer or float it was read as.
+///
+/// Numbers are `Eq` and `Hash`: a float is never NaN (JSON has none), and
+/// `0.0` and `-0.0`, which are equal, hash alike.
 #[derive(Clone, Copy, PartialEq)]
 pub struct Number {
     n: N,
+}
+
+impl Eq for Number {}
+
+/// By representation: `1` and `1.0` are different numbers.
+impl Hash for Number {
+    fn hash<H: Hasher>(&self, state: &mut H) {
+        match self.n {
+            N::PosInt(n) => (0u8, n).hash(state),
+            N::NegInt(n) => (1u8, n).hash(state),
+            // `-0.0 == 0.0`, so both hash as `0.0`.
+            N::Float(x) => (2u8, if x == 0.0 { 0 } else { x.to_bits() }).hash(state),
+        }
+    }
 }
 
 #[derive(Clone, Copy, PartialEq)]
@@ -322,6 +340,15 @@ impl Clone for Value {
 impl PartialEq for Value {
     fn eq(&self, other: &Value) -> bool {
         walk::equal(self, other)
+    }
+}
+
+impl Eq for Value {}
+
+/// Agrees with `==`: an object's entries count in any order.
+impl Hash for Value {
+    fn hash<H: Hasher>(&self, state: &mut H) {
+        state.write_u64(walk::digest(self));
     }
 }
 

@@ -4,6 +4,7 @@
 //! level per nesting level would overflow the stack long before that.
 
 use std::fmt;
+use std::hash::{DefaultHasher, Hash, Hasher};
 use std::io;
 
 use super::Value;
@@ -97,6 +98,91 @@ pub(super) fn equal(a: &Value, b: &Value) -> bool {
             None => return true,
         }
     }
+}
+
+/// A digest of `value` that agrees with `equal`: equal values have equal
+/// digests. Arrays feed their elements' digests in order; objects, whose
+/// equality ignores order, add up the digests of their entries.
+pub(crate) fn digest(value: &Value) -> u64 {
+    /// An array or object being digested.
+    enum Digesting<'a> {
+        Array(std::slice::Iter<'a, Value>, DefaultHasher),
+        Object(map::Iter<'a>, u64, &'a str, usize),
+    }
+    let mut open: Vec<Digesting> = Vec::new();
+    let mut next = value;
+    loop {
+        let mut done = match next {
+            Value::Array(a) => {
+                let mut h = DefaultHasher::new();
+                (ARRAY, a.len()).hash(&mut h);
+                open.push(Digesting::Array(a.iter(), h));
+                None
+            }
+            Value::Object(m) => {
+                open.push(Digesting::Object(m.iter(), 0, "", m.len()));
+                None
+            }
+            scalar => Some(scalar_digest(scalar)),
+        };
+        next = loop {
+            let more = match open.last_mut() {
+                None => return done.expect("the outermost digest is finished"),
+                Some(Digesting::Array(items, h)) => {
+                    if let Some(d) = done.take() {
+                        h.write_u64(d);
+                    }
+                    items.next()
+                }
+                Some(Digesting::Object(entries, sum, key, _)) => {
+                    if let Some(d) = done.take() {
+                        *sum = sum.wrapping_add(entry_digest(key, d));
+                    }
+                    entries.next().map(|(k, v)| {
+                        *key = k;
+                        v
+                    })
+                }
+            };
+            if let Some(v) = more {
+                break v;
+            }
+            done = Some(match open.pop() {
+                Some(Digesting::Array(_, h)) => h.finish(),
+                Some(Digesting::Object(_, sum, _, len)) => object_digest(len, sum),
+                None => unreachable!("a level was open"),
+            });
+        };
+    }
+}
+
+const ARRAY: u8 = 4;
+const OBJECT: u8 = 5;
+
+fn scalar_digest(value: &Value) -> u64 {
+    let mut h = DefaultHasher::new();
+    match value {
+        Value::Null => 0u8.hash(&mut h),
+        Value::Bool(b) => (1u8, b).hash(&mut h),
+        Value::Number(n) => (2u8, n).hash(&mut h),
+        Value::String(s) => (3u8, s).hash(&mut h),
+        Value::Array(_) | Value::Object(_) => unreachable!("only scalars"),
+    }
+    h.finish()
+}
+
+pub(crate) fn entry_digest(key: &str, value_digest: u64) -> u64 {
+    let mut h = DefaultHasher::new();
+    (key, value_digest).hash(&mut h);
+    h.finish()
+}
+
+/// The digest of an object from its size and the sum of its entries'
+/// digests.
+pub(crate) fn object_digest(len: usize, entries_sum: u64) -> u64 {
+    let mut h = DefaultHasher::new();
+    (OBJECT, len, entries_sum).hash(&mut h);
+    h.finish()
 }
 
 /// Takes apart the arrays and objects among `values`, level by level, so
