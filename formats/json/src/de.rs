@@ -48,6 +48,70 @@ impl<'de, R: Read<'de>> Deserializer<R> {
         Deserializer { read, scratch: Vec::new(), nesting: Nesting::new(MAX_DEPTH, DEFAULT_STACK_BUDGET) }
     }
 
+    /// Lifts the limit of 128 nested arrays and objects, for trusted
+    /// documents that nest deeper (the output of compilers and other
+    /// tools).
+    ///
+    /// Nesting stays bounded by the stack it takes: once reading has used
+    /// the stack budget (1 MiB unless [`set_stack_budget`] says otherwise)
+    /// the document fails with `recursion limit exceeded` instead of
+    /// overflowing the stack. One level of a `Value` costs about 0.4 KiB
+    /// optimized and 1.3 to 1.9 KiB unoptimized, so the default budget
+    /// reads a few thousand levels optimized and several hundred in a debug
+    /// build; for more, read on a thread with a larger stack and raise the
+    /// budget.
+    ///
+    /// ```
+    /// use tarvo_json::{Deserializer, Value};
+    /// use tarvo::Deserialize;
+    ///
+    /// let deep = format!("{}{}", "[".repeat(300), "]".repeat(300));
+    /// let mut de = Deserializer::from_str(&deep);
+    /// assert!(Value::deserialize(&mut de).is_err()); // 300 > 128
+    ///
+    /// let mut de = Deserializer::from_str(&deep);
+    /// de.disable_recursion_limit();
+    /// let value = Value::deserialize(&mut de).unwrap();
+    /// de.end().unwrap();
+    /// assert_eq!(value.as_array().map(Vec::len), Some(1));
+    ///
+    /// // Far past any stack: an error, not a crash.
+    /// let endless = "[".repeat(10_000_000);
+    /// let mut de = Deserializer::from_str(&endless);
+    /// de.disable_recursion_limit();
+    /// let e = Value::deserialize(&mut de).unwrap_err();
+    /// assert!(e.to_string().starts_with("recursion limit exceeded"));
+    /// ```
+    ///
+    /// [`set_stack_budget`]: Deserializer::set_stack_budget
+    pub fn disable_recursion_limit(&mut self) {
+        self.nesting.set_max_depth(usize::MAX);
+    }
+
+    /// How many bytes of stack nesting may take before reading fails with
+    /// `recursion limit exceeded`; 1 MiB unless set. The budget is
+    /// measured from where the outermost array or object began, so the
+    /// thread must have this much stack free there, plus room for what the
+    /// caller and the visitors do below the deepest level.
+    ///
+    /// ```
+    /// use tarvo_json::{Deserializer, Value};
+    /// use tarvo::Deserialize;
+    ///
+    /// let levels = 20_000;
+    /// let deep = format!("{}{}", "[".repeat(levels), "]".repeat(levels));
+    /// let reader = std::thread::Builder::new().stack_size(256 << 20).spawn(move || {
+    ///     let mut de = Deserializer::from_str(&deep);
+    ///     de.disable_recursion_limit();
+    ///     de.set_stack_budget(200 << 20);
+    ///     Value::deserialize(&mut de).map(|v| v.as_array().is_some())
+    /// });
+    /// assert!(reader.unwrap().join().unwrap().unwrap());
+    /// ```
+    pub fn set_stack_budget(&mut self, bytes: usize) {
+        self.nesting.set_stack_budget(bytes);
+    }
+
     /// Checks that only whitespace is left; call after the last value.
     pub fn end(&mut self) -> Result<()> {
         match self.parse_whitespace()? {

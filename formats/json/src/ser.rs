@@ -41,6 +41,14 @@ impl<W: Write, F: Formatter> Serializer<W, F> {
         Serializer { writer, formatter, nesting: Nesting::new(usize::MAX, DEFAULT_STACK_BUDGET) }
     }
 
+    /// How many bytes of stack nesting may take before writing fails with
+    /// `recursion limit exceeded`; 1 MiB unless set. Raise it on a thread
+    /// with a larger stack to write what such a thread could read (see
+    /// [`Deserializer::set_stack_budget`](crate::Deserializer::set_stack_budget)).
+    pub fn set_stack_budget(&mut self, bytes: usize) {
+        self.nesting.set_stack_budget(bytes);
+    }
+
     pub fn into_inner(self) -> W {
         self.writer
     }

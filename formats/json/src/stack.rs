@@ -59,6 +59,14 @@ impl Nesting {
         Nesting { depth: 0, max_depth, levels: 0, limit: StackLimit { base: 0, budget } }
     }
 
+    pub(crate) fn set_max_depth(&mut self, max_depth: usize) {
+        self.max_depth = max_depth;
+    }
+
+    pub(crate) fn set_stack_budget(&mut self, budget: usize) {
+        self.limit.budget = budget;
+    }
+
     /// Enters a level that recurses without an array or object: an option
     /// or a newtype, which types like `struct List(Option<Box<List>>)` nest
     /// as deep as they like. False when the stack budget is spent.

@@ -622,6 +622,68 @@ fn nesting_is_limited_without_overflowing_the_stack() {
     assert!(from_str::<Value>(&"[".repeat(1_000_000)).is_err());
 }
 
+/// Every reader of a document with the nesting limit lifted: from a
+/// string into a `Value`, from bytes skipping everything, from a stream.
+fn read_unlimited(doc: &str, budget: usize) -> Vec<Result<Value, String>> {
+    use tarvo_json::Deserializer as De;
+    fn read<'de, R: tarvo_json::read::Read<'de>, T: Deserialize<'de>>(
+        mut de: De<R>,
+        budget: usize,
+        done: impl FnOnce(T) -> Value,
+    ) -> Result<Value, String> {
+        de.disable_recursion_limit();
+        de.set_stack_budget(budget);
+        let value = T::deserialize(&mut de).map_err(|e| e.to_string())?;
+        de.end().map_err(|e| e.to_string())?;
+        Ok(done(value))
+    }
+    vec![
+        read(De::from_str(doc), budget, |v: Value| v),
+        read(De::from_slice(doc.as_bytes()), budget, |_: de::IgnoredAny| Value::Null),
+        read(De::from_reader(OneByte(doc.as_bytes())), budget, |v: Value| v),
+    ]
+}
+
+/// Runs `f` on a thread with `stack` bytes of stack.
+fn on_thread<T: Send + 'static>(stack: usize, f: impl FnOnce() -> T + Send + 'static) -> T {
+    std::thread::Builder::new().stack_size(stack).spawn(f).unwrap().join().unwrap()
+}
+
+/// With the limit lifted, trusted documents nest as deep as the stack
+/// budget allows, and past it reading fails instead of overflowing; a
+/// serializer with the same budget writes the result back.
+#[test]
+fn deep_documents_read_with_the_limit_disabled() {
+    let arrays = format!("{}{}", "[".repeat(1500), "]".repeat(1500));
+    let objects = format!("{}1{}", "{\"a\":".repeat(1500), "}".repeat(1500));
+    let endless = "[{\"a\":".repeat(500_000);
+    let (budget, stack) = (4 << 20, 8 << 20);
+    on_thread(stack, move || {
+        for doc in [&arrays, &objects] {
+            for result in read_unlimited(doc, budget) {
+                result.unwrap_or_else(|e| panic!("{e} in {:.12}", doc));
+            }
+            let value: Value = read_unlimited(doc, budget).swap_remove(0).unwrap();
+            let mut text = Vec::new();
+            let mut ser = tarvo_json::Serializer::new(&mut text);
+            ser.set_stack_budget(budget);
+            value.serialize(&mut ser).unwrap();
+            assert_eq!(String::from_utf8(text).unwrap(), *doc);
+        }
+        for result in read_unlimited(&endless, budget) {
+            let e = result.unwrap_err();
+            assert!(e.starts_with("recursion limit exceeded at line 1 column "), "{e}");
+        }
+    });
+    // A small thread with a budget that fits it is just as safe.
+    let endless = "[".repeat(1_000_000);
+    on_thread(256 << 10, move || {
+        for result in read_unlimited(&endless, 128 << 10) {
+            assert!(result.unwrap_err().starts_with("recursion limit exceeded"));
+        }
+    });
+}
+
 /// An error deep inside a long document leaves through every level of
 /// nesting; the line and column (a count from the start of a slice) must be
 /// found once, not once per level. Each case is a few megabytes whose error
