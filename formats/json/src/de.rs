@@ -8,6 +8,7 @@ use tarvo::Deserialize;
 use crate::error::{Error, ErrorCode, Result};
 use crate::read::{IoRead, Mark, Read, Reference, SliceRead};
 use crate::stack::{Nesting, DEFAULT_STACK_BUDGET};
+use crate::value::raw;
 
 /// How deep arrays and objects may nest. Deeper input is an error rather
 /// than a risk to the stack.
@@ -346,7 +347,13 @@ impl<'de, R: Read<'de>> Deserializer<R> {
                     match self.parse_whitespace()? {
                         Some(b']') if first => break,
                         _ if first => first = false,
-                        Some(b',') => self.read.discard(),
+                        Some(b',') => {
+                            self.read.discard();
+                            // Reported as parsing reports it.
+                            if self.parse_whitespace()? == Some(b']') {
+                                return Err(self.peek_error(ErrorCode::TrailingComma));
+                            }
+                        }
                         _ => break,
                     }
                     self.ignore_value()?;
@@ -573,7 +580,10 @@ impl<'de, R: Read<'de>> de::Deserializer<'de> for &mut Deserializer<R> {
         }
     }
 
-    fn deserialize_newtype_struct<V: Visitor<'de>>(self, _name: &'static str, visitor: V) -> Result<V::Value> {
+    fn deserialize_newtype_struct<V: Visitor<'de>>(self, name: &'static str, visitor: V) -> Result<V::Value> {
+        if name == raw::TOKEN {
+            return self.deserialize_raw_value(visitor);
+        }
         self.nested(|de| visitor.visit_newtype_struct(de))
     }
 
@@ -613,6 +623,19 @@ impl<'de, R: Read<'de>> de::Deserializer<'de> for &mut Deserializer<R> {
 }
 
 impl<'de, R: Read<'de>> Deserializer<R> {
+    /// A raw value: the next value is checked as when skipped, and its text
+    /// handed over, lent from a slice or copied from a stream.
+    fn deserialize_raw_value<V: Visitor<'de>>(&mut self, visitor: V) -> Result<V::Value> {
+        self.parse_whitespace()?;
+        self.read.begin_raw();
+        self.ignore_value()?;
+        let result = match self.read.end_raw()? {
+            Reference::Borrowed(text) => visitor.visit_borrowed_str(text),
+            Reference::Copied(text) => visitor.visit_str(text),
+        };
+        result.map_err(|e| self.fix(e))
+    }
+
     /// Floats, read as `f64`; the visitor of `f32` rejects a finite number
     /// past its range. Like an integer out of range, that error points
     /// where the number begins.

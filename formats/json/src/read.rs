@@ -87,6 +87,18 @@ pub trait Read<'de>: private::Sealed {
     /// consumed.
     #[doc(hidden)]
     fn scan_number<'s>(&'s mut self, scratch: &'s mut Vec<u8>) -> Result<NumberText<'s>, Error>;
+    /// Starts keeping the text of what is consumed from here on.
+    #[doc(hidden)]
+    fn begin_raw(&mut self);
+    /// The text consumed since `begin_raw`, lent from the input if it can be.
+    #[doc(hidden)]
+    fn end_raw(&mut self) -> Result<Reference<'de, '_>, Error>;
+}
+
+/// Raw text is what the reader checked as JSON, so it is valid UTF-8; the
+/// check here only guards that invariant.
+fn raw_text(bytes: &[u8]) -> Result<&str, Error> {
+    str::from_utf8(bytes).map_err(|_| Error::code(ErrorCode::InvalidUtf8))
 }
 
 // Bytes that end a raw run inside a string: the quote, the backslash and the
@@ -267,15 +279,16 @@ pub struct SliceRead<'a> {
     index: usize,
     /// The slice came from a `&str`, so UTF-8 need not be checked again.
     valid_utf8: bool,
+    raw_start: usize,
 }
 
 impl<'a> SliceRead<'a> {
     pub fn new(slice: &'a [u8]) -> Self {
-        SliceRead { slice, index: 0, valid_utf8: false }
+        SliceRead { slice, index: 0, valid_utf8: false, raw_start: 0 }
     }
 
     pub fn new_str(s: &'a str) -> Self {
-        SliceRead { slice: s.as_bytes(), index: 0, valid_utf8: true }
+        SliceRead { slice: s.as_bytes(), index: 0, valid_utf8: true, raw_start: 0 }
     }
 
     /// Line and column of the byte at index `i`; a newline belongs to the
@@ -487,6 +500,14 @@ impl<'a> Read<'a> for SliceRead<'a> {
         let text = unsafe { str::from_utf8_unchecked(&self.slice[start..self.index]) };
         Ok(NumberText { text, integer })
     }
+
+    fn begin_raw(&mut self) {
+        self.raw_start = self.index;
+    }
+
+    fn end_raw(&mut self) -> Result<Reference<'a, '_>, Error> {
+        raw_text(&self.slice[self.raw_start..self.index]).map(Reference::Borrowed)
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -504,14 +525,34 @@ pub struct IoRead<R> {
     /// The last consumed byte was a newline: the next one starts a line.
     after_newline: bool,
     eof: bool,
+    /// While raw text is kept: where it resumes in `buf`, and what earlier
+    /// buffers held of it.
+    raw_from: Option<usize>,
+    raw: Vec<u8>,
 }
 
 impl<R: io::Read> IoRead<R> {
     pub fn new(inner: R) -> Self {
-        IoRead { inner, buf: vec![0; 16 * 1024].into_boxed_slice(), pos: 0, len: 0, line: 1, column: 0, after_newline: false, eof: false }
+        IoRead {
+            inner,
+            buf: vec![0; 16 * 1024].into_boxed_slice(),
+            pos: 0,
+            len: 0,
+            line: 1,
+            column: 0,
+            after_newline: false,
+            eof: false,
+            raw_from: None,
+            raw: Vec::new(),
+        }
     }
 
     fn fill(&mut self) -> Result<bool, Error> {
+        if let Some(from) = self.raw_from {
+            // The buffer is about to be overwritten: keep its raw part.
+            self.raw.extend_from_slice(&self.buf[from..self.len]);
+            self.raw_from = Some(self.len);
+        }
         loop {
             match self.inner.read(&mut self.buf) {
                 Ok(0) => {
@@ -521,6 +562,9 @@ impl<R: io::Read> IoRead<R> {
                 Ok(n) => {
                     self.pos = 0;
                     self.len = n;
+                    if self.raw_from.is_some() {
+                        self.raw_from = Some(0);
+                    }
                     return Ok(true);
                 }
                 Err(e) if e.kind() == io::ErrorKind::Interrupted => continue,
@@ -650,5 +694,17 @@ impl<'de, R: io::Read> Read<'de> for IoRead<R> {
         scratch.clear();
         let integer = scan_number_generic(self, |b| scratch.push(b))?;
         Ok(NumberText { text: unsafe { str::from_utf8_unchecked(scratch) }, integer })
+    }
+
+    fn begin_raw(&mut self) {
+        self.raw.clear();
+        self.raw_from = Some(self.pos);
+    }
+
+    fn end_raw(&mut self) -> Result<Reference<'de, '_>, Error> {
+        if let Some(from) = self.raw_from.take() {
+            self.raw.extend_from_slice(&self.buf[from..self.pos]);
+        }
+        raw_text(&self.raw).map(Reference::Copied)
     }
 }

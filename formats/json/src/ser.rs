@@ -6,6 +6,7 @@ use tarvo::ser::{self, Impossible, Serialize};
 
 use crate::error::{Error, ErrorCode, Result};
 use crate::stack::{Nesting, DEFAULT_STACK_BUDGET};
+use crate::value::raw;
 use crate::write::{self as w, CompactFormatter, Formatter, PrettyFormatter};
 
 /// Writes JSON into `W`, laid out by `F`.
@@ -157,7 +158,10 @@ impl<'a, W: Write, F: Formatter> ser::Serializer for &'a mut Serializer<W, F> {
     fn serialize_unit_variant(self, _name: &'static str, _index: u32, variant: &'static str) -> Result<()> {
         self.serialize_str(variant)
     }
-    fn serialize_newtype_struct<T: ?Sized + Serialize>(self, _name: &'static str, value: &T) -> Result<()> {
+    fn serialize_newtype_struct<T: ?Sized + Serialize>(self, name: &'static str, value: &T) -> Result<()> {
+        if name == raw::TOKEN {
+            return self.writer.write_all(raw::text_of(value)?.as_bytes()).map_err(io_err);
+        }
         self.nested(|ser| value.serialize(ser))
     }
     fn serialize_newtype_variant<T: ?Sized + Serialize>(
@@ -465,7 +469,15 @@ impl<W: Write> ser::Serializer for MapKeySerializer<'_, W> {
         self.serialize_str(variant)
     }
     /// A newtype key is its inner value, so `struct Id(u32)` works as a key.
-    fn serialize_newtype_struct<T: ?Sized + Serialize>(self, _name: &'static str, value: &T) -> Result<()> {
+    /// A raw value is a key only when its text is a string.
+    fn serialize_newtype_struct<T: ?Sized + Serialize>(self, name: &'static str, value: &T) -> Result<()> {
+        if name == raw::TOKEN {
+            let text = raw::text_of(value)?;
+            if !text.starts_with('"') {
+                return Err(key_must_be_a_string());
+            }
+            return self.writer.write_all(text.as_bytes()).map_err(io_err);
+        }
         value.serialize(self)
     }
     reject_non_string_keys!();

@@ -8,6 +8,7 @@ use tarvo::de::{self, Deserialize, Deserializer, EnumAccess, MapAccess, SeqAcces
 use tarvo::ser::{
     Serialize, SerializeStruct, SerializeStructVariant, SerializeTupleStruct, SerializeTupleVariant, Serializer,
 };
+use tarvo_json::value::RawValue;
 use tarvo_json::{from_reader, from_slice, from_str, json, to_string, to_string_pretty, to_value, Value};
 
 // ---- fixtures -------------------------------------------------------------
@@ -805,6 +806,73 @@ fn value_access_and_building() {
     assert_ne!(json!({"a": 1}), json!({"a": 1, "b": 2}));
     // Duplicate keys: the last value wins, in the first one's place.
     assert_eq!(from_str::<Value>(r#"{"a":1,"b":2,"a":3}"#).unwrap().to_string(), r#"{"a":3,"b":2}"#);
+}
+
+/// A map with one entry whose key is a raw value.
+struct RawKeyed(&'static str);
+
+impl Serialize for RawKeyed {
+    fn serialize<S: Serializer>(&self, s: S) -> Result<S::Ok, S::Error> {
+        use tarvo::ser::SerializeMap;
+        let key = RawValue::from_string(self.0.to_owned()).unwrap();
+        let mut m = s.serialize_map(Some(1))?;
+        m.serialize_entry(&key, &1)?;
+        m.end()
+    }
+}
+
+/// Raw values keep the text of a sub-document exactly, borrowed from
+/// slices and copied from streams (across buffer boundaries), and write it
+/// back unchanged; other conversions parse or print it.
+#[test]
+fn raw_values_keep_their_text() {
+    let doc = "[ 1.50 , {\"a\" : [ ]},\"s\\n\"\t, -0 ]";
+    let texts = ["1.50", "{\"a\" : [ ]}", "\"s\\n\"", "-0"];
+    let lent: Vec<&RawValue> = from_str(doc).unwrap();
+    assert_eq!(lent.iter().map(|r| r.get()).collect::<Vec<_>>(), texts);
+    assert!(doc.as_bytes().as_ptr_range().contains(&lent[1].get().as_ptr()));
+    let from_bytes: Vec<&RawValue> = from_slice(doc.as_bytes()).unwrap();
+    assert_eq!(from_bytes.iter().map(|r| r.get()).collect::<Vec<_>>(), texts);
+    let streamed: Vec<Box<RawValue>> = from_reader(OneByte(doc.as_bytes())).unwrap();
+    assert_eq!(streamed.iter().map(|r| r.get()).collect::<Vec<_>>(), texts);
+    // Longer than the stream's buffer, so the text spans several fills.
+    let long = format!("{{\"k\": [\"{}\", 2]}}", "x".repeat(40_000));
+    let owned: Box<RawValue> = from_reader(long.as_bytes()).unwrap();
+    assert_eq!(owned.get(), long);
+    assert_eq!(Box::<str>::from(owned.clone()), long.clone().into_boxed_str());
+
+    // Written back unchanged, also inside the pretty layout.
+    assert_eq!(to_string(&lent).unwrap(), "[1.50,{\"a\" : [ ]},\"s\\n\",-0]");
+    assert_eq!(to_string_pretty(&lent[..2]).unwrap(), "[\n  1.50,\n  {\"a\" : [ ]}\n]");
+    // Into and out of a Value: parsed, and printed compactly.
+    assert_eq!(to_value(&lent).unwrap(), json!([1.5, {"a": []}, "s\n", 0]));
+    let printed: Box<RawValue> = tarvo_json::from_value(json!({"a": [1, null]})).unwrap();
+    assert_eq!(printed.get(), r#"{"a":[1,null]}"#);
+    // Buffered content (untagged enums, flattening) is printed the same way.
+    let content = tarvo::__private::de::Content::deserialize(&mut tarvo_json::Deserializer::from_str(r#"{"a" : [1]}"#)).unwrap();
+    let from_content =
+        Box::<RawValue>::deserialize(tarvo::__private::de::ContentDeserializer::<tarvo_json::Error>::new(content)).unwrap();
+    assert_eq!(from_content.get(), r#"{"a":[1]}"#);
+
+    // As a map key only a raw string will do.
+    assert_eq!(to_string(&RawKeyed("\"k\"")).unwrap(), r#"{"k":1}"#);
+    assert_eq!(to_value(&RawKeyed("\"k\"")).unwrap(), json!({"k": 1}));
+    for result in [to_string(&RawKeyed("7")).map(drop), to_value(&RawKeyed("[]")).map(drop)] {
+        assert_eq!(result.unwrap_err().to_string(), "key must be a string");
+    }
+    let errors = [
+        (err::<Vec<Box<RawValue>>>("[1, [2,]]"), "trailing comma at line 1 column 8"),
+        (err::<Box<RawValue>>("[1] 2"), "trailing characters at line 1 column 5"),
+        (
+            Vec::<&RawValue>::deserialize(&mut tarvo_json::Deserializer::from_reader(&b"[1]"[..])).unwrap_err().to_string(),
+            "invalid type: string \"1\", expected JSON text that can be borrowed from the input at line 1 column 2",
+        ),
+    ];
+    for (got, want) in errors {
+        assert_eq!(got, want);
+    }
+    assert_eq!(format!("{:?}", lent[0]), "RawValue(1.50)");
+    assert_eq!(Box::<RawValue>::default().get(), "null");
 }
 
 fn hash_of<T: std::hash::Hash>(value: &T) -> u64 {

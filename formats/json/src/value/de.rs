@@ -288,7 +288,11 @@ impl<'de> Deserializer<'de> for ValueDeserializer {
         }
     }
 
-    fn deserialize_newtype_struct<V: Visitor<'de>>(mut self, _name: &'static str, visitor: V) -> Result<V::Value, Error> {
+    /// A raw value gets the value's compact text.
+    fn deserialize_newtype_struct<V: Visitor<'de>>(mut self, name: &'static str, visitor: V) -> Result<V::Value, Error> {
+        if name == super::raw::TOKEN {
+            return visitor.visit_string(self.value.to_string());
+        }
         descend(self.limit, std::iter::once(&mut self.value))?;
         visitor.visit_newtype_struct(self)
     }

@@ -7,11 +7,13 @@ use crate::map::Map;
 
 mod de;
 mod index;
-mod ser;
+pub(crate) mod raw;
+pub(crate) mod ser;
 pub(crate) mod walk;
 
 pub use self::de::from_value;
 pub use self::index::Index;
+pub use self::raw::{to_raw_value, RawValue};
 pub use self::ser::to_value;
 
 /// Any JSON value.

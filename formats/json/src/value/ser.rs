@@ -3,7 +3,7 @@
 
 use tarvo::ser::{self, Impossible, Serialize, SerializeMap as _, SerializeSeq as _};
 
-use super::{Number, Value, N};
+use super::{raw, Number, Value, N};
 use crate::error::{Error, ErrorCode, Result};
 use crate::map::Map;
 use crate::ser::{forward_states, reject_non_string_keys};
@@ -161,7 +161,10 @@ impl ser::Serializer for ValueSerializer {
     fn serialize_unit_variant(self, _name: &'static str, _index: u32, variant: &'static str) -> Result<Value> {
         Ok(Value::String(variant.to_owned()))
     }
-    fn serialize_newtype_struct<T: ?Sized + Serialize>(self, _name: &'static str, value: &T) -> Result<Value> {
+    fn serialize_newtype_struct<T: ?Sized + Serialize>(self, name: &'static str, value: &T) -> Result<Value> {
+        if name == raw::TOKEN {
+            return raw::parse(&raw::text_of(value)?);
+        }
         value.serialize(self.nested()?)
     }
     fn serialize_newtype_variant<T: ?Sized + Serialize>(
@@ -288,7 +291,7 @@ forward_states! {
 
 /// Turns a map key into the string the text form would hold; the same
 /// kinds are accepted as when writing text.
-struct KeySerializer;
+pub(crate) struct KeySerializer;
 
 macro_rules! text_keys {
     ($($method:ident($ty:ty),)*) => {$(
@@ -332,7 +335,12 @@ impl ser::Serializer for KeySerializer {
     fn serialize_unit_variant(self, _name: &'static str, _index: u32, variant: &'static str) -> Result<String> {
         Ok(variant.to_owned())
     }
-    fn serialize_newtype_struct<T: ?Sized + Serialize>(self, _name: &'static str, value: &T) -> Result<String> {
+    /// A raw value is a key only when its text is a string.
+    fn serialize_newtype_struct<T: ?Sized + Serialize>(self, name: &'static str, value: &T) -> Result<String> {
+        if name == raw::TOKEN {
+            let text = raw::text_of(value)?;
+            return crate::from_str(&text).map_err(|_| crate::ser::key_must_be_a_string());
+        }
         value.serialize(self)
     }
     reject_non_string_keys!();
