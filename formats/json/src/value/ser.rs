@@ -58,7 +58,19 @@ impl Serialize for Map {
 /// [`to_string`](crate::to_string) would write. Like writing text, nesting
 /// that would take more than 1 MiB of stack fails with
 /// `recursion limit exceeded`.
-pub fn to_value<T: ?Sized + Serialize>(value: &T) -> Result<Value> {
+///
+/// The value is taken as it is given: owned, or by reference (a reference
+/// serializes like what it points to).
+///
+/// ```
+/// use tarvo_json::{json, to_value};
+///
+/// let tags = vec!["a", "b"];
+/// assert_eq!(to_value(&tags).unwrap(), json!(["a", "b"]));
+/// assert_eq!(to_value(tags).unwrap(), json!(["a", "b"]));
+/// assert_eq!(to_value("text").unwrap(), json!("text"));
+/// ```
+pub fn to_value<T: Serialize>(value: T) -> Result<Value> {
     value.serialize(ValueSerializer { limit: StackLimit::here(DEFAULT_STACK_BUDGET) })
 }
 
