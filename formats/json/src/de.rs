@@ -1,4 +1,6 @@
-//! Deserializing JSON text into the data model.
+//! Deserializing JSON text into the data model: the [`Deserializer`],
+//! the sources it reads from ([`StrRead`], [`SliceRead`], [`IoRead`]),
+//! and [`StreamDeserializer`] for many values in one input.
 
 use std::io;
 
@@ -6,7 +8,8 @@ use tarvo::de::{self, DeserializeSeed, Unexpected, Visitor};
 use tarvo::Deserialize;
 
 use crate::error::{Error, ErrorCode, Result};
-use crate::read::{IoRead, Mark, Read, Reference, SliceRead};
+use crate::read::{Mark, Reference};
+pub use crate::read::{IoRead, Read, SliceRead, StrRead};
 use crate::stack::{Nesting, DEFAULT_STACK_BUDGET};
 use crate::value::raw;
 
@@ -14,7 +17,23 @@ use crate::value::raw;
 /// than a risk to the stack.
 const MAX_DEPTH: usize = 128;
 
-/// Reads JSON values from a source `R` (a slice or an `io::Read`).
+/// Reads JSON values from a source `R`: a `&str`, a byte slice or an
+/// `io::Read`.
+///
+/// ```
+/// use tarvo::Deserialize;
+/// use tarvo_json::{Deserializer, Value};
+///
+/// let mut de = Deserializer::from_str(r#"{"id": 1} "#);
+/// let value = Value::deserialize(&mut de).unwrap();
+/// de.end().unwrap(); // only whitespace is left
+/// assert_eq!(value["id"], 1u64);
+///
+/// let mut de = Deserializer::from_reader(&b"[1, 2] x"[..]);
+/// let numbers = Vec::<u8>::deserialize(&mut de).unwrap();
+/// assert_eq!(numbers, [1, 2]);
+/// assert_eq!(de.end().unwrap_err().to_string(), "trailing characters at line 1 column 8");
+/// ```
 pub struct Deserializer<R> {
     read: R,
     scratch: Vec<u8>,
@@ -27,18 +46,25 @@ enum ParsedNumber {
     F64(f64),
 }
 
-impl<'a> Deserializer<SliceRead<'a>> {
+impl<'a> Deserializer<StrRead<'a>> {
+    /// Reads from text; strings without escapes are lent from it.
     #[allow(clippy::should_implement_trait)]
     pub fn from_str(s: &'a str) -> Self {
-        Deserializer::new(SliceRead::new_str(s))
+        Deserializer::new(StrRead::new(s))
     }
+}
 
+impl<'a> Deserializer<SliceRead<'a>> {
+    /// Reads from UTF-8 bytes (checked as they are read); strings without
+    /// escapes are lent from them.
     pub fn from_slice(bytes: &'a [u8]) -> Self {
         Deserializer::new(SliceRead::new(bytes))
     }
 }
 
 impl<R: io::Read> Deserializer<IoRead<R>> {
+    /// Reads from a stream through a buffer of its own; nothing can be
+    /// lent.
     pub fn from_reader(reader: R) -> Self {
         Deserializer::new(IoRead::new(reader))
     }
@@ -125,7 +151,7 @@ impl<'de, R: Read<'de>> Deserializer<R> {
     /// Turns this deserializer into an iterator over the values of the
     /// input, one after the other (separated by whitespace where needed).
     pub fn into_iter<T: Deserialize<'de>>(self) -> StreamDeserializer<'de, R, T> {
-        StreamDeserializer { de: self, failed: false, _marker: std::marker::PhantomData }
+        StreamDeserializer { de: self, failed: false, offset: 0, _marker: std::marker::PhantomData }
     }
 
     fn peek_error(&self, code: ErrorCode) -> Error {
@@ -964,11 +990,45 @@ impl de::Error for Error {
     }
 }
 
-/// Iterator over the values of one input, from [`Deserializer::into_iter`].
+/// Iterator over the values of one input, one after the other: JSON lines,
+/// or any values separated by whitespace (arrays, objects and strings need
+/// none). An error ends the iteration.
+///
+/// ```
+/// use tarvo_json::de::{IoRead, StreamDeserializer};
+/// use tarvo_json::{json, Value};
+///
+/// let input = "{\"id\": 1}\n{\"id\": 2}\n{\"id\": 3";
+/// let mut messages = StreamDeserializer::<_, Value>::new(IoRead::new(input.as_bytes()));
+/// assert_eq!(messages.next().unwrap().unwrap(), json!({"id": 1}));
+/// assert_eq!(messages.byte_offset(), 9);
+/// assert_eq!(messages.next().unwrap().unwrap(), json!({"id": 2}));
+/// // The last message is cut short: an EOF error, and the offset still
+/// // points after the last complete value, where reading can resume.
+/// assert!(messages.next().unwrap().unwrap_err().is_eof());
+/// assert_eq!(messages.byte_offset(), 19);
+/// assert!(messages.next().is_none());
+/// ```
 pub struct StreamDeserializer<'de, R, T> {
     de: Deserializer<R>,
     failed: bool,
+    offset: usize,
     _marker: std::marker::PhantomData<fn() -> (T, &'de ())>,
+}
+
+impl<'de, R: Read<'de>, T: Deserialize<'de>> StreamDeserializer<'de, R, T> {
+    /// The values of `read`, one after the other.
+    pub fn new(read: R) -> Self {
+        Deserializer::new(read).into_iter()
+    }
+
+    /// How many bytes of the input the values read so far took, up to the
+    /// end of the last one read without error (whitespace after it not
+    /// counted). After an error it tells where the failed value began, at
+    /// most some whitespace earlier.
+    pub fn byte_offset(&self) -> usize {
+        self.offset
+    }
 }
 
 impl<'de, R: Read<'de>, T: Deserialize<'de>> Iterator for StreamDeserializer<'de, R, T> {
@@ -998,8 +1058,9 @@ impl<'de, R: Read<'de>, T: Deserialize<'de>> Iterator for StreamDeserializer<'de
                 Some(_) => Err(self.de.peek_error(ErrorCode::TrailingCharacters)),
             }
         });
-        if result.is_err() {
-            self.failed = true;
+        match result {
+            Ok(_) => self.offset = self.de.read.byte_offset(),
+            Err(_) => self.failed = true,
         }
         Some(result)
     }
@@ -1014,7 +1075,7 @@ fn from_trait<'de, R: Read<'de>, T: Deserialize<'de>>(read: R) -> Result<T> {
 
 /// Reads one value from `s`; strings without escapes are borrowed from it.
 pub fn from_str<'a, T: Deserialize<'a>>(s: &'a str) -> Result<T> {
-    from_trait(SliceRead::new_str(s))
+    from_trait(StrRead::new(s))
 }
 
 /// Reads one value from UTF-8 bytes (checked as they are read).

@@ -10,9 +10,22 @@
 /// assert_eq!(v.to_string(), r#"{"id":7,"tags":["a","b"],"parent":null,"ratio":-0.5}"#);
 /// ```
 ///
-/// Object keys are string literals or any expression in parentheses that
-/// converts into `String`; values are `null`, `true`, `false`, nested
-/// arrays and objects, or any Rust expression of a `Serialize` type.
+/// Object keys are string literals or any expression that converts into
+/// `String` (`name`, `parts[0]`, `(prefix.to_owned() + "id")`); values are
+/// `null`, `true`, `false`, nested arrays and objects, or any Rust
+/// expression of a `Serialize` type. A trailing comma is allowed in arrays
+/// and objects.
+///
+/// ```
+/// use tarvo_json::json;
+/// let keys = ["first", "second"];
+/// let code = 200;
+/// let v = json!({
+///     keys[0]: [1, {"ok": code == 200, "list": [null, true,],},],
+///     keys[1]: code,
+/// });
+/// assert_eq!(v.to_string(), r#"{"first":[1,{"ok":true,"list":[null,true]}],"second":200}"#);
+/// ```
 #[macro_export]
 macro_rules! json {
     ($($t:tt)+) => {
@@ -71,22 +84,33 @@ macro_rules! __json_array {
     };
 }
 
-// Objects: a key (one token), a colon, then the value's tokens until a comma.
+// Objects: the key's tokens up to a colon, then the value's tokens up to a
+// comma. (`::` is one token, so paths in keys do not end them.)
 #[doc(hidden)]
 #[macro_export]
 macro_rules! __json_object {
     ($object:ident ()) => {};
+    // A key of one token, the usual case, without collecting.
     ($object:ident () $key:tt : $($rest:tt)+) => {
         $crate::__json_object!($object ($key) [] $($rest)+)
     };
-    ($object:ident ($key:tt) [$($cur:tt)+]) => {
-        $object.insert(::std::string::String::from($key), $crate::__json_value!($($cur)+));
+    ($object:ident () $($rest:tt)+) => {
+        $crate::__json_object!($object [] $($rest)+)
     };
-    ($object:ident ($key:tt) [$($cur:tt)+] , $($rest:tt)*) => {
-        $object.insert(::std::string::String::from($key), $crate::__json_value!($($cur)+));
+    ($object:ident [$($key:tt)+] : $($rest:tt)+) => {
+        $crate::__json_object!($object ($($key)+) [] $($rest)+)
+    };
+    ($object:ident [$($key:tt)*] $next:tt $($rest:tt)*) => {
+        $crate::__json_object!($object [$($key)* $next] $($rest)*)
+    };
+    ($object:ident ($($key:tt)+) [$($cur:tt)+]) => {
+        $object.insert(::std::string::String::from($($key)+), $crate::__json_value!($($cur)+));
+    };
+    ($object:ident ($($key:tt)+) [$($cur:tt)+] , $($rest:tt)*) => {
+        $object.insert(::std::string::String::from($($key)+), $crate::__json_value!($($cur)+));
         $crate::__json_object!($object () $($rest)*);
     };
-    ($object:ident ($key:tt) [$($cur:tt)*] $next:tt $($rest:tt)*) => {
-        $crate::__json_object!($object ($key) [$($cur)* $next] $($rest)*)
+    ($object:ident ($($key:tt)+) [$($cur:tt)*] $next:tt $($rest:tt)*) => {
+        $crate::__json_object!($object ($($key)+) [$($cur)* $next] $($rest)*)
     };
 }

@@ -163,9 +163,7 @@ impl Map {
     pub fn remove<Q: ?Sized + Borrow<str>>(&mut self, key: &Q) -> Option<Value> {
         let p = self.position(key.borrow())?;
         let (_, v) = self.entries.remove(p);
-        if let Some(index) = &mut self.index {
-            index.rebuild(&self.entries);
-        }
+        self.reindex();
         Some(v)
     }
 
@@ -212,6 +210,141 @@ impl Map {
 
     pub fn values(&self) -> impl Iterator<Item = &Value> {
         self.entries.iter().map(|(_, v)| v)
+    }
+
+    pub fn values_mut(&mut self) -> impl Iterator<Item = &mut Value> {
+        self.entries.iter_mut().map(|(_, v)| v)
+    }
+
+    /// Keeps the entries for which `keep` is true, in their order.
+    pub fn retain(&mut self, mut keep: impl FnMut(&String, &mut Value) -> bool) {
+        let before = self.entries.len();
+        self.entries.retain_mut(|(k, v)| keep(k, v));
+        if self.entries.len() != before {
+            self.reindex();
+        }
+    }
+
+    /// The entry for `key`, to insert into or to change in place.
+    ///
+    /// ```
+    /// use tarvo_json::{json, Map};
+    ///
+    /// let mut counts = Map::new();
+    /// for word in ["a", "b", "a"] {
+    ///     let n = counts.entry(word).or_insert(json!(0));
+    ///     *n = json!(n.as_u64().unwrap() + 1);
+    /// }
+    /// assert_eq!(counts["a"], json!(2));
+    /// counts.entry("b").and_modify(|n| *n = json!(null)).or_insert(json!(7));
+    /// assert_eq!(counts["b"], json!(null));
+    /// ```
+    pub fn entry<S: Into<String>>(&mut self, key: S) -> Entry<'_> {
+        let key = key.into();
+        match self.position(&key) {
+            Some(position) => Entry::Occupied(OccupiedEntry { map: self, position }),
+            None => Entry::Vacant(VacantEntry { map: self, key }),
+        }
+    }
+
+    /// Rebuilds the index after entries moved.
+    fn reindex(&mut self) {
+        self.index = (self.entries.len() > INDEX_FROM).then(|| Box::new(Index::build(&self.entries)));
+    }
+}
+
+/// A place in a [`Map`], from [`Map::entry`].
+pub enum Entry<'a> {
+    Vacant(VacantEntry<'a>),
+    Occupied(OccupiedEntry<'a>),
+}
+
+/// A key that is not in the map yet.
+pub struct VacantEntry<'a> {
+    map: &'a mut Map,
+    key: String,
+}
+
+/// A key that is in the map.
+pub struct OccupiedEntry<'a> {
+    map: &'a mut Map,
+    position: usize,
+}
+
+impl<'a> Entry<'a> {
+    pub fn key(&self) -> &String {
+        match self {
+            Entry::Vacant(e) => &e.key,
+            Entry::Occupied(e) => e.key(),
+        }
+    }
+
+    /// The value, inserting `default` first if the key is missing.
+    pub fn or_insert(self, default: Value) -> &'a mut Value {
+        self.or_insert_with(|| default)
+    }
+
+    /// The value, inserting what `default` makes first if the key is
+    /// missing.
+    pub fn or_insert_with(self, default: impl FnOnce() -> Value) -> &'a mut Value {
+        match self {
+            Entry::Vacant(e) => e.insert(default()),
+            Entry::Occupied(e) => e.into_mut(),
+        }
+    }
+
+    /// Runs `f` on the value if the key is there.
+    pub fn and_modify(self, f: impl FnOnce(&mut Value)) -> Self {
+        match self {
+            Entry::Occupied(mut e) => {
+                f(e.get_mut());
+                Entry::Occupied(e)
+            }
+            vacant => vacant,
+        }
+    }
+}
+
+impl<'a> VacantEntry<'a> {
+    pub fn key(&self) -> &String {
+        &self.key
+    }
+
+    /// Inserts the value at the end of the map.
+    pub fn insert(self, value: Value) -> &'a mut Value {
+        self.map.insert(self.key, value);
+        let last = self.map.entries.len() - 1;
+        &mut self.map.entries[last].1
+    }
+}
+
+impl<'a> OccupiedEntry<'a> {
+    pub fn key(&self) -> &String {
+        &self.map.entries[self.position].0
+    }
+
+    pub fn get(&self) -> &Value {
+        &self.map.entries[self.position].1
+    }
+
+    pub fn get_mut(&mut self) -> &mut Value {
+        &mut self.map.entries[self.position].1
+    }
+
+    pub fn into_mut(self) -> &'a mut Value {
+        &mut self.map.entries[self.position].1
+    }
+
+    /// Replaces the value, keeping its place; returns the old one.
+    pub fn insert(&mut self, value: Value) -> Value {
+        std::mem::replace(self.get_mut(), value)
+    }
+
+    /// Removes the entry, keeping the order of the others.
+    pub fn remove(self) -> Value {
+        let (_, v) = self.map.entries.remove(self.position);
+        self.map.reindex();
+        v
     }
 }
 
@@ -314,6 +447,13 @@ impl<Q: ?Sized + Borrow<str>> std::ops::Index<&Q> for Map {
     type Output = Value;
     fn index(&self, key: &Q) -> &Value {
         self.get(key).expect("no entry found for key")
+    }
+}
+
+/// Panics if the key is missing; [`Map::entry`] inserts.
+impl<Q: ?Sized + Borrow<str>> std::ops::IndexMut<&Q> for Map {
+    fn index_mut(&mut self, key: &Q) -> &mut Value {
+        self.get_mut(key).expect("no entry found for key")
     }
 }
 

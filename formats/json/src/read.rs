@@ -93,6 +93,9 @@ pub trait Read<'de>: private::Sealed {
     /// The text consumed since `begin_raw`, lent from the input if it can be.
     #[doc(hidden)]
     fn end_raw(&mut self) -> Result<Reference<'de, '_>, Error>;
+    /// How many bytes have been consumed.
+    #[doc(hidden)]
+    fn byte_offset(&self) -> usize;
 }
 
 /// Raw text is what the reader checked as JSON, so it is valid UTF-8; the
@@ -508,6 +511,68 @@ impl<'a> Read<'a> for SliceRead<'a> {
     fn end_raw(&mut self) -> Result<Reference<'a, '_>, Error> {
         raw_text(&self.slice[self.raw_start..self.index]).map(Reference::Borrowed)
     }
+
+    fn byte_offset(&self) -> usize {
+        self.index
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+/// Reads from a `&str`: a [`SliceRead`] that knows its input is UTF-8
+/// already, so strings are lent without checking them again.
+pub struct StrRead<'a> {
+    slice: SliceRead<'a>,
+}
+
+impl<'a> StrRead<'a> {
+    pub fn new(s: &'a str) -> Self {
+        StrRead { slice: SliceRead::new_str(s) }
+    }
+}
+
+impl private::Sealed for StrRead<'_> {}
+
+/// Every method is the slice reader's; `mut` marks those taking `&mut self`.
+macro_rules! forward_to_slice {
+    ($($kind:ident $method:ident($($arg:ident: $ty:ty),*) -> $ret:ty;)*) => {$(
+        forward_to_slice!(@one $kind $method($($arg: $ty),*) -> $ret);
+    )*};
+    (@one mut $method:ident($($arg:ident: $ty:ty),*) -> $ret:ty) => {
+        #[inline]
+        fn $method(&mut self, $($arg: $ty),*) -> $ret {
+            self.slice.$method($($arg),*)
+        }
+    };
+    (@one ref $method:ident($($arg:ident: $ty:ty),*) -> $ret:ty) => {
+        #[inline]
+        fn $method(&self, $($arg: $ty),*) -> $ret {
+            self.slice.$method($($arg),*)
+        }
+    };
+}
+
+impl<'a> Read<'a> for StrRead<'a> {
+    forward_to_slice! {
+        mut peek() -> Result<Option<u8>, Error>;
+        mut discard() -> ();
+        mut next() -> Result<Option<u8>, Error>;
+        ref position() -> Position;
+        ref peek_position() -> Position;
+        ref mark() -> Mark;
+        ref mark_position(mark: Mark) -> Position;
+        mut skip_whitespace() -> Result<Option<u8>, Error>;
+        mut ignore_str(scratch: &mut Vec<u8>) -> Result<(), Error>;
+        mut begin_raw() -> ();
+        mut end_raw() -> Result<Reference<'a, '_>, Error>;
+        ref byte_offset() -> usize;
+    }
+    fn parse_str<'s>(&'s mut self, scratch: &'s mut Vec<u8>) -> Result<Reference<'a, 's>, Error> {
+        self.slice.parse_str(scratch)
+    }
+    fn scan_number<'s>(&'s mut self, scratch: &'s mut Vec<u8>) -> Result<NumberText<'s>, Error> {
+        self.slice.scan_number(scratch)
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -529,6 +594,8 @@ pub struct IoRead<R> {
     /// buffers held of it.
     raw_from: Option<usize>,
     raw: Vec<u8>,
+    /// Bytes of the stream before the current buffer.
+    consumed_before: usize,
 }
 
 impl<R: io::Read> IoRead<R> {
@@ -544,6 +611,7 @@ impl<R: io::Read> IoRead<R> {
             eof: false,
             raw_from: None,
             raw: Vec::new(),
+            consumed_before: 0,
         }
     }
 
@@ -560,6 +628,7 @@ impl<R: io::Read> IoRead<R> {
                     return Ok(false);
                 }
                 Ok(n) => {
+                    self.consumed_before += self.len;
                     self.pos = 0;
                     self.len = n;
                     if self.raw_from.is_some() {
@@ -706,5 +775,9 @@ impl<'de, R: io::Read> Read<'de> for IoRead<R> {
             self.raw.extend_from_slice(&self.buf[from..self.pos]);
         }
         raw_text(&self.raw).map(Reference::Copied)
+    }
+
+    fn byte_offset(&self) -> usize {
+        self.consumed_before + self.pos
     }
 }

@@ -1,4 +1,16 @@
-//! Serializing the data model as JSON text.
+//! Serializing the data model as JSON text: the [`Serializer`] and the
+//! [`Formatter`]s that lay the text out.
+//!
+//! ```
+//! use tarvo::Serialize;
+//! use tarvo_json::json;
+//! use tarvo_json::ser::{PrettyFormatter, Serializer};
+//!
+//! let mut out = Vec::new();
+//! let mut ser = Serializer::with_formatter(&mut out, PrettyFormatter::with_indent(b"    "));
+//! json!({"a": [1]}).serialize(&mut ser).unwrap();
+//! assert_eq!(String::from_utf8(out).unwrap(), "{\n    \"a\": [\n        1\n    ]\n}");
+//! ```
 
 use std::io::{self, Write};
 
@@ -7,7 +19,8 @@ use tarvo::ser::{self, Impossible, Serialize};
 use crate::error::{Error, ErrorCode, Result};
 use crate::stack::{Nesting, DEFAULT_STACK_BUDGET};
 use crate::value::raw;
-use crate::write::{self as w, CompactFormatter, Formatter, PrettyFormatter};
+use crate::write as w;
+pub use crate::write::{CompactFormatter, Formatter, PrettyFormatter};
 
 /// Writes JSON into `W`, laid out by `F`.
 ///
@@ -26,18 +39,22 @@ pub struct Serializer<W, F = CompactFormatter> {
 }
 
 impl<W: Write> Serializer<W> {
+    /// Compact output: no whitespace at all.
     pub fn new(writer: W) -> Self {
         Serializer::with_formatter(writer, CompactFormatter)
     }
 }
 
 impl<W: Write> Serializer<W, PrettyFormatter<'static>> {
+    /// Pretty output, indented by two spaces.
     pub fn pretty(writer: W) -> Self {
         Serializer::with_formatter(writer, PrettyFormatter::new())
     }
 }
 
 impl<W: Write, F: Formatter> Serializer<W, F> {
+    /// Output laid out by `formatter`, for instance
+    /// `PrettyFormatter::with_indent(b"    ")`.
     pub fn with_formatter(writer: W, formatter: F) -> Self {
         Serializer { writer, formatter, nesting: Nesting::new(usize::MAX, DEFAULT_STACK_BUDGET) }
     }
@@ -50,6 +67,7 @@ impl<W: Write, F: Formatter> Serializer<W, F> {
         self.nesting.set_stack_budget(bytes);
     }
 
+    /// The writer, to flush or to take the output.
     pub fn into_inner(self) -> W {
         self.writer
     }
@@ -514,24 +532,28 @@ pub fn to_writer_pretty<W: Write, T: ?Sized + Serialize>(writer: W, value: &T) -
     buffered.flush().map_err(io_err)
 }
 
+/// `value` as compact JSON bytes.
 pub fn to_vec<T: ?Sized + Serialize>(value: &T) -> Result<Vec<u8>> {
     let mut out = Vec::with_capacity(128);
     value.serialize(&mut Serializer::new(&mut out))?;
     Ok(out)
 }
 
+/// `value` as JSON bytes, indented by two spaces.
 pub fn to_vec_pretty<T: ?Sized + Serialize>(value: &T) -> Result<Vec<u8>> {
     let mut out = Vec::with_capacity(128);
     value.serialize(&mut Serializer::pretty(&mut out))?;
     Ok(out)
 }
 
+/// `value` as compact JSON text.
 pub fn to_string<T: ?Sized + Serialize>(value: &T) -> Result<String> {
     let out = to_vec(value)?;
     // The serializer writes only UTF-8: escaped `&str` text and ASCII.
     Ok(unsafe { String::from_utf8_unchecked(out) })
 }
 
+/// `value` as JSON text, indented by two spaces.
 pub fn to_string_pretty<T: ?Sized + Serialize>(value: &T) -> Result<String> {
     let out = to_vec_pretty(value)?;
     Ok(unsafe { String::from_utf8_unchecked(out) })

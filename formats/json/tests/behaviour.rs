@@ -768,7 +768,64 @@ fn many_values_from_one_input() {
     assert!(it.next().is_none());
 }
 
+/// The three sources under the names client code uses, read as streams:
+/// each value's end offset, and the offset left at the first error.
+#[test]
+fn streams_report_where_each_value_ended() {
+    use tarvo_json::de::{IoRead, SliceRead, StrRead};
+    use tarvo_json::StreamDeserializer;
+    fn offsets<'de, R: tarvo_json::de::Read<'de>>(mut stream: StreamDeserializer<'de, R, Value>) -> Vec<(String, usize)> {
+        let mut seen = Vec::new();
+        while let Some(result) = stream.next() {
+            let what = result.map_or_else(|e| e.to_string(), |v| v.to_string());
+            seen.push((what, stream.byte_offset()));
+        }
+        seen
+    }
+    let input = "1 [2]\n{\"a\":3}  \"x\"tru";
+    let want: Vec<(String, usize)> = [("1", 1), ("[2]", 5), (r#"{"a":3}"#, 13), (r#""x""#, 18), ("EOF while parsing a value at line 2 column 15", 18)]
+        .iter()
+        .map(|&(w, n)| (w.to_owned(), n))
+        .collect();
+    assert_eq!(offsets(StreamDeserializer::new(StrRead::new(input))), want);
+    assert_eq!(offsets(StreamDeserializer::new(SliceRead::new(input.as_bytes()))), want);
+    assert_eq!(offsets(StreamDeserializer::new(IoRead::new(OneByte(input.as_bytes())))), want);
+}
+
 // ---- Value ----------------------------------------------------------------
+
+/// The examples of RFC 6901, and pointers that name nothing.
+#[test]
+fn json_pointers_follow_rfc_6901() {
+    let mut doc = json!({
+        "foo": ["bar", "baz"], "": 0, "a/b": 1, "c%d": 2, "e^f": 3, "g|h": 4,
+        "i\\j": 5, "k\"l": 6, " ": 7, "m~n": 8
+    });
+    let found = [
+        ("/foo", json!(["bar", "baz"])),
+        ("/foo/0", json!("bar")),
+        ("/", json!(0)),
+        ("/a~1b", json!(1)),
+        ("/c%d", json!(2)),
+        ("/e^f", json!(3)),
+        ("/g|h", json!(4)),
+        ("/i\\j", json!(5)),
+        ("/k\"l", json!(6)),
+        ("/ ", json!(7)),
+        ("/m~0n", json!(8)),
+    ];
+    for (pointer, want) in found {
+        assert_eq!(doc.pointer(pointer), Some(&want), "{pointer}");
+    }
+    assert_eq!(doc.pointer(""), Some(&doc.clone()));
+    for missing in ["foo", "/foo/2", "/foo/01", "/foo/-", "/foo/+1", "/foo/0/x", "/m~2n", "/m~", "/nope"] {
+        assert_eq!(doc.pointer(missing), None, "{missing}");
+        assert!(doc.clone().pointer_mut(missing).is_none(), "{missing}");
+    }
+    doc.pointer_mut("/foo/1").unwrap().take();
+    assert_eq!(doc["foo"], json!(["bar", null]));
+}
+
 
 #[test]
 fn value_access_and_building() {

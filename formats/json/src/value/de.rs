@@ -201,7 +201,7 @@ pub fn from_value<T: for<'de> Deserialize<'de>>(value: Value) -> Result<T, Error
 }
 
 /// A `Value` is a deserializer of itself; nested values are read through
-/// [`ValueDeserializer`], which carries the stack limit of the outermost.
+/// `ValueDeserializer`, which carries the stack limit of the outermost.
 impl<'de> Deserializer<'de> for Value {
     type Error = Error;
 

@@ -3,7 +3,7 @@
 use std::fmt;
 use std::hash::{Hash, Hasher};
 
-use crate::map::Map;
+pub use crate::map::Map;
 
 mod de;
 mod index;
@@ -181,9 +181,44 @@ impl fmt::Debug for Number {
     }
 }
 
+/// `is_*` methods, one per kind.
+macro_rules! kind_tests {
+    ($($method:ident => $kind:pat,)*) => {$(
+        #[doc = concat!("Whether the value is `", stringify!($kind), "`.")]
+        pub fn $method(&self) -> bool {
+            matches!(self, $kind)
+        }
+    )*};
+}
+
 impl Value {
-    pub fn is_null(&self) -> bool {
-        matches!(self, Value::Null)
+    kind_tests! {
+        is_null => Value::Null,
+        is_boolean => Value::Bool(_),
+        is_number => Value::Number(_),
+        is_string => Value::String(_),
+        is_array => Value::Array(_),
+        is_object => Value::Object(_),
+    }
+
+    /// Whether the value is an integer that fits `u64`.
+    pub fn is_u64(&self) -> bool {
+        self.as_number().is_some_and(Number::is_u64)
+    }
+
+    /// Whether the value is an integer that fits `i64`.
+    pub fn is_i64(&self) -> bool {
+        self.as_number().is_some_and(Number::is_i64)
+    }
+
+    /// Whether the value is a number read or built as a float.
+    pub fn is_f64(&self) -> bool {
+        self.as_number().is_some_and(Number::is_f64)
+    }
+
+    /// `Some(())` for `null`.
+    pub fn as_null(&self) -> Option<()> {
+        self.is_null().then_some(())
     }
 
     pub fn as_bool(&self) -> Option<bool> {
@@ -312,6 +347,18 @@ impl From<&str> for Value {
     }
 }
 
+impl From<std::borrow::Cow<'_, str>> for Value {
+    fn from(s: std::borrow::Cow<'_, str>) -> Value {
+        Value::String(s.into_owned())
+    }
+}
+
+impl From<()> for Value {
+    fn from((): ()) -> Value {
+        Value::Null
+    }
+}
+
 impl From<Map> for Value {
     fn from(m: Map) -> Value {
         Value::Object(m)
@@ -321,6 +368,62 @@ impl From<Map> for Value {
 impl<T: Into<Value>> From<Vec<T>> for Value {
     fn from(v: Vec<T>) -> Value {
         Value::Array(v.into_iter().map(Into::into).collect())
+    }
+}
+
+impl<T: Clone + Into<Value>> From<&[T]> for Value {
+    fn from(v: &[T]) -> Value {
+        Value::Array(v.iter().cloned().map(Into::into).collect())
+    }
+}
+
+impl<T: Into<Value>, const N: usize> From<[T; N]> for Value {
+    fn from(v: [T; N]) -> Value {
+        Value::Array(v.into_iter().map(Into::into).collect())
+    }
+}
+
+/// An array of the items.
+///
+/// ```
+/// use tarvo_json::{json, Value};
+///
+/// let squares: Value = (1..4u64).map(|n| n * n).collect();
+/// assert_eq!(squares, json!([1, 4, 9]));
+/// ```
+impl<T: Into<Value>> FromIterator<T> for Value {
+    fn from_iter<I: IntoIterator<Item = T>>(iter: I) -> Value {
+        Value::Array(iter.into_iter().map(Into::into).collect())
+    }
+}
+
+/// An object of the pairs; a repeated key keeps its first place and takes
+/// the last value.
+///
+/// ```
+/// use tarvo_json::{json, Value};
+///
+/// let object: Value = [("b", 1), ("a", 2)].into_iter().collect();
+/// assert_eq!(object.to_string(), r#"{"b":1,"a":2}"#);
+/// ```
+impl<K: Into<String>, V: Into<Value>> FromIterator<(K, V)> for Value {
+    fn from_iter<I: IntoIterator<Item = (K, V)>>(iter: I) -> Value {
+        Value::Object(iter.into_iter().map(|(k, v)| (k.into(), v.into())).collect())
+    }
+}
+
+/// Parses JSON text, as [`from_str`](crate::from_str) does.
+///
+/// ```
+/// use tarvo_json::{json, Value};
+///
+/// let v: Value = r#"{"a": [1]}"#.parse().unwrap();
+/// assert_eq!(v, json!({"a": [1]}));
+/// ```
+impl std::str::FromStr for Value {
+    type Err = crate::Error;
+    fn from_str(s: &str) -> Result<Value, crate::Error> {
+        crate::from_str(s)
     }
 }
 
