@@ -18,6 +18,12 @@ const INDEX_FROM: usize = 12;
 /// A JSON object: string keys, [`Value`]s, in the order they were first
 /// inserted.
 ///
+/// Entries keep insertion order: iteration, `Display` and serializing give
+/// them in the order they were read or inserted, and inserting a key that
+/// is there already replaces its value in place. For sorted output, call
+/// [`sort_keys`](Map::sort_keys) (or [`Value::sort_all_objects`]) before
+/// writing. Equality and hashing ignore the order.
+///
 /// A `Map` is always a map from `String` to `Value`. The two parameters,
 /// which default to those, exist so that code naming the type the long way
 /// compiles as it is:
@@ -245,6 +251,24 @@ impl Map {
             Some(position) => Entry::Occupied(OccupiedEntry { map: self, position }),
             None => Entry::Vacant(VacantEntry { map: self, key }),
         }
+    }
+
+    /// Sorts the entries by key (by the bytes of the keys), for output in
+    /// key order.
+    ///
+    /// ```
+    /// use tarvo_json::{json, Value};
+    ///
+    /// let mut v = json!({"b": 1, "a": {"d": 2, "c": 3}});
+    /// v.as_object_mut().unwrap().sort_keys();
+    /// assert_eq!(v.to_string(), r#"{"a":{"d":2,"c":3},"b":1}"#);
+    /// v.sort_all_objects();
+    /// assert_eq!(v.to_string(), r#"{"a":{"c":3,"d":2},"b":1}"#);
+    /// ```
+    pub fn sort_keys(&mut self) {
+        // Keys are unique, so an unstable sort loses nothing.
+        self.entries.sort_unstable_by(|a, b| a.0.cmp(&b.0));
+        self.reindex();
     }
 
     /// Rebuilds the index after entries moved.

@@ -296,6 +296,22 @@ impl Value {
     pub fn take(&mut self) -> Value {
         std::mem::take(self)
     }
+
+    /// Sorts the keys of every object in the value, at any depth (see
+    /// [`Map::sort_keys`]).
+    pub fn sort_all_objects(&mut self) {
+        let mut pending = vec![self];
+        while let Some(v) = pending.pop() {
+            match v {
+                Value::Array(a) => pending.extend(a.iter_mut()),
+                Value::Object(m) => {
+                    m.sort_keys();
+                    pending.extend(m.values_mut());
+                }
+                _ => {}
+            }
+        }
+    }
 }
 
 impl From<bool> for Value {
