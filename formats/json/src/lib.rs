@@ -23,6 +23,9 @@ mod stack;
 pub mod value;
 mod write;
 
+#[doc(hidden)]
+pub use crate::macros::__private;
+
 pub use crate::de::{from_reader, from_slice, from_str, Deserializer, StreamDeserializer};
 pub use crate::error::{Category, Error, Position, Result};
 pub use crate::map::Map;

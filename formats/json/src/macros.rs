@@ -61,9 +61,47 @@ macro_rules! __json_value {
             object
         })
     };
-    ($e:expr) => {
-        $crate::to_value(&$e).expect("json!: the value cannot be represented")
-    };
+    ($e:expr) => {{
+        #[allow(unused_imports)]
+        use $crate::__private::{CopyValue as _, SerializeValue as _};
+        (&$e).__json_value()
+    }};
+}
+
+/// What `json!` does with an interpolated expression, chosen by method
+/// lookup on `&expr`: a `Value` or `Map` is cloned (which walks any depth
+/// and costs one copy), anything else goes through `to_value` (which would
+/// recurse once per level of a deep `Value`, and copy it through the data
+/// model). The expression is borrowed either way, so it stays usable.
+#[doc(hidden)]
+pub mod __private {
+    use crate::{Map, Value};
+
+    pub trait CopyValue {
+        fn __json_value(&self) -> Value;
+    }
+
+    impl CopyValue for Value {
+        fn __json_value(&self) -> Value {
+            self.clone()
+        }
+    }
+
+    impl CopyValue for Map {
+        fn __json_value(&self) -> Value {
+            Value::Object(self.clone())
+        }
+    }
+
+    pub trait SerializeValue {
+        fn __json_value(&self) -> Value;
+    }
+
+    impl<T: ?Sized + tarvo::Serialize> SerializeValue for &T {
+        fn __json_value(&self) -> Value {
+            crate::to_value(*self).expect("json!: the value cannot be represented")
+        }
+    }
 }
 
 // Arrays: collect the tokens of one element until a comma, then convert it.

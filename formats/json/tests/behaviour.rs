@@ -1030,6 +1030,10 @@ fn deep_values_do_not_overflow_the_stack() {
     let deep = deep_value(LEVELS, json!(0));
     let copy = deep.clone();
     assert!(copy == deep);
+    // `json!` copies an interpolated Value (or Map) instead of serializing
+    // it, and leaves it usable.
+    let wrapped = json!({"inner": deep, "list": [deep["a"], tarvo_json::Map::new()]});
+    assert!(wrapped["inner"] == deep && wrapped["list"] == json!([null, {}]));
     assert!(deep_value(LEVELS, json!(1)) != deep);
     assert_eq!(hash_of(&copy), hash_of(&deep));
     drop(copy);
