@@ -227,15 +227,23 @@ impl<'de> Deserializer<'de> for Value {
     }
 
     fn deserialize_ignored_any<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, Error> {
-        drop(self);
-        visitor.visit_unit()
+        ValueDeserializer::outermost(self).deserialize_ignored_any(visitor)
     }
 
-    tarvo::forward_to_deserialize_any! {
-        bool i8 i16 i32 i64 i128 u8 u16 u32 u64 u128 f32 f64 char str string
-        bytes byte_buf unit unit_struct seq tuple tuple_struct map struct identifier
-    }
+    forward_kinds_held!();
 }
+
+/// The requests that both deserializers of values answer with whatever the
+/// value holds.
+macro_rules! forward_kinds_held {
+    () => {
+        tarvo::forward_to_deserialize_any! {
+            bool i8 i16 i32 i64 i128 u8 u16 u32 u64 u128 f32 f64 char str string
+            bytes byte_buf unit unit_struct seq tuple tuple_struct map struct identifier
+        }
+    };
+}
+use forward_kinds_held;
 
 /// A value being read, with the stack position of the outermost one.
 struct ValueDeserializer {
@@ -322,10 +330,7 @@ impl<'de> Deserializer<'de> for ValueDeserializer {
         visitor.visit_unit()
     }
 
-    tarvo::forward_to_deserialize_any! {
-        bool i8 i16 i32 i64 i128 u8 u16 u32 u64 u128 f32 f64 char str string
-        bytes byte_buf unit unit_struct seq tuple tuple_struct map struct identifier
-    }
+    forward_kinds_held!();
 }
 
 fn visit_array<'de, V: Visitor<'de>>(mut a: Vec<Value>, visitor: V, limit: StackLimit) -> Result<V::Value, Error> {

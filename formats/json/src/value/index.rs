@@ -146,6 +146,24 @@ fn pointer_position(token: &str) -> Option<usize> {
     token.parse().ok()
 }
 
+/// Walks `$value` along `$pointer`, one reference token at a time, looking
+/// each up with `$get` (`get` or `get_mut`).
+macro_rules! follow_pointer {
+    ($value:expr, $pointer:expr, $get:ident) => {{
+        if $pointer.is_empty() {
+            return Some($value);
+        }
+        $pointer.strip_prefix('/')?.split('/').try_fold($value, |at, token| {
+            let key = pointer_token(token)?;
+            match at {
+                Value::Object(m) => m.$get(key.as_ref()),
+                Value::Array(a) => a.$get(pointer_position(&key)?),
+                _ => None,
+            }
+        })
+    }};
+}
+
 impl Value {
     /// The value a JSON Pointer (RFC 6901) names: `""` is the whole value,
     /// `"/a/0"` the first element of the array under key `a`; `~1` in a
@@ -162,17 +180,7 @@ impl Value {
     /// assert_eq!(v.pointer("a~1b"), None);
     /// ```
     pub fn pointer(&self, pointer: &str) -> Option<&Value> {
-        if pointer.is_empty() {
-            return Some(self);
-        }
-        pointer.strip_prefix('/')?.split('/').try_fold(self, |at, token| {
-            let key = pointer_token(token)?;
-            match at {
-                Value::Object(m) => m.get(key.as_ref()),
-                Value::Array(a) => a.get(pointer_position(&key)?),
-                _ => None,
-            }
-        })
+        follow_pointer!(self, pointer, get)
     }
 
     /// The value a JSON Pointer names, to change it in place; see
@@ -186,16 +194,6 @@ impl Value {
     /// assert_eq!(v, json!({"a": [1, "two"]}));
     /// ```
     pub fn pointer_mut(&mut self, pointer: &str) -> Option<&mut Value> {
-        if pointer.is_empty() {
-            return Some(self);
-        }
-        pointer.strip_prefix('/')?.split('/').try_fold(self, |at, token| {
-            let key = pointer_token(token)?;
-            match at {
-                Value::Object(m) => m.get_mut(key.as_ref()),
-                Value::Array(a) => a.get_mut(pointer_position(&key)?),
-                _ => None,
-            }
-        })
+        follow_pointer!(self, pointer, get_mut)
     }
 }
