@@ -190,16 +190,17 @@ impl Map {
         self.index = None;
     }
 
-    /// A map of entries whose keys are known to differ.
-    pub(crate) fn from_unique_entries(entries: Vec<(String, Value)>) -> Map {
-        let index = (entries.len() > INDEX_FROM).then(|| Box::new(Index::build(&entries)));
-        Map { entries, index, names: PhantomData }
+    /// A map of `entries`, which have the keys of this map in the same
+    /// order (a copy being made), so its index serves them too.
+    pub(crate) fn with_entries_like(&self, entries: Vec<(String, Value)>) -> Map {
+        debug_assert!(entries.len() == self.entries.len());
+        Map { entries, index: self.index.clone(), names: PhantomData }
     }
 
-    /// Takes every value out, leaving the map empty.
-    pub(crate) fn drain_values(&mut self) -> impl Iterator<Item = Value> + '_ {
+    /// Takes every entry out, leaving the map empty.
+    pub(crate) fn take_entries(&mut self) -> Vec<(String, Value)> {
         self.index = None;
-        self.entries.drain(..).map(|(_, v)| v)
+        std::mem::take(&mut self.entries)
     }
 
     pub fn iter(&self) -> Iter<'_> {
@@ -421,7 +422,7 @@ impl Clone for Map {
 /// dropping a deep value does not recurse once per level.
 impl<K, V> Drop for Map<K, V> {
     fn drop(&mut self) {
-        crate::value::walk::dismantle(self.entries.iter_mut().map(|(_, v)| v));
+        crate::value::walk::drop_nested(self.entries.iter_mut().map(|(_, v)| v));
     }
 }
 

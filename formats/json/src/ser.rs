@@ -17,7 +17,7 @@ use std::io::{self, Write};
 use tarvo::ser::{self, Impossible, Serialize};
 
 use crate::error::{Error, ErrorCode, Result};
-use crate::stack::{Nesting, DEFAULT_STACK_BUDGET};
+use crate::stack::{Nesting, Open, DEFAULT_STACK_BUDGET};
 use crate::value::raw;
 use crate::write as w;
 pub use crate::write::{CompactFormatter, Formatter, PrettyFormatter};
@@ -190,9 +190,10 @@ impl<'a, W: Write, F: Formatter> ser::Serializer for &'a mut Serializer<W, F> {
         value: &T,
     ) -> Result<()> {
         // The compound stands for the `{"variant": ...}` around the value.
-        let level = Compound::open(self, false)?;
+        let mut level = Compound::open(self, false)?;
         level.ser.begin_variant(variant)?;
-        value.serialize(&mut *level.ser)?;
+        level.value_of(value)?;
+        level.ser.nesting.restore(level.outer);
         level.ser.formatter.end_object(&mut level.ser.writer, false).map_err(io_err)
     }
     fn serialize_seq(self, _len: Option<usize>) -> Result<Compound<'a, W, F>> {
@@ -292,31 +293,43 @@ pub struct Compound<'a, W, F> {
     first: bool,
     /// Wrapped in `{"variant": ... }`, which `end` closes too.
     variant: bool,
-}
-
-/// Leaves the level the compound entered, also when writing it failed.
-impl<W, F> Drop for Compound<'_, W, F> {
-    fn drop(&mut self) {
-        self.ser.nesting.leave_compound();
-    }
+    /// The levels open around this one.
+    outer: Open,
 }
 
 impl<'a, W: Write, F: Formatter> Compound<'a, W, F> {
     /// Enters one level of nesting, or fails if the stack budget is spent.
+    /// `end` leaves it, and so does a failure inside, whose levels are never
+    /// ended. (A `Drop` impl would cover every case but slows the writing
+    /// of small objects by a seventh; what it would catch beyond these, a
+    /// `Serialize` impl failing on its own at the outermost level, is
+    /// healed when the next value starts, see `Nesting::enter`.)
     fn open(ser: &'a mut Serializer<W, F>, variant: bool) -> Result<Self> {
+        let outer = ser.nesting.snapshot();
         if !ser.nesting.enter_compound() {
             return Err(too_deep());
         }
-        Ok(Compound { ser, first: true, variant })
+        Ok(Compound { ser, first: true, variant, outer })
+    }
+
+    /// Writes a nested value; if that fails, this level and those inside
+    /// are closed.
+    fn value_of<T: ?Sized + Serialize>(&mut self, value: &T) -> Result<()> {
+        let result = value.serialize(&mut *self.ser);
+        if result.is_err() {
+            self.ser.nesting.restore(self.outer);
+        }
+        result
     }
 
     fn element<T: ?Sized + Serialize>(&mut self, value: &T) -> Result<()> {
         self.ser.formatter.begin_array_value(&mut self.ser.writer, self.first).map_err(io_err)?;
         self.first = false;
-        value.serialize(&mut *self.ser)
+        self.value_of(value)
     }
 
     fn end_array(self) -> Result<()> {
+        self.ser.nesting.restore(self.outer);
         self.ser.formatter.end_array(&mut self.ser.writer, self.first).map_err(io_err)?;
         if self.variant {
             self.ser.formatter.end_object(&mut self.ser.writer, false).map_err(io_err)?;
@@ -339,10 +352,11 @@ impl<'a, W: Write, F: Formatter> Compound<'a, W, F> {
 
     fn value<T: ?Sized + Serialize>(&mut self, value: &T) -> Result<()> {
         self.ser.formatter.begin_object_value(&mut self.ser.writer).map_err(io_err)?;
-        value.serialize(&mut *self.ser)
+        self.value_of(value)
     }
 
     fn end_object(self) -> Result<()> {
+        self.ser.nesting.restore(self.outer);
         self.ser.formatter.end_object(&mut self.ser.writer, self.first).map_err(io_err)?;
         if self.variant {
             self.ser.formatter.end_object(&mut self.ser.writer, false).map_err(io_err)?;

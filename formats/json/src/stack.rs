@@ -18,7 +18,7 @@ pub(crate) const DEFAULT_STACK_BUDGET: usize = 1 << 20;
 #[inline(always)]
 fn stack_address() -> usize {
     let marker = 0u8;
-    std::hint::black_box(&marker) as *const u8 as usize
+    &marker as *const u8 as usize
 }
 
 /// The stack position of an outermost level, for recursion that passes its
@@ -72,11 +72,17 @@ impl Nesting {
     /// as deep as they like. False when the stack budget is spent.
     #[inline(always)]
     pub(crate) fn enter(&mut self) -> bool {
-        if self.levels == 0 {
-            // Measured afresh for each outermost value, so that a reader or
-            // writer may move between threads between values.
-            self.limit = StackLimit::here(self.limit.budget);
-        } else if !self.limit.allows() {
+        let here = stack_address();
+        // Measured afresh for each outermost value, so that a reader or
+        // writer may move between threads between values. A level is never
+        // above the outermost one (the stack grows down), so a position
+        // above it means the count is left over from a value whose reading
+        // or writing failed half-way: it starts afresh too.
+        if self.levels == 0 || here > self.limit.base {
+            self.limit.base = here;
+            self.levels = 0;
+            self.depth = 0;
+        } else if self.limit.base - here > self.limit.budget {
             return false;
         }
         self.levels += 1;
@@ -104,4 +110,25 @@ impl Nesting {
         self.depth -= 1;
         self.leave();
     }
+
+    /// The open levels, to return to with `restore`.
+    #[inline(always)]
+    pub(crate) fn snapshot(&self) -> Open {
+        Open { depth: self.depth, levels: self.levels }
+    }
+
+    /// Returns to the levels of `open`, closing any opened since: for
+    /// levels whose closing call never comes because writing failed.
+    #[inline(always)]
+    pub(crate) fn restore(&mut self, open: Open) {
+        self.depth = open.depth;
+        self.levels = open.levels;
+    }
+}
+
+/// The open levels of a [`Nesting`] at one moment.
+#[derive(Clone, Copy)]
+pub(crate) struct Open {
+    depth: usize,
+    levels: usize,
 }

@@ -913,8 +913,8 @@ fn raw_values_keep_their_text() {
 
     // As a map key only a raw string will do.
     assert_eq!(to_string(&RawKeyed("\"k\"")).unwrap(), r#"{"k":1}"#);
-    assert_eq!(to_value(&RawKeyed("\"k\"")).unwrap(), json!({"k": 1}));
-    for result in [to_string(&RawKeyed("7")).map(drop), to_value(&RawKeyed("[]")).map(drop)] {
+    assert_eq!(to_value(RawKeyed("\"k\"")).unwrap(), json!({"k": 1}));
+    for result in [to_string(&RawKeyed("7")).map(drop), to_value(RawKeyed("[]")).map(drop)] {
         assert_eq!(result.unwrap_err().to_string(), "key must be a string");
     }
     let errors = [
@@ -966,6 +966,47 @@ fn values_hash_as_they_compare() {
     let numbers: std::collections::HashSet<tarvo_json::Number> =
         [json!(0.0), json!(-0.0), json!(0)].iter().filter_map(|v| v.as_number().copied()).collect();
     assert_eq!(numbers.len(), 2);
+}
+
+/// A stream that fails once, after taking `ok` bytes.
+struct FailsOnce {
+    ok: usize,
+    failed: bool,
+    taken: Vec<u8>,
+}
+
+impl std::io::Write for FailsOnce {
+    fn write(&mut self, buf: &[u8]) -> std::io::Result<usize> {
+        if !self.failed && self.taken.len() + buf.len() > self.ok {
+            self.failed = true;
+            return Err(std::io::Error::other("the pipe broke"));
+        }
+        self.taken.extend_from_slice(buf);
+        Ok(buf.len())
+    }
+    fn flush(&mut self) -> std::io::Result<()> {
+        Ok(())
+    }
+}
+
+/// Nesting measures the stack from the outermost value; a value whose
+/// writing failed half-way must not leave its levels counted, or the next
+/// value (here on another thread, whose stack lies elsewhere) would be
+/// measured from the wrong place.
+#[test]
+fn a_failed_value_leaves_the_serializer_usable() {
+    let mut ser = tarvo_json::Serializer::new(FailsOnce { ok: 4, failed: false, taken: Vec::new() });
+    let e = json!([[[[[1]]]]]).serialize(&mut ser).unwrap_err();
+    assert!(e.is_io(), "{e}");
+    let ser = std::thread::scope(|s| {
+        s.spawn(move || {
+            deep_value(200, json!(2)).serialize(&mut ser).unwrap();
+            ser
+        })
+        .join()
+        .unwrap()
+    });
+    assert!(ser.into_inner().taken.ends_with(deep_value(200, json!(2)).to_string().as_bytes()));
 }
 
 /// `[{"a": [{"a": ... leaf ...}]}]`, `levels` arrays and objects deep,

@@ -264,7 +264,7 @@ fn descend<'v>(limit: StackLimit, held: impl Iterator<Item = &'v mut Value>) -> 
     if limit.allows() {
         return Ok(());
     }
-    super::walk::dismantle(held);
+    held.for_each(|v| super::walk::dismantle(std::mem::take(v)));
     Err(Error::code(ErrorCode::RecursionLimitExceeded))
 }
 

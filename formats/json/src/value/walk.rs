@@ -2,6 +2,11 @@
 //! still to visit in a vector of their own instead of recursing: a `Value`
 //! built in code can nest a hundred thousand levels deep, and one call
 //! level per nesting level would overflow the stack long before that.
+//!
+//! Cloning, comparing and dropping recurse plainly over the first
+//! `PLAIN_DEPTH` levels, where nearly every document ends, and walk
+//! iteratively only below: plain recursion is about twice as fast, and
+//! that many levels take a few kilobytes of stack.
 
 use std::fmt;
 use std::hash::{DefaultHasher, Hash, Hasher};
@@ -11,13 +16,44 @@ use super::Value;
 use crate::map::{self, Map};
 use crate::write::{self as w, Formatter};
 
-/// A copy of `value`, built bottom-up.
+/// How many levels the operations here go down by plain recursion.
+const PLAIN_DEPTH: usize = 32;
+
+/// A copy of a scalar; `None` for an array or object.
+fn copy_scalar(value: &Value) -> Option<Value> {
+    match value {
+        Value::Null => Some(Value::Null),
+        Value::Bool(b) => Some(Value::Bool(*b)),
+        Value::Number(n) => Some(Value::Number(*n)),
+        Value::String(s) => Some(Value::String(s.clone())),
+        Value::Array(_) | Value::Object(_) => None,
+    }
+}
+
+/// A copy of `value`.
 pub(super) fn clone(value: &Value) -> Value {
+    clone_within(value, 0)
+}
+
+fn clone_within(value: &Value, depth: usize) -> Value {
+    match value {
+        Value::Array(a) if depth < PLAIN_DEPTH => Value::Array(a.iter().map(|v| clone_within(v, depth + 1)).collect()),
+        Value::Object(m) if depth < PLAIN_DEPTH => {
+            let entries = m.iter().map(|(k, v)| (k.clone(), clone_within(v, depth + 1))).collect();
+            Value::Object(m.with_entries_like(entries))
+        }
+        Value::Array(_) | Value::Object(_) => clone_iteratively(value),
+        scalar => copy_scalar(scalar).expect("a scalar"),
+    }
+}
+
+/// A copy of `value`, built bottom-up.
+fn clone_iteratively(value: &Value) -> Value {
     /// An array or object being copied: what is left to copy and the copy
     /// so far.
     enum Copying<'a> {
         Array(std::slice::Iter<'a, Value>, Vec<Value>),
-        Object(map::Iter<'a>, Vec<(String, Value)>, &'a str),
+        Object(&'a Map, map::Iter<'a>, Vec<(String, Value)>, &'a str),
     }
     let mut open: Vec<Copying> = Vec::new();
     let mut next = value;
@@ -28,13 +64,10 @@ pub(super) fn clone(value: &Value) -> Value {
                 None
             }
             Value::Object(m) => {
-                open.push(Copying::Object(m.iter(), Vec::with_capacity(m.len()), ""));
+                open.push(Copying::Object(m, m.iter(), Vec::with_capacity(m.len()), ""));
                 None
             }
-            Value::Null => Some(Value::Null),
-            Value::Bool(b) => Some(Value::Bool(*b)),
-            Value::Number(n) => Some(Value::Number(*n)),
-            Value::String(s) => Some(Value::String(s.clone())),
+            scalar => copy_scalar(scalar),
         };
         // Hand finished copies to the level above until one has more to
         // copy.
@@ -48,7 +81,7 @@ pub(super) fn clone(value: &Value) -> Value {
                     to.extend(done.take());
                     from.next()
                 }
-                Copying::Object(from, to, key) => {
+                Copying::Object(_, from, to, key) => {
                     if let Some(v) = done.take() {
                         to.push(((*key).to_owned(), v));
                     }
@@ -63,7 +96,7 @@ pub(super) fn clone(value: &Value) -> Value {
             }
             done = Some(match open.pop() {
                 Some(Copying::Array(_, to)) => Value::Array(to),
-                Some(Copying::Object(_, to, _)) => Value::Object(Map::from_unique_entries(to)),
+                Some(Copying::Object(source, _, to, _)) => Value::Object(source.with_entries_like(to)),
                 None => unreachable!("a level was open"),
             });
         };
@@ -74,6 +107,25 @@ pub(super) fn clone(value: &Value) -> Value {
 /// element by element, objects with the same keys holding equal values in
 /// any order.
 pub(super) fn equal(a: &Value, b: &Value) -> bool {
+    equal_within(a, b, 0)
+}
+
+fn equal_within(a: &Value, b: &Value, depth: usize) -> bool {
+    if depth >= PLAIN_DEPTH {
+        return equal_iteratively(a, b);
+    }
+    match (a, b) {
+        (Value::Array(x), Value::Array(y)) => {
+            x.len() == y.len() && x.iter().zip(y).all(|(v, w)| equal_within(v, w, depth + 1))
+        }
+        (Value::Object(x), Value::Object(y)) => {
+            x.len() == y.len() && x.iter().all(|(k, v)| y.get(k.as_str()).is_some_and(|w| equal_within(v, w, depth + 1)))
+        }
+        _ => equal_iteratively(a, b),
+    }
+}
+
+fn equal_iteratively(a: &Value, b: &Value) -> bool {
     let mut pending: Vec<(&Value, &Value)> = Vec::new();
     let (mut a, mut b) = (a, b);
     loop {
@@ -185,17 +237,48 @@ pub(crate) fn object_digest(len: usize, entries_sum: u64) -> u64 {
     h.finish()
 }
 
-/// Takes apart the arrays and objects among `values`, level by level, so
-/// that what is left to drop holds nothing nested. Used by `Map`'s `Drop`:
-/// the drop glue of a `Value` recurses once per level.
-pub(crate) fn dismantle<'a>(values: impl Iterator<Item = &'a mut Value>) {
+/// Empties the arrays and objects among an object's values. Used by
+/// `Map`'s `Drop`, since the drop glue of a `Value` recurses once per
+/// level: what is left for the glue is at most one level deep. Below
+/// `PLAIN_DEPTH` levels the rest is taken apart iteratively.
+pub(crate) fn drop_nested<'a>(values: impl Iterator<Item = &'a mut Value>) {
+    values.for_each(|v| drop_within(v, 1));
+}
+
+/// Frees what an array or object holds in place, leaving `Null`; leaves a
+/// scalar alone.
+#[inline]
+fn drop_within(value: &mut Value, depth: usize) {
+    if !matches!(value, Value::Array(_) | Value::Object(_)) {
+        return;
+    }
+    if depth >= PLAIN_DEPTH {
+        return dismantle(std::mem::take(value));
+    }
+    match value {
+        Value::Array(a) => a.iter_mut().for_each(|v| drop_within(v, depth + 1)),
+        Value::Object(m) => {
+            m.values_mut().for_each(|v| drop_within(v, depth + 1));
+            // Dropped here, so that the map's own `Drop` finds it empty
+            // instead of looking through it again.
+            drop(m.take_entries());
+        }
+        _ => {}
+    }
+    // Its elements are scalars or `Null` now: this drop does not recurse.
+    *value = Value::Null;
+}
+
+/// Takes `value` apart level by level, so that what is left to drop holds
+/// nothing nested.
+pub(crate) fn dismantle(value: Value) {
     let nested = |v: &Value| matches!(v, Value::Array(a) if !a.is_empty())
         || matches!(v, Value::Object(m) if !m.is_empty());
-    let mut pending: Vec<Value> = values.filter(|v| nested(v)).map(std::mem::take).collect();
+    let mut pending = vec![value];
     while let Some(mut v) = pending.pop() {
         match &mut v {
             Value::Array(a) => pending.extend(a.drain(..).filter(|v| nested(v))),
-            Value::Object(m) => pending.extend(m.drain_values().filter(|v| nested(v))),
+            Value::Object(m) => pending.extend(m.take_entries().into_iter().map(|(_, v)| v).filter(|v| nested(v))),
             _ => {}
         }
         // `v` now holds nothing nested and drops without recursing.
