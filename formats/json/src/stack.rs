@@ -98,7 +98,12 @@ impl Nesting {
     /// the stack budget is spent.
     #[inline(always)]
     pub(crate) fn enter_compound(&mut self) -> bool {
-        if self.depth >= self.max_depth || !self.enter() {
+        // `enter` first, since it may find the count left over and reset it.
+        if !self.enter() {
+            return false;
+        }
+        if self.depth >= self.max_depth {
+            self.leave();
             return false;
         }
         self.depth += 1;
