@@ -306,7 +306,9 @@ impl<'a, W: Write, F: Formatter> Compound<'a, W, F> {
     /// healed when the next value starts, see `Nesting::enter`.)
     fn open(ser: &'a mut Serializer<W, F>, variant: bool) -> Result<Self> {
         let outer = ser.nesting.snapshot();
-        if !ser.nesting.enter_compound() {
+        // Writing has no limit on the depth, only the stack check, which
+        // treats every level alike.
+        if !ser.nesting.enter() {
             return Err(too_deep());
         }
         Ok(Compound { ser, first: true, variant, outer })
