@@ -1046,7 +1046,7 @@ impl<'de, R: Read<'de>, T: Deserialize<'de>> Iterator for StreamDeserializer<'de
                 return Some(Err(e));
             }
         };
-        let result = T::deserialize(&mut self.de).and_then(|value| {
+        let result = T::deserialize(&mut self.de).map_err(|e| self.de.fix(e)).and_then(|value| {
             // Values that do not end in a delimiter must be followed by one
             // or by whitespace, so that `1 2` is two values but `1true` is
             // not accepted as two.
@@ -1068,7 +1068,9 @@ impl<'de, R: Read<'de>, T: Deserialize<'de>> Iterator for StreamDeserializer<'de
 
 fn from_trait<'de, R: Read<'de>, T: Deserialize<'de>>(read: R) -> Result<T> {
     let mut de = Deserializer::new(read);
-    let value = T::deserialize(&mut de)?;
+    // An impl may fail after its value was read (a conversion, say): the
+    // error then points just past that value.
+    let value = T::deserialize(&mut de).map_err(|e| de.fix(e))?;
     de.end()?;
     Ok(value)
 }
