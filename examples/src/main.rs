@@ -1,45 +1,84 @@
-//! Derives `Serialize` on a few types and shows, for each value, the calls its derived impl
-//! makes on a serializer and the JSON text those calls become.
+//! Derives `Serialize` and `Deserialize` on a small service configuration, writes a value to
+//! JSON and reads it back, reads a hand-written document that leaves fields out and uses an
+//! alias, and shows what a bad document is told. The calls a derived impl makes on a
+//! serializer are shown for one value too.
 
 mod trace;
 
-use tarvo::Serialize;
+use std::collections::BTreeMap;
 
-/// A unit struct: serialized by its name alone.
-#[derive(Serialize)]
-struct Ping;
+use tarvo::{Deserialize, Serialize};
 
-/// A newtype struct: its name around the one value.
-#[derive(Serialize)]
-struct Meters(f64);
+/// The configuration of one service, as a configuration file holds it.
+#[derive(Serialize, Deserialize, Debug, PartialEq)]
+#[tarvo(rename_all = "camelCase", deny_unknown_fields)]
+struct Service<'a> {
+    /// Borrowed from the document when it can be.
+    name: &'a str,
+    /// Older files call it `listen`.
+    #[tarvo(alias = "listen")]
+    listen_port: u16,
+    /// Absent means no retries; not written while it is zero.
+    #[tarvo(default, skip_serializing_if = "is_zero")]
+    retries: u8,
+    #[tarvo(default = "Timeouts::standard")]
+    timeouts: Timeouts,
+    #[tarvo(default)]
+    labels: BTreeMap<String, String>,
+}
 
-/// A newtype struct borrowing its contents.
-#[derive(Serialize)]
-struct Label<'a>(&'a str);
+/// Milliseconds, read as a pair `[connect, request]`.
+#[derive(Serialize, Deserialize, Debug, PartialEq)]
+struct Timeouts(u32, u32);
 
-/// Newtype structs nest like any other value.
-#[derive(Serialize)]
-struct Distances(Vec<Meters>);
-
-fn show<T: Serialize>(what: &str, value: &T) {
-    println!("{what}");
-    match trace::trace(value) {
-        Ok(calls) => {
-            for line in calls.lines() {
-                println!("    {line}");
-            }
-        }
-        Err(e) => println!("    serializer error: {e}"),
-    }
-    match tarvo_json::to_string(value) {
-        Ok(json) => println!("  JSON: {json}\n"),
-        Err(e) => println!("  JSON error: {e}\n"),
+impl Timeouts {
+    fn standard() -> Timeouts {
+        Timeouts(500, 30_000)
     }
 }
 
+fn is_zero(n: &u8) -> bool {
+    *n == 0
+}
+
 fn main() {
-    show("Ping", &Ping);
-    show("Meters(1.5)", &Meters(1.5));
-    show("Label(\"tarvo\")", &Label("tarvo"));
-    show("Distances(vec![Meters(1.0), Meters(2.5)])", &Distances(vec![Meters(1.0), Meters(2.5)]));
+    let service = Service {
+        name: "search",
+        listen_port: 8080,
+        retries: 0,
+        timeouts: Timeouts(250, 5_000),
+        labels: BTreeMap::from([("team".to_string(), "core".to_string())]),
+    };
+
+    println!("The calls the derived Serialize makes for the timeouts:");
+    match trace::trace(&service.timeouts) {
+        Ok(calls) => calls.lines().for_each(|line| println!("    {line}")),
+        Err(e) => println!("    serializer error: {e}"),
+    }
+
+    let text = tarvo_json::to_string_pretty(&service).expect("a service is written");
+    println!("\nWritten to JSON:\n{text}");
+    let back: Service = tarvo_json::from_str(&text).expect("what was written reads back");
+    println!("\nRead back: {}", if back == service { "the same value" } else { "a DIFFERENT value" });
+
+    let hand_written = r#"{ "name": "billing", "listen": 9000 }"#;
+    match tarvo_json::from_str::<Service>(hand_written) {
+        Ok(service) => println!("\nFrom {hand_written}:\n    {service:?}"),
+        Err(e) => println!("\nFrom {hand_written}:\n    error: {e}"),
+    }
+
+    println!("\nBad documents:");
+    let bad = [
+        "{\n  \"name\": \"search\",\n  \"listenPort\": \"8080\"\n}",
+        r#"{ "name": "search" }"#,
+        r#"{ "name": "search", "listenPort": 80, "timeout": [1, 2] }"#,
+        r#"{ "name": "search", "listenPort": 80, "timeouts": [1] }"#,
+        r#"{ "name": "a\"b", "listenPort": 80 }"#,
+    ];
+    for document in bad {
+        match tarvo_json::from_str::<Service>(document) {
+            Ok(service) => println!("    {document}\n    read as {service:?}"),
+            Err(e) => println!("    {}\n      -> {e}", document.replace('\n', "\n    ")),
+        }
+    }
 }

@@ -1,6 +1,15 @@
-// Expansion time of large items: a struct with N fields and an enum with N variants, from
-// tokens to the finished Serialize impl (parse, model, checks, bounds, body, wrapper). The
-// complexity fit shows whether the cost grows linearly with N.
+// Expansion time of large items, from tokens to the finished impl (parse, model, checks,
+// bounds, body, wrapper): a struct with N fields for both derives, an enum with N variants
+// for Serialize. The complexity fit shows whether the cost grows linearly with N.
+//
+// Instruction counts of one expansion, which do not depend on the machine's load, come from
+// callgrind counting only inside `tarvo::expand` during a single iteration (one command):
+//
+//   valgrind --tool=callgrind --toggle-collect='tarvo::expand(*' --callgrind-out-file=/dev/null \
+//       build/bench/core_bench --benchmark_filter='^BM_DeserializeStructFields/1000$' --benchmark_min_time=0
+//
+// ("Collected" in its summary), with 10000 for the larger item and BM_StructFields for the
+// Serialize figures.
 #include <benchmark/benchmark.h>
 
 #include <stdexcept>
@@ -30,6 +39,19 @@ std::string struct_source(int64_t fields) {
 }
 
 // Unit, newtype, tuple and struct variants in turn.
+// Every fourth field has a rename, every fourth a default and every fourth an alias, and
+// every field a type that mentions the parameter.
+std::string deserialize_struct_source(int64_t fields) {
+    std::string text = "struct Big<T> {\n";
+    for (int64_t i = 0; i < fields; ++i) {
+        if (i % 4 == 1) text += "#[tarvo(rename = \"renamed" + std::to_string(i) + "\")]\n";
+        if (i % 4 == 2) text += "#[tarvo(default)]\n";
+        if (i % 4 == 3) text += "#[tarvo(alias = \"alias" + std::to_string(i) + "\")]\n";
+        text += "field" + std::to_string(i) + ": Option<Vec<T>>,\n";
+    }
+    return text + "}\n";
+}
+
 std::string enum_source(int64_t variants) {
     std::string text = "enum Big<T> {\n";
     for (int64_t i = 0; i < variants; ++i) {
@@ -44,11 +66,11 @@ std::string enum_source(int64_t variants) {
     return text + "}\n";
 }
 
-void expand(benchmark::State& state, const std::string& source) {
+void expand(benchmark::State& state, tarvo::Derive derive, const std::string& source) {
     const tarvo::tokens::TokenStream input = lex(source);
     size_t output_size = 0;
     for (auto _ : state) {
-        auto result = tarvo::expand(tarvo::Derive::Serialize, input);
+        auto result = tarvo::expand(derive, input);
         auto* tokens = std::get_if<tarvo::tokens::TokenStream>(&result);
         if (!tokens) {
             state.SkipWithError("the item has errors");
@@ -61,10 +83,18 @@ void expand(benchmark::State& state, const std::string& source) {
     state.counters["output_trees"] = static_cast<double>(output_size);
 }
 
-void BM_StructFields(benchmark::State& state) { expand(state, struct_source(state.range(0))); }
-void BM_EnumVariants(benchmark::State& state) { expand(state, enum_source(state.range(0))); }
+void BM_StructFields(benchmark::State& state) {
+    expand(state, tarvo::Derive::Serialize, struct_source(state.range(0)));
+}
+void BM_EnumVariants(benchmark::State& state) {
+    expand(state, tarvo::Derive::Serialize, enum_source(state.range(0)));
+}
+void BM_DeserializeStructFields(benchmark::State& state) {
+    expand(state, tarvo::Derive::Deserialize, deserialize_struct_source(state.range(0)));
+}
 
 BENCHMARK(BM_StructFields)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_DeserializeStructFields)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_EnumVariants)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include "bound.hpp"
 #include "internals/ast.hpp"
-#include "ser/frame.hpp"
+#include "ser/parameters.hpp"
 #include "syntax/items.hpp"
 #include "syntax/split_generics.hpp"
 #include "syntax_support.hpp"

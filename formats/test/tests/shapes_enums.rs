@@ -1,5 +1,5 @@
 //! Hand-written impls in the shape the derives generate for enums in the
-//! four representations, driving the runtime helpers those shapes call:
+//! four representations (the payload struct `Inner` is derived), driving the runtime helpers those shapes call:
 //! the buffered `Content` with its deserializers, the tag visitors, the
 //! unit visitors, `serialize_tagged_newtype` and the adjacent tag pieces.
 
@@ -7,6 +7,7 @@
 #![allow(clippy::redundant_static_lifetimes, clippy::identity_op)]
 
 use tarvo as _tarvo;
+use tarvo::{Deserialize, Serialize};
 use tarvo_test::{
     assert_de_tokens, assert_de_tokens_error, assert_ser_tokens_error, assert_tokens, Token,
 };
@@ -174,39 +175,9 @@ const XFIELDS: &[&str] = &["x"];
 // ---------------------------------------------------------------------------
 // A plain struct, the payload of newtype variants below.
 
-#[derive(Debug, PartialEq)]
+#[derive(Serialize, Deserialize, Debug, PartialEq)]
 struct Inner {
     x: u8,
-}
-
-impl _tarvo::Serialize for Inner {
-    fn serialize<__S>(&self, __serializer: __S) -> _tarvo::__private::Result<__S::Ok, __S::Error>
-    where
-        __S: _tarvo::Serializer,
-    {
-        let mut __tarvo_state =
-            _tarvo::Serializer::serialize_struct(__serializer, "Inner", false as usize + 1)?;
-        _tarvo::ser::SerializeStruct::serialize_field(&mut __tarvo_state, "x", &self.x)?;
-        _tarvo::ser::SerializeStruct::end(__tarvo_state)
-    }
-}
-
-impl<'de> _tarvo::Deserialize<'de> for Inner {
-    fn deserialize<__D>(__deserializer: __D) -> _tarvo::__private::Result<Self, __D::Error>
-    where
-        __D: _tarvo::Deserializer<'de>,
-    {
-        x_struct_visitor!(Inner, Inner, "struct Inner");
-        _tarvo::Deserializer::deserialize_struct(
-            __deserializer,
-            "Inner",
-            XFIELDS,
-            __XVisitor {
-                marker: _tarvo::__private::PhantomData,
-                lifetime: _tarvo::__private::PhantomData,
-            },
-        )
-    }
 }
 
 // ---------------------------------------------------------------------------

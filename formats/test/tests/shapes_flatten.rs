@@ -1,305 +1,40 @@
-//! Hand-written impls in the shape the derives generate for structs with
-//! flattened fields, and for remote enums: `FlatMapSerializer`,
-//! `FlatMapDeserializer` with its buffer of leftover entries, the
-//! catch-all `__other` identifier, `constrain` and `CannotSerializeVariant`.
-
-// The impls are written as the derives generate them, lints included.
-#![allow(clippy::filter_next)]
+//! Derived structs with flattened fields (`FlatMapSerializer`,
+//! `FlatMapDeserializer` with its buffer of leftover entries, the catch-all
+//! `__other` identifier), and hand-written impls for what the derives do not
+//! generate yet: remote enums (`constrain`, `CannotSerializeVariant`) and
+//! flattened enums.
 
 use std::collections::BTreeMap;
 
 use tarvo as _tarvo;
+use tarvo::{Deserialize, Serialize};
 use tarvo_test::{
     assert_de_tokens, assert_de_tokens_error, assert_ser_tokens_error, assert_tokens, Token,
 };
 
-/// `struct Part { b: u8 }` and `struct Extra { c: u8 }`: plain structs
-/// that are flattened below.
-macro_rules! one_field_struct {
-    ($ty:ident, $field:ident, $name:literal) => {
-        #[derive(Debug, PartialEq)]
-        struct $ty {
-            $field: u8,
-        }
-
-        impl _tarvo::Serialize for $ty {
-            fn serialize<__S>(
-                &self,
-                __serializer: __S,
-            ) -> _tarvo::__private::Result<__S::Ok, __S::Error>
-            where
-                __S: _tarvo::Serializer,
-            {
-                let mut __tarvo_state = _tarvo::Serializer::serialize_struct(
-                    __serializer,
-                    stringify!($ty),
-                    false as usize + 1,
-                )?;
-                _tarvo::ser::SerializeStruct::serialize_field(
-                    &mut __tarvo_state,
-                    $name,
-                    &self.$field,
-                )?;
-                _tarvo::ser::SerializeStruct::end(__tarvo_state)
-            }
-        }
-
-        impl<'de> _tarvo::Deserialize<'de> for $ty {
-            fn deserialize<__D>(__deserializer: __D) -> _tarvo::__private::Result<Self, __D::Error>
-            where
-                __D: _tarvo::Deserializer<'de>,
-            {
-                #[doc(hidden)]
-                struct __Visitor;
-                impl<'de> _tarvo::de::Visitor<'de> for __Visitor {
-                    type Value = $ty;
-                    fn expecting(
-                        &self,
-                        __formatter: &mut _tarvo::__private::Formatter,
-                    ) -> _tarvo::__private::fmt::Result {
-                        _tarvo::__private::Formatter::write_str(
-                            __formatter,
-                            concat!("struct ", stringify!($ty)),
-                        )
-                    }
-                    fn visit_map<__A>(
-                        self,
-                        mut __map: __A,
-                    ) -> _tarvo::__private::Result<Self::Value, __A::Error>
-                    where
-                        __A: _tarvo::de::MapAccess<'de>,
-                    {
-                        let mut __field0: _tarvo::__private::Option<u8> = _tarvo::__private::None;
-                        while let _tarvo::__private::Some(__key) =
-                            _tarvo::de::MapAccess::next_key::<String>(&mut __map)?
-                        {
-                            if __key == $name {
-                                __field0 = _tarvo::__private::Some(
-                                    _tarvo::de::MapAccess::next_value::<u8>(&mut __map)?,
-                                );
-                            } else {
-                                let _ = _tarvo::de::MapAccess::next_value::<_tarvo::de::IgnoredAny>(
-                                    &mut __map,
-                                )?;
-                            }
-                        }
-                        let __field0 = match __field0 {
-                            _tarvo::__private::Some(__field0) => __field0,
-                            _tarvo::__private::None => _tarvo::__private::de::missing_field($name)?,
-                        };
-                        _tarvo::__private::Ok($ty { $field: __field0 })
-                    }
-                }
-                #[doc(hidden)]
-                const FIELDS: &'static [&'static str] = &[$name];
-                _tarvo::Deserializer::deserialize_struct(
-                    __deserializer,
-                    stringify!($ty),
-                    FIELDS,
-                    __Visitor,
-                )
-            }
-        }
-    };
+#[derive(Serialize, Deserialize, Debug, PartialEq)]
+struct Part {
+    b: u8,
 }
 
-one_field_struct!(Part, b, "b");
-one_field_struct!(Extra, c, "c");
-
-/// The field identifier of a struct with a flattened field: every key that
-/// names no field is kept as `Content` in `__other`.
-macro_rules! flatten_field_identifier {
-    ($($name:literal => $ident:ident),*) => {
-        #[allow(non_camel_case_types)]
-        #[doc(hidden)]
-        enum __Field<'de> {
-            $($ident,)*
-            __other(_tarvo::__private::de::Content<'de>),
-        }
-        #[doc(hidden)]
-        struct __FieldVisitor;
-        impl<'de> _tarvo::de::Visitor<'de> for __FieldVisitor {
-            type Value = __Field<'de>;
-            fn expecting(&self, __formatter: &mut _tarvo::__private::Formatter) -> _tarvo::__private::fmt::Result {
-                _tarvo::__private::Formatter::write_str(__formatter, "field identifier")
-            }
-            fn visit_bool<__E: _tarvo::de::Error>(self, __value: bool) -> _tarvo::__private::Result<Self::Value, __E> {
-                _tarvo::__private::Ok(__Field::__other(_tarvo::__private::de::Content::Bool(__value)))
-            }
-            fn visit_u64<__E: _tarvo::de::Error>(self, __value: u64) -> _tarvo::__private::Result<Self::Value, __E> {
-                _tarvo::__private::Ok(__Field::__other(_tarvo::__private::de::Content::U64(__value)))
-            }
-            fn visit_i64<__E: _tarvo::de::Error>(self, __value: i64) -> _tarvo::__private::Result<Self::Value, __E> {
-                _tarvo::__private::Ok(__Field::__other(_tarvo::__private::de::Content::I64(__value)))
-            }
-            fn visit_unit<__E: _tarvo::de::Error>(self) -> _tarvo::__private::Result<Self::Value, __E> {
-                _tarvo::__private::Ok(__Field::__other(_tarvo::__private::de::Content::Unit))
-            }
-            fn visit_str<__E: _tarvo::de::Error>(self, __value: &str) -> _tarvo::__private::Result<Self::Value, __E> {
-                match __value {
-                    $($name => _tarvo::__private::Ok(__Field::$ident),)*
-                    _ => {
-                        let __value = _tarvo::__private::de::Content::String(_tarvo::__private::ToString::to_string(__value));
-                        _tarvo::__private::Ok(__Field::__other(__value))
-                    }
-                }
-            }
-            fn visit_bytes<__E: _tarvo::de::Error>(self, __value: &[u8]) -> _tarvo::__private::Result<Self::Value, __E> {
-                let __value = _tarvo::__private::de::Content::ByteBuf(__value.to_vec());
-                _tarvo::__private::Ok(__Field::__other(__value))
-            }
-            fn visit_borrowed_str<__E: _tarvo::de::Error>(self, __value: &'de str) -> _tarvo::__private::Result<Self::Value, __E> {
-                match __value {
-                    $($name => _tarvo::__private::Ok(__Field::$ident),)*
-                    _ => {
-                        let __value = _tarvo::__private::de::Content::Str(__value);
-                        _tarvo::__private::Ok(__Field::__other(__value))
-                    }
-                }
-            }
-        }
-        impl<'de> _tarvo::Deserialize<'de> for __Field<'de> {
-            fn deserialize<__D>(__deserializer: __D) -> _tarvo::__private::Result<Self, __D::Error>
-            where
-                __D: _tarvo::Deserializer<'de>,
-            {
-                _tarvo::Deserializer::deserialize_identifier(__deserializer, __FieldVisitor)
-            }
-        }
-    };
+#[derive(Serialize, Deserialize, Debug, PartialEq)]
+struct Extra {
+    c: u8,
 }
 
 // ---------------------------------------------------------------------------
-// `struct Outer { a: u8, #[tarvo(flatten)] part: Part,
-// #[tarvo(flatten)] extra: Option<Extra>,
-// #[tarvo(flatten)] rest: BTreeMap<String, u8> }`
+// Several flattened fields: a struct, an optional struct and the map that
+// takes the rest.
 
-#[derive(Debug, PartialEq)]
+#[derive(Serialize, Deserialize, Debug, PartialEq)]
 struct Outer {
     a: u8,
+    #[tarvo(flatten)]
     part: Part,
+    #[tarvo(flatten)]
     extra: Option<Extra>,
+    #[tarvo(flatten)]
     rest: BTreeMap<String, u8>,
-}
-
-impl _tarvo::Serialize for Outer {
-    fn serialize<__S>(&self, __serializer: __S) -> _tarvo::__private::Result<__S::Ok, __S::Error>
-    where
-        __S: _tarvo::Serializer,
-    {
-        let mut __tarvo_state =
-            _tarvo::Serializer::serialize_map(__serializer, _tarvo::__private::None)?;
-        _tarvo::ser::SerializeMap::serialize_entry(&mut __tarvo_state, "a", &self.a)?;
-        _tarvo::Serialize::serialize(
-            &&self.part,
-            _tarvo::__private::ser::FlatMapSerializer(&mut __tarvo_state),
-        )?;
-        _tarvo::Serialize::serialize(
-            &&self.extra,
-            _tarvo::__private::ser::FlatMapSerializer(&mut __tarvo_state),
-        )?;
-        _tarvo::Serialize::serialize(
-            &&self.rest,
-            _tarvo::__private::ser::FlatMapSerializer(&mut __tarvo_state),
-        )?;
-        _tarvo::ser::SerializeMap::end(__tarvo_state)
-    }
-}
-
-impl<'de> _tarvo::Deserialize<'de> for Outer {
-    fn deserialize<__D>(__deserializer: __D) -> _tarvo::__private::Result<Self, __D::Error>
-    where
-        __D: _tarvo::Deserializer<'de>,
-    {
-        flatten_field_identifier!("a" => __field0);
-        #[doc(hidden)]
-        struct __Visitor<'de> {
-            marker: _tarvo::__private::PhantomData<Outer>,
-            lifetime: _tarvo::__private::PhantomData<&'de ()>,
-        }
-        impl<'de> _tarvo::de::Visitor<'de> for __Visitor<'de> {
-            type Value = Outer;
-            fn expecting(
-                &self,
-                __formatter: &mut _tarvo::__private::Formatter,
-            ) -> _tarvo::__private::fmt::Result {
-                _tarvo::__private::Formatter::write_str(__formatter, "struct Outer")
-            }
-            #[inline]
-            fn visit_map<__A>(
-                self,
-                mut __map: __A,
-            ) -> _tarvo::__private::Result<Self::Value, __A::Error>
-            where
-                __A: _tarvo::de::MapAccess<'de>,
-            {
-                let mut __field0: _tarvo::__private::Option<u8> = _tarvo::__private::None;
-                let mut __collect = _tarvo::__private::Vec::<
-                    _tarvo::__private::Option<(
-                        _tarvo::__private::de::Content,
-                        _tarvo::__private::de::Content,
-                    )>,
-                >::new();
-                while let _tarvo::__private::Some(__key) =
-                    _tarvo::de::MapAccess::next_key::<__Field>(&mut __map)?
-                {
-                    match __key {
-                        __Field::__field0 => {
-                            if _tarvo::__private::Option::is_some(&__field0) {
-                                return _tarvo::__private::Err(
-                                    <__A::Error as _tarvo::de::Error>::duplicate_field("a"),
-                                );
-                            }
-                            __field0 = _tarvo::__private::Some(
-                                _tarvo::de::MapAccess::next_value::<u8>(&mut __map)?,
-                            );
-                        }
-                        __Field::__other(__name) => {
-                            __collect.push(_tarvo::__private::Some((
-                                __name,
-                                _tarvo::de::MapAccess::next_value(&mut __map)?,
-                            )));
-                        }
-                    }
-                }
-                let __field0 = match __field0 {
-                    _tarvo::__private::Some(__field0) => __field0,
-                    _tarvo::__private::None => _tarvo::__private::de::missing_field("a")?,
-                };
-                let __field1: Part = _tarvo::de::Deserialize::deserialize(
-                    _tarvo::__private::de::FlatMapDeserializer(
-                        &mut __collect,
-                        _tarvo::__private::PhantomData,
-                    ),
-                )?;
-                let __field2: Option<Extra> = _tarvo::de::Deserialize::deserialize(
-                    _tarvo::__private::de::FlatMapDeserializer(
-                        &mut __collect,
-                        _tarvo::__private::PhantomData,
-                    ),
-                )?;
-                let __field3: BTreeMap<String, u8> = _tarvo::de::Deserialize::deserialize(
-                    _tarvo::__private::de::FlatMapDeserializer(
-                        &mut __collect,
-                        _tarvo::__private::PhantomData,
-                    ),
-                )?;
-                _tarvo::__private::Ok(Outer {
-                    a: __field0,
-                    part: __field1,
-                    extra: __field2,
-                    rest: __field3,
-                })
-            }
-        }
-        _tarvo::Deserializer::deserialize_map(
-            __deserializer,
-            __Visitor {
-                marker: _tarvo::__private::PhantomData::<Outer>,
-                lifetime: _tarvo::__private::PhantomData,
-            },
-        )
-    }
 }
 
 #[test]
@@ -397,97 +132,14 @@ fn flattened_field_errors() {
 }
 
 // ---------------------------------------------------------------------------
-// `#[tarvo(deny_unknown_fields)] struct Strict { a: u8,
-// #[tarvo(flatten)] part: Part }`: the leftover check after the flattened
-// fields have taken their entries.
+// The leftover check after the flattened fields have taken their entries.
 
-#[derive(Debug, PartialEq)]
+#[derive(Deserialize, Debug, PartialEq)]
+#[tarvo(deny_unknown_fields)]
 struct Strict {
     a: u8,
+    #[tarvo(flatten)]
     part: Part,
-}
-
-impl<'de> _tarvo::Deserialize<'de> for Strict {
-    fn deserialize<__D>(__deserializer: __D) -> _tarvo::__private::Result<Self, __D::Error>
-    where
-        __D: _tarvo::Deserializer<'de>,
-    {
-        flatten_field_identifier!("a" => __field0);
-        #[doc(hidden)]
-        struct __Visitor;
-        impl<'de> _tarvo::de::Visitor<'de> for __Visitor {
-            type Value = Strict;
-            fn expecting(
-                &self,
-                __formatter: &mut _tarvo::__private::Formatter,
-            ) -> _tarvo::__private::fmt::Result {
-                _tarvo::__private::Formatter::write_str(__formatter, "struct Strict")
-            }
-            fn visit_map<__A>(
-                self,
-                mut __map: __A,
-            ) -> _tarvo::__private::Result<Self::Value, __A::Error>
-            where
-                __A: _tarvo::de::MapAccess<'de>,
-            {
-                let mut __field0: _tarvo::__private::Option<u8> = _tarvo::__private::None;
-                let mut __collect = _tarvo::__private::Vec::<
-                    _tarvo::__private::Option<(
-                        _tarvo::__private::de::Content,
-                        _tarvo::__private::de::Content,
-                    )>,
-                >::new();
-                while let _tarvo::__private::Some(__key) =
-                    _tarvo::de::MapAccess::next_key::<__Field>(&mut __map)?
-                {
-                    match __key {
-                        __Field::__field0 => {
-                            __field0 = _tarvo::__private::Some(
-                                _tarvo::de::MapAccess::next_value::<u8>(&mut __map)?,
-                            );
-                        }
-                        __Field::__other(__name) => {
-                            __collect.push(_tarvo::__private::Some((
-                                __name,
-                                _tarvo::de::MapAccess::next_value(&mut __map)?,
-                            )));
-                        }
-                    }
-                }
-                let __field0 = match __field0 {
-                    _tarvo::__private::Some(__field0) => __field0,
-                    _tarvo::__private::None => _tarvo::__private::de::missing_field("a")?,
-                };
-                let __field1: Part = _tarvo::de::Deserialize::deserialize(
-                    _tarvo::__private::de::FlatMapDeserializer(
-                        &mut __collect,
-                        _tarvo::__private::PhantomData,
-                    ),
-                )?;
-                if let _tarvo::__private::Some(_tarvo::__private::Some((__key, _))) = __collect
-                    .into_iter()
-                    .filter(_tarvo::__private::Option::is_some)
-                    .next()
-                {
-                    if let _tarvo::__private::Some(__key) = __key.as_str() {
-                        return _tarvo::__private::Err(_tarvo::de::Error::custom(format_args!(
-                            "unknown field `{}`",
-                            &__key
-                        )));
-                    } else {
-                        return _tarvo::__private::Err(_tarvo::de::Error::custom(format_args!(
-                            "unexpected map key"
-                        )));
-                    }
-                }
-                _tarvo::__private::Ok(Strict {
-                    a: __field0,
-                    part: __field1,
-                })
-            }
-        }
-        _tarvo::Deserializer::deserialize_map(__deserializer, __Visitor)
-    }
 }
 
 #[test]
@@ -542,23 +194,10 @@ fn leftover_check_reports_the_first_unclaimed_entry() {
 // ---------------------------------------------------------------------------
 // Flattening a value that has no entries.
 
+#[derive(Serialize)]
 struct FlatNumber {
+    #[tarvo(flatten)]
     n: u8,
-}
-
-impl _tarvo::Serialize for FlatNumber {
-    fn serialize<__S>(&self, __serializer: __S) -> _tarvo::__private::Result<__S::Ok, __S::Error>
-    where
-        __S: _tarvo::Serializer,
-    {
-        let mut __tarvo_state =
-            _tarvo::Serializer::serialize_map(__serializer, _tarvo::__private::None)?;
-        _tarvo::Serialize::serialize(
-            &&self.n,
-            _tarvo::__private::ser::FlatMapSerializer(&mut __tarvo_state),
-        )?;
-        _tarvo::ser::SerializeMap::end(__tarvo_state)
-    }
 }
 
 #[test]

@@ -38,3 +38,73 @@ fn every_body_writes_the_expected_text() {
         assert_eq!(got, expected);
     }
 }
+
+/// Reads `text` as `T` and writes it again: a derived type that reads what it writes gives
+/// the same text back.
+fn again<'a, T: tarvo::Serialize + tarvo::Deserialize<'a>>(text: &'a str) -> ::std::string::String {
+    match tarvo_json::from_str::<T>(text) {
+        ::std::result::Result::Ok(value) => json(&value),
+        ::std::result::Result::Err(err) => ::std::format!("error: {}", err),
+    }
+}
+
+#[test]
+fn every_struct_body_reads_back_what_it_writes() {
+    let table: &[&str] = &[
+        "null",
+        "5",
+        r##""#3""##,
+        "[1,4]",
+        "0",
+        "{}",
+        r##"{"type":1,"match":"#2"}"##,
+        r#"{"kind":"Tagged","someField":2}"#,
+        r#"{"a":1,"kind":"Tagged","someField":2,"b":3}"#,
+        r##"{"a":9,"b":7,"c":"#1"}"##,
+        r##"[1,"#2"]"##,
+        r#""text""#,
+        "4",
+        r##"{"data":[1,2],"tag":"#3"}"##,
+        r#"{"first":1,"rest":[2,3],"marker":null}"#,
+        r#"{"displayName":"n","note":"b","text":"t","level":2}"#,
+        r#"{"a":1,"x":2,"y":3}"#,
+        "3",
+    ];
+    let got = [
+        again::<Unit>(table[0]),
+        again::<Newtype>(table[1]),
+        again::<NewtypeWith>(table[2]),
+        again::<Tuple>(table[3]),
+        again::<AllSkipped>(table[4]),
+        again::<Empty>(table[5]),
+        again::<r#Raw>(table[6]),
+        again::<Tagged>(table[7]),
+        again::<Flat>(table[8]),
+        again::<Packed>(table[9]),
+        again::<PackedTuple>(table[10]),
+        again::<Transparent>(table[11]),
+        again::<Into>(table[12]),
+        again::<Buffer<u8, 2>>(table[13]),
+        again::<Items<::std::vec::IntoIter<u8>>>(table[14]),
+        again::<Settings>(table[15]),
+        again::<FlatStrict>(table[16]),
+        again::<Odd>(table[17]),
+    ];
+    for (expected, got) in table.iter().zip(got.iter()) {
+        assert_eq!(got, expected);
+    }
+}
+
+#[test]
+fn deserialize_only_bodies_read_their_input() {
+    let settings: Settings = tarvo_json::from_str(r#"{"title":"x","text":"t"}"#).unwrap();
+    assert_eq!((&*settings.display_name, settings.text, settings.level), ("x", "t", 7));
+    assert_eq!(
+        again::<Settings>(r#"{"size":1}"#),
+        "error: unknown field `size`, expected one of `displayName`, `title`, `note`, `text`, `level` at line 1 column 7"
+    );
+    assert!(again::<Odd>("2").starts_with("error: even"));
+    assert!(matches!(tarvo_json::from_str::<Key>(r#""first_key""#), ::std::result::Result::Ok(Key::FirstKey)));
+    assert!(matches!(tarvo_json::from_str::<Key>(r#""k""#), ::std::result::Result::Ok(Key::Other(ref k)) if k == "k"));
+    assert!(matches!(tarvo_json::from_str::<Direction>(r#""s""#), ::std::result::Result::Ok(Direction::South)));
+}

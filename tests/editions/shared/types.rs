@@ -1,7 +1,10 @@
-//! One set of types covering every Serialize body, compiled by a crate of each edition under
-//! `#![deny(warnings)]`. The module shadows the prelude and the runtime alias, so the
-//! generated code must name everything through its own paths.
+//! One set of types covering every Serialize body and every Deserialize body of structs,
+//! compiled by a crate of each edition under `#![deny(warnings)]`. The module shadows the
+//! prelude and the runtime alias, so the generated code must name everything through its own
+//! paths.
 
+use tarvo::Deserialize;
+use tarvo::Deserializer;
 use tarvo::Serialize;
 use tarvo::Serializer;
 
@@ -33,67 +36,76 @@ pub fn pair<S: Serializer>(a: &u8, b: &u8, serializer: S) -> ::std::result::Resu
     serializer.serialize_u16(u16::from(*a) + u16::from(*b))
 }
 
+pub fn from_text<'de, D: Deserializer<'de>>(deserializer: D) -> ::std::result::Result<u8, D::Error> {
+    let text = <::std::string::String as Deserialize>::deserialize(deserializer)?;
+    text.trim_start_matches('#').parse().map_err(<D::Error as tarvo::de::Error>::custom)
+}
+
+pub fn seven() -> u8 {
+    7
+}
+
 pub fn nothing<S: Serializer>(serializer: S) -> ::std::result::Result<S::Ok, S::Error> {
     serializer.serialize_unit()
 }
 
-#[derive(Serialize)]
+#[derive(Serialize, Deserialize)]
 pub struct Unit;
 
-#[derive(Serialize)]
+#[derive(Serialize, Deserialize)]
 pub struct Newtype(pub u8);
 
-#[derive(Serialize)]
-pub struct NewtypeWith(#[tarvo(serialize_with = "as_text")] pub u8);
+#[derive(Serialize, Deserialize)]
+pub struct NewtypeWith(#[tarvo(serialize_with = "as_text", deserialize_with = "from_text")] pub u8);
 
-#[derive(Serialize)]
+#[derive(Serialize, Deserialize)]
 pub struct Tuple(pub u8, #[tarvo(skip_serializing_if = "is_zero")] pub u8, #[tarvo(skip)] pub u8);
 
-#[derive(Serialize)]
+#[derive(Serialize, Deserialize)]
 pub struct AllSkipped(#[tarvo(skip)] pub u8);
 
-#[derive(Serialize)]
+#[derive(Serialize, Deserialize)]
 pub struct Empty {}
 
-#[derive(Serialize)]
+#[derive(Serialize, Deserialize)]
 pub struct r#Raw {
     pub r#type: u8,
-    #[tarvo(skip_serializing_if = "is_zero", serialize_with = "as_text")]
+    #[tarvo(skip_serializing_if = "is_zero", serialize_with = "as_text", deserialize_with = "from_text", default)]
     pub r#match: u8,
-    #[tarvo(skip_serializing)]
+    #[tarvo(skip_serializing, default = "seven")]
     pub hidden: u8,
 }
 
-#[derive(Serialize)]
+#[derive(Serialize, Deserialize)]
 #[tarvo(tag = "kind", rename_all = "camelCase")]
 pub struct Tagged {
     pub some_field: u8,
 }
 
-#[derive(Serialize)]
+#[derive(Serialize, Deserialize)]
 pub struct Flat {
     pub a: u8,
     #[tarvo(flatten)]
     pub inner: Tagged,
-    #[tarvo(skip_serializing_if = "is_zero")]
+    #[tarvo(skip_serializing_if = "is_zero", default)]
     pub b: u8,
 }
 
-#[derive(Serialize)]
+#[derive(Serialize, Deserialize)]
 #[repr(C, packed)]
 pub struct Packed {
-    #[tarvo(skip_serializing_if = "is_zero")]
+    #[tarvo(skip_serializing_if = "is_zero", default)]
     pub a: u8,
     pub b: u32,
-    #[tarvo(serialize_with = "as_text")]
+    #[tarvo(serialize_with = "as_text", deserialize_with = "from_text")]
     pub c: u8,
 }
 
-#[derive(Serialize)]
+#[derive(Serialize, Deserialize)]
 #[repr(packed)]
-pub struct PackedTuple(pub u8, #[tarvo(serialize_with = "as_text")] pub u8);
+pub struct PackedTuple(pub u8, #[tarvo(serialize_with = "as_text", deserialize_with = "from_text")] pub u8);
 
-#[derive(Serialize)]
+#[derive(Serialize, Deserialize)]
 #[tarvo(transparent)]
 pub struct Transparent<'a> {
     pub inner: &'a str,
@@ -101,13 +113,19 @@ pub struct Transparent<'a> {
     pub ignored: u8,
 }
 
-#[derive(Serialize, ::std::clone::Clone)]
-#[tarvo(into = "u8")]
+#[derive(Serialize, Deserialize, ::std::clone::Clone)]
+#[tarvo(into = "u8", from = "u8")]
 pub struct Into(pub u8);
 
 impl ::std::convert::From<Into> for u8 {
     fn from(value: Into) -> u8 {
         value.0
+    }
+}
+
+impl ::std::convert::From<u8> for Into {
+    fn from(value: u8) -> Into {
+        Into(value)
     }
 }
 
@@ -118,14 +136,14 @@ pub struct Borrowing<'a, 'b: 'a, T: 'a + ?Sized> {
     pub value: &'a T,
 }
 
-#[derive(Serialize)]
+#[derive(Serialize, Deserialize)]
 pub struct Buffer<T, const N: usize> {
     pub data: [T; N],
-    #[tarvo(serialize_with = "as_text")]
+    #[tarvo(serialize_with = "as_text", deserialize_with = "from_text")]
     pub tag: u8,
 }
 
-#[derive(Serialize)]
+#[derive(Serialize, Deserialize)]
 pub struct Items<I: Iterator, D = u8> {
     pub first: I::Item,
     pub rest: ::std::vec::Vec<D>,
@@ -245,4 +263,81 @@ pub enum ConstFlatten<'a, T, const N: usize> {
 pub enum NonExhaustive {
     A,
     B(u8),
+}
+
+// Deserialize bodies that the Serialize items above do not reach.
+
+#[derive(Serialize, Deserialize)]
+#[tarvo(default, deny_unknown_fields, rename_all = "camelCase", expecting = "settings")]
+pub struct Settings<'a> {
+    #[tarvo(alias = "title")]
+    pub display_name: ::std::borrow::Cow<'a, str>,
+    #[tarvo(borrow)]
+    pub note: ::std::borrow::Cow<'a, str>,
+    pub text: &'a str,
+    #[tarvo(default = "seven")]
+    pub level: u8,
+    #[tarvo(skip)]
+    pub cached: ::std::option::Option<u8>,
+}
+
+impl<'a> ::std::default::Default for Settings<'a> {
+    fn default() -> Self {
+        Settings {
+            display_name: ::std::borrow::Cow::Borrowed("none"),
+            note: ::std::borrow::Cow::Borrowed(""),
+            text: "",
+            level: 1,
+            cached: ::std::option::Option::None,
+        }
+    }
+}
+
+#[derive(Serialize, Deserialize)]
+pub struct FlatStrict {
+    pub a: u8,
+    #[tarvo(flatten)]
+    pub rest: ::std::collections::BTreeMap<::std::string::String, u8>,
+}
+
+#[derive(Serialize, Deserialize)]
+#[tarvo(try_from = "u8", into = "u8")]
+pub struct Odd(pub u8);
+
+impl ::std::convert::TryFrom<u8> for Odd {
+    type Error = &'static str;
+    fn try_from(n: u8) -> ::std::result::Result<Odd, &'static str> {
+        if n % 2 == 1 {
+            ::std::result::Result::Ok(Odd(n))
+        } else {
+            ::std::result::Result::Err("even")
+        }
+    }
+}
+
+impl ::std::convert::From<Odd> for u8 {
+    fn from(odd: Odd) -> u8 {
+        odd.0
+    }
+}
+
+impl ::std::clone::Clone for Odd {
+    fn clone(&self) -> Odd {
+        Odd(self.0)
+    }
+}
+
+#[derive(Deserialize)]
+#[tarvo(field_identifier, rename_all = "snake_case")]
+pub enum Key {
+    FirstKey,
+    Other(::std::string::String),
+}
+
+#[derive(Deserialize)]
+#[tarvo(variant_identifier)]
+pub enum Direction {
+    North,
+    #[tarvo(alias = "s")]
+    South,
 }

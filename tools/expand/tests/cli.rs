@@ -63,7 +63,10 @@ fn an_item_without_derives_needs_the_flag() {
     let out = run(&["-"], "struct Unit;");
     assert_eq!(out.status.code(), Some(1));
     let out = run(&["-", "--derive", "both"], "struct Unit;");
-    // Deserialize is not generated yet, so `both` reports its error.
-    assert_eq!(out.status.code(), Some(1));
-    assert!(String::from_utf8_lossy(&out.stderr).contains("Deserialize"));
+    assert_eq!(out.status.code(), Some(0), "{}", String::from_utf8_lossy(&out.stderr));
+    // Compared without spaces: the layout depends on whether rustfmt is on PATH.
+    let printed: String = String::from_utf8_lossy(&out.stdout).split_whitespace().collect();
+    for header in ["impl_tarvo::SerializeforUnit", "impl<'de>_tarvo::Deserialize<'de>forUnit"] {
+        assert!(printed.contains(header), "`{header}` is not in:\n{printed}");
+    }
 }

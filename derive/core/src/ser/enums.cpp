@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "fields.hpp"
 #include "ser/tagged.hpp"
 #include "syntax/expressions.hpp"
 #include "syntax/types.hpp"
@@ -154,7 +155,7 @@ Fragment serialize_externally_tagged_variant(const Parameters& params, const Var
         }));
     }
 
-    switch (effective_style(variant)) {
+    switch (effective_style(variant, internals::Derive::Serialize)) {
         case Style::Unit: {
             static const Template unit_tpl(
                 "_tarvo::Serializer::serialize_unit_variant(__serializer, #type_name, #variant_index, "
@@ -195,7 +196,7 @@ Fragment serialize_untagged_variant(const Parameters& params, const Variant& var
         return Fragment::expr(with_tpl.expand({{"ser", wrap_serialize_variant_with(params, *path, variant)}}));
     }
 
-    switch (effective_style(variant)) {
+    switch (effective_style(variant, internals::Derive::Serialize)) {
         case Style::Unit: {
             static const Template unit_tpl("_tarvo::Serializer::serialize_unit(__serializer)");
             return Fragment::expr(unit_tpl.expand());

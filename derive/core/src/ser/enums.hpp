@@ -9,7 +9,7 @@
 
 #include "fragment.hpp"
 #include "internals/ast.hpp"
-#include "ser/frame.hpp"
+#include "ser/parameters.hpp"
 #include "ser/structs.hpp"
 #include "tokens/token.hpp"
 

@@ -4,11 +4,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "bound.hpp"
-#include "syntax/data.hpp"
-#include "syntax/generics.hpp"
+#include "fields.hpp"
+#include "syntax/expressions.hpp"
+#include "syntax/types.hpp"
 #include "tokens/literal.hpp"
 #include "tokens/template.hpp"
+#include "wrapper_generics.hpp"
 
 namespace tarvo::ser {
 
@@ -55,12 +56,6 @@ TokenStream TupleTrait::serialize_element(Span span) const {
     throw std::logic_error("unknown TupleTrait");
 }
 
-WrapperGenerics::WrapperGenerics(const syntax::Generics& generics, bool holds_references) : generics_(&generics) {
-    if (holds_references) generics_ = &with_lifetime_.emplace(bound::with_lifetime_bound(generics, "'__a"));
-}
-
-tokens::Ident field_binding(size_t index, Span span) { return tokens::Ident("__field" + std::to_string(index), span); }
-
 bool any_serialized(const Fields& fields) {
     for (const auto& field : fields) {
         if (!field.attrs.skip_serializing()) return true;
@@ -83,6 +78,26 @@ TokenStream serialized_len(TokenStream first, const Fields& fields,
         }
     }
     return len;
+}
+
+Fragment serialize_unit_struct(const attr::Container& attrs) {
+    static const Template unit_tpl("_tarvo::Serializer::serialize_unit_struct(__serializer, #type_name)");
+    return Fragment::expr(unit_tpl.expand({{"type_name", tokens::lit_str(attrs.name().serialize_name())}}));
+}
+
+Fragment serialize_newtype_struct(const Parameters& params, const internals::Field& field,
+                                  const attr::Container& attrs) {
+    TokenStream field_expr = get_member(params, field, internals::Member{size_t{0}});
+    if (const syntax::ExprPath* path = field.attrs.serialize_with()) {
+        field_expr = wrap_serialize_field_with(params, *field.ty, *path, std::move(field_expr));
+    }
+    static const Template func_tpl("_tarvo::Serializer::serialize_newtype_struct");
+    static const Template call_tpl("#func(__serializer, #type_name, #field_expr)");
+    return Fragment::expr(call_tpl.expand({
+        {"func", func_tpl.expand({}, field_span(field))},
+        {"type_name", tokens::lit_str(attrs.name().serialize_name())},
+        {"field_expr", std::move(field_expr)},
+    }));
 }
 
 Fragment serialize_tuple_struct(const Parameters& params, const Fields& fields,

@@ -1,5 +1,5 @@
-// Serialize bodies of tuple structs and structs with named fields, the per-field statements
-// that struct-shaped and tuple-shaped variants reuse, and the `__SerializeWith` wrapper.
+// Serialize bodies of every struct shape, the per-field statements that struct-shaped and
+// tuple-shaped variants reuse, and the `__SerializeWith` wrapper.
 #pragma once
 
 #include <functional>
@@ -8,9 +8,8 @@
 
 #include "fragment.hpp"
 #include "internals/ast.hpp"
-#include "ser/frame.hpp"
-#include "syntax/generics.hpp"
-#include "syntax/split_generics.hpp"
+#include "ser/parameters.hpp"
+#include "syntax/common.hpp"
 #include "tokens/token.hpp"
 
 namespace tarvo::ser {
@@ -44,6 +43,10 @@ private:
 
 using Fields = std::vector<internals::Field>;
 
+Fragment serialize_unit_struct(const internals::attr::Container& attrs);
+Fragment serialize_newtype_struct(const Parameters& params, const internals::Field& field,
+                                  const internals::attr::Container& attrs);
+
 Fragment serialize_tuple_struct(const Parameters& params, const Fields& fields,
                                 const internals::attr::Container& container_attrs);
 Fragment serialize_struct(const Parameters& params, const Fields& fields,
@@ -64,23 +67,6 @@ std::vector<tokens::TokenStream> serialize_struct_visitor(const Fields& fields, 
 std::vector<tokens::TokenStream> serialize_tuple_struct_visitor(const Fields& fields, const Parameters& params,
                                                                 bool is_enum, TupleTrait tuple_trait);
 
-// The generics of a local wrapper type (`__SerializeWith`, `__AdjacentlyTagged`,
-// `__EnumFlatten`): the impl's own, with `'__a` put first (`with_lifetime_bound`) when the
-// wrapper holds references, and the impl's unchanged otherwise, without copying them. Neither
-// copied nor moved, since the split views point into it.
-class WrapperGenerics {
-public:
-    WrapperGenerics(const syntax::Generics& generics, bool holds_references);
-    WrapperGenerics(const WrapperGenerics&) = delete;
-    WrapperGenerics& operator=(const WrapperGenerics&) = delete;
-
-    syntax::SplitGenerics split() const { return syntax::split_for_impl(*generics_); }
-
-private:
-    std::optional<syntax::Generics> with_lifetime_;
-    const syntax::Generics* generics_;
-};
-
 // A block expression evaluating to a reference to a local wrapper whose `Serialize` calls
 // `path` with the given references and the serializer.
 tokens::TokenStream wrap_serialize_field_with(const Parameters& params, const syntax::Type& field_type,
@@ -98,11 +84,5 @@ tokens::TokenStream serialized_len(
 
 // True when at least one field is not `skip_serializing`: the state is then used.
 bool any_serialized(const Fields& fields);
-
-// `__field0`, `__field1`, ...: the binding of an unnamed field in a variant's pattern. It
-// carries the field's span everywhere, in the pattern and in every use, so that it resolves
-// the same way wherever the item was written, and a field type without the trait is
-// reported at the field.
-tokens::Ident field_binding(size_t index, tokens::Span span);
 
 }  // namespace tarvo::ser

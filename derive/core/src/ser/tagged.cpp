@@ -2,10 +2,12 @@
 
 #include <stdexcept>
 
+#include "fields.hpp"
 #include "ser/structs.hpp"
 #include "syntax/expressions.hpp"
 #include "tokens/literal.hpp"
 #include "tokens/template.hpp"
+#include "wrapper_generics.hpp"
 
 namespace tarvo::ser {
 
@@ -67,7 +69,7 @@ Fragment serialize_internally_tagged_variant(const Parameters& params, const Var
         }));
     }
 
-    switch (effective_style(variant)) {
+    switch (effective_style(variant, internals::Derive::Serialize)) {
         case Style::Unit: return serialize_tag_only(type_name, tag, {tokens::lit_str(variant_name)});
         case Style::Newtype: {
             const Field& field = variant.fields.front();
@@ -116,7 +118,7 @@ Fragment serialize_adjacently_tagged_variant(const Parameters& params, const Var
         static const Template with_tpl("_tarvo::Serialize::serialize(#ser, __serializer)");
         inner = Fragment::expr(with_tpl.expand({{"ser", wrap_serialize_variant_with(params, *path, variant)}}));
     } else {
-        switch (effective_style(variant)) {
+        switch (effective_style(variant, internals::Derive::Serialize)) {
             case Style::Unit: return serialize_tag_only(type_name, tag, std::move(variant_value));
             case Style::Newtype: {
                 const Field& field = variant.fields.front();

@@ -8,7 +8,7 @@
 #include "fragment.hpp"
 #include "internals/ast.hpp"
 #include "ser/enums.hpp"
-#include "ser/frame.hpp"
+#include "ser/parameters.hpp"
 
 namespace tarvo::ser {
 

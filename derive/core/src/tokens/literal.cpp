@@ -164,6 +164,30 @@ size_t body_end(std::string_view text) {
 
 }  // namespace
 
+Literal lit_byte_str(std::string_view bytes, Span span) {
+    std::string text = "b\"";
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (byte) {
+            case '\n': text += "\\n"; continue;
+            case '\r': text += "\\r"; continue;
+            case '\t': text += "\\t"; continue;
+            case '\\': text += "\\\\"; continue;
+            case '"': text += "\\\""; continue;
+            default: break;
+        }
+        if (byte >= 0x20 && byte < 0x7F) {
+            text += c;
+        } else {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\x%02x", unsigned(byte));
+            text += buffer;
+        }
+    }
+    text += '"';
+    return Literal{std::move(text), span};
+}
+
 Literal lit_str(std::string_view value, Span span) { return Literal{debug_string(value), span}; }
 
 Literal lit_usize(uint64_t value, Span span) { return Literal{std::to_string(value) + "usize", span}; }

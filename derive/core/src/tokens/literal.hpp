@@ -12,6 +12,9 @@ namespace tarvo::tokens {
 
 // A string literal whose value is `value`, escaped as needed: `"a\"b"`.
 Literal lit_str(std::string_view value, Span span = {});
+// A byte string literal of `bytes`: printable ASCII as it is, every other byte escaped
+// (`b"caf\xc3\xa9"`).
+Literal lit_byte_str(std::string_view bytes, Span span = {});
 // Integer literals with the suffix the runtime expects: `2usize`, `7u32`, `0u64`, and `3`.
 Literal lit_usize(uint64_t value, Span span = {});
 Literal lit_u32(uint32_t value, Span span = {});

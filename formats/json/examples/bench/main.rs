@@ -1,5 +1,6 @@
 //! Parse and stringify throughput on the three benchmark documents, into
-//! `Value` and into typed structs, with the peak heap memory of each step.
+//! `Value` and into typed structs (derived, and the hand-written reference
+//! models beside them), with the peak heap memory of each step.
 //!
 //! cargo run --release --offline -p tarvo_json --example bench [-- SECONDS [DOCUMENT]]
 //!
@@ -161,17 +162,28 @@ fn main() {
         rows.push(measure::<Value>(doc, "Value", text, budget, |v| {
             tarvo_json::from_str::<Value>(&tarvo_json::to_string(v).unwrap()).unwrap() == *v
         }));
-        rows.push(match doc {
-            "canada" => measure::<models::Canada>(doc, "typed", text, budget, comes_back(&original, false)),
-            "citm_catalog" => measure::<models::CitmCatalog>(doc, "typed", text, budget, comes_back(&original, true)),
-            _ => measure::<models::Twitter>(doc, "typed", text, budget, comes_back(&original, true)),
-        });
+        let (derived, hand) = match doc {
+            "canada" => (
+                measure::<models::Canada>(doc, "derived", text, budget, comes_back(&original, false)),
+                measure::<models::hand::Canada>(doc, "hand", text, budget, comes_back(&original, false)),
+            ),
+            "citm_catalog" => (
+                measure::<models::CitmCatalog>(doc, "derived", text, budget, comes_back(&original, true)),
+                measure::<models::hand::CitmCatalog>(doc, "hand", text, budget, comes_back(&original, true)),
+            ),
+            _ => (
+                measure::<models::Twitter>(doc, "derived", text, budget, comes_back(&original, true)),
+                measure::<models::hand::Twitter>(doc, "hand", text, budget, comes_back(&original, true)),
+            ),
+        };
+        rows.push(derived);
+        rows.push(hand);
     }
 
-    println!("{:<13} {:<6} {:>11} {:>15} {:>13} {:>17}", "document", "model", "parse MB/s", "stringify MB/s", "parse peak", "stringify peak");
+    println!("{:<13} {:<7} {:>11} {:>15} {:>13} {:>17}", "document", "model", "parse MB/s", "stringify MB/s", "parse peak", "stringify peak");
     for r in &rows {
         println!(
-            "{:<13} {:<6} {:>11.0} {:>15.0} {:>10.1} MB {:>14.1} MB",
+            "{:<13} {:<7} {:>11.0} {:>15.0} {:>10.1} MB {:>14.1} MB",
             r.doc,
             r.model,
             r.parse_mbs,
@@ -179,6 +191,17 @@ fn main() {
             r.parse_peak as f64 / 1e6,
             r.stringify_peak as f64 / 1e6
         );
+    }
+    // The derived models against the hand-written ones, parse and stringify, from this run.
+    for pair in rows.chunks(3) {
+        if let [_, derived, hand] = pair {
+            println!(
+                "{:<13} derived/hand: parse {:.2}x, stringify {:.2}x",
+                derived.doc,
+                derived.parse_mbs / hand.parse_mbs,
+                derived.stringify_mbs / hand.stringify_mbs
+            );
+        }
     }
     println!(
         "sizes: canada {:.2} MB, citm_catalog {:.2} MB, twitter {:.2} MB; process VmHWM {} kB",

@@ -1,18 +1,47 @@
-//! Typed models of the three benchmark documents, with hand-written
-//! `Serialize` and `Deserialize` impls (written out by `record!`, a
-//! stand-in for the derives until the deserialize generator exists).
+//! Typed models of the three benchmark documents, declared once by
+//! `models!` and generated twice: with the derives (the models the
+//! benchmark is about), and in `hand` with hand-written impls (`record!`)
+//! as the reference they are measured against.
 //!
-//! `record!` writes a struct as an object with its fields in declaration
-//! order, and reads it from an object in any order, skipping unknown keys.
-//! A field declared `= default` may be missing: it then takes its
-//! `Default` value, and it is left out when written while it has that
-//! value.
+//! Both write a struct as an object with its fields in declaration order
+//! and read it from an object in any order, skipping unknown keys. A field
+//! declared `= default` (all of them `Option`s) may be missing: it then
+//! takes its `Default` value, and it is left out when written while it has
+//! that value.
 
 use std::collections::BTreeMap;
 use std::fmt;
 
 use tarvo::de::{self, Deserialize, Deserializer, IgnoredAny, MapAccess, Visitor};
 use tarvo::ser::{Serialize, SerializeStruct, Serializer};
+
+/// The derived models.
+macro_rules! derived {
+    ($(
+        $name:ident { $($field:ident : $ty:ty $(= $default:ident)?),* $(,)? }
+    )*) => {$(
+        #[allow(non_snake_case)]
+        #[derive(Clone, Debug, PartialEq, tarvo::Serialize, tarvo::Deserialize)]
+        pub struct $name {
+            $(
+                $(#[tarvo($default, skip_serializing_if = "Option::is_none")])?
+                pub $field: $ty,
+            )*
+        }
+    )*};
+}
+
+/// Each model derived at the top level, and written by hand in `hand`.
+macro_rules! models {
+    ($($models:tt)*) => {
+        derived! { $($models)* }
+
+        pub mod hand {
+            use super::*;
+            record! { $($models)* }
+        }
+    };
+}
 
 /// The JSON key of a field: its name without a raw-identifier prefix.
 const fn key(name: &'static str) -> &'static str {
@@ -125,16 +154,14 @@ macro_rules! record {
     )*};
 }
 
-// canada.json: one feature whose geometry is a polygon of (lon, lat) rings.
-record! {
+models! {
+    // canada.json: one feature whose geometry is a polygon of (lon, lat) rings.
     Canada { r#type: String, features: Vec<Feature> }
     Feature { r#type: String, properties: Properties, geometry: Geometry }
     Properties { name: String }
     Geometry { r#type: String, coordinates: Vec<Vec<(f64, f64)>> }
-}
 
-// citm_catalog.json: maps keyed by numeric ids, events and performances.
-record! {
+    // citm_catalog.json: maps keyed by numeric ids, events and performances.
     CitmCatalog {
         areaNames: BTreeMap<u64, String>,
         audienceSubCategoryNames: BTreeMap<u64, String>,
@@ -172,10 +199,8 @@ record! {
     Price { amount: u64, audienceSubCategoryId: u64, seatCategoryId: u64 }
     SeatCategory { areas: Vec<Area>, seatCategoryId: u64 }
     Area { areaId: u64, blockIds: Vec<u64> }
-}
 
-// twitter.json: a search result of statuses with their users and entities.
-record! {
+    // twitter.json: a search result of statuses with their users and entities.
     Twitter { statuses: Vec<Status>, search_metadata: SearchMetadata }
     SearchMetadata {
         completed_in: f64,

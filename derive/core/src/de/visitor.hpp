@@ -1,0 +1,35 @@
+// The private visitor type that every struct and enum body declares inside its block, and
+// the pieces of it that bodies share.
+#pragma once
+
+#include <string>
+
+#include "de/parameters.hpp"
+#include "internals/attr.hpp"
+#include "tokens/token.hpp"
+
+namespace tarvo::de {
+
+// `struct #name` with its marker fields and its `Visitor` impl holding `type Value` and
+// `methods`.
+tokens::TokenStream visitor_type(const Parameters& params, const tokens::Ident& name, tokens::TokenStream methods);
+// The body's `__Visitor`: `visitor_type` with `expecting` before the methods.
+tokens::TokenStream visitor_declaration(const Parameters& params, const std::string& expecting,
+                                        tokens::TokenStream methods);
+// `#name { marker: ..., lifetime: ... }`, `__Visitor` unless another name is given.
+tokens::TokenStream visitor_value(const Parameters& params, const tokens::Ident& name = tokens::Ident("__Visitor"));
+
+// `fn expecting(...)` writing `expecting`.
+tokens::TokenStream expecting_method(const std::string& expecting);
+
+// The container's `expecting` text when it has one, else `fallback`.
+std::string expecting_or(const internals::attr::Container& cattrs, std::string fallback);
+
+// How a body names the value it builds: the container (its own identifier when fields are
+// reached through getters, since the local definition is built and converted), followed by
+// `::#variant` for a variant.
+tokens::TokenStream construction_path(const Parameters& params, const tokens::Ident* variant);
+// The finished value: `result`, converted into the target type when it was built locally.
+tokens::TokenStream finished_value(const Parameters& params, tokens::TokenStream result);
+
+}  // namespace tarvo::de
