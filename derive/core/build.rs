@@ -14,6 +14,10 @@
 //! folder's unit; a same-named helper with other parameters would compile as an overload,
 //! which is why the rule asks for distinct names rather than relying on the error.
 //!
+//! Every unit is compiled at -O1: the expansion benchmark runs 5 to 8% more instructions than
+//! with -O2, and -O2 costs about 60% more compile time (the -O2 gain is spread over every
+//! unit; the largest single one, the tokens unit, gives 2% for 70% more of its time).
+//!
 //! `$CXX` names the compiler (default `c++`), `$CXXFLAGS` adds flags. Compiler processes run in
 //! parallel up to cargo's job count, the largest unit first, and a slot takes the next unit as
 //! soon as its compiler exits. A unit is recompiled only when one of its sources or of the
@@ -158,7 +162,7 @@ fn compile_all(cxx: &str, extra_flags: &[String], include: &Path, pending: Vec<U
 
 fn compile(cxx: &str, extra_flags: &[String], include: &Path, unit: &Unit) -> bool {
     Command::new(cxx)
-        .args(["-std=c++20", "-O2", "-fPIC", "-fvisibility=hidden", "-MMD"])
+        .args(["-std=c++20", "-O1", "-fPIC", "-fvisibility=hidden", "-MMD"])
         .arg("-MF")
         .arg(&unit.depfile)
         .arg("-I")
