@@ -1,18 +1,24 @@
 //! Compiles the C++ core (src/**/*.cpp) into a static library with the system C++ compiler.
 //!
-//! The sources of each folder are compiled as one translation unit: a file generated in
-//! OUT_DIR includes them in name order. The standard headers and the syntax tree's headers
-//! are then read once per folder instead of once per source file, which is most of what a
-//! clean build of the core costs.
+//! The sources are compiled as a few large translation units rather than one per file: a
+//! unit is a file generated in OUT_DIR that includes the sources of one folder of src/ in
+//! name order. The standard headers and the syntax tree's headers, and the inline code they
+//! instantiate, are then compiled once per unit instead of once per source file, which is
+//! most of what a clean build of the core costs. With fewer job slots than folders,
+//! neighbouring layers (tokens, syntax, internals, the shared generator files of src/, ser,
+//! de) share a unit, so that no work is repeated that the slots could not run in parallel
+//! anyway; editing one source then recompiles the unit holding its folder.
 //!
-//! The rule this puts on contributors: the .cpp files of one folder share one translation
-//! unit, so what a file declares at namespace scope for itself alone (names in an anonymous
-//! namespace, `static` functions, file-level `using` aliases, macros) must have a name no other
-//! file of the folder uses; name a helper after what it does in its file
-//! (`parse_variant_body`, not `parse_body`). Two such definitions with the same name and
-//! parameters, or two types of the same name, stop the build with a redefinition error of the
-//! folder's unit; a same-named helper with other parameters would compile as an overload,
-//! which is why the rule asks for distinct names rather than relying on the error.
+//! The rule this puts on contributors: files compiled together share one translation unit,
+//! so what a .cpp file declares at namespace scope for itself alone (names in an anonymous
+//! namespace, `static` functions, file-level `using` aliases, macros) must have a name no
+//! other file of its namespace uses; namespaces mirror folders, so in practice: unique within
+//! the folder. Name a helper after what it does in its file (`parse_variant_body`, not
+//! `parse_body`). Two such definitions with the same name and parameters, or two types of the
+//! same name, stop the build with a redefinition error; a same-named helper with other
+//! parameters would compile as an overload, which is why the rule asks for distinct names
+//! rather than relying on the error. Macros defined in a .cpp file must be `#undef`ined at
+//! its end.
 //!
 //! Every unit is compiled at -O1: the expansion benchmark runs 5 to 8% more instructions than
 //! with -O2, and -O2 costs about 60% more compile time (the -O2 gain is spread over every
@@ -21,7 +27,7 @@
 //! `$CXX` names the compiler (default `c++`), `$CXXFLAGS` adds flags. Compiler processes run in
 //! parallel up to cargo's job count, the largest unit first, and a slot takes the next unit as
 //! soon as its compiler exits. A unit is recompiled only when one of its sources or of the
-//! headers they include changed (or a source was added to or removed from its folder).
+//! headers they include changed (or a source was added to or removed from its folders).
 
 use std::collections::BTreeMap;
 use std::env;
@@ -32,7 +38,11 @@ use std::sync::Mutex;
 use std::thread;
 use std::time::SystemTime;
 
-/// One translation unit: the sources of one folder, and what compiling them takes.
+/// The folders of src/ from the lowest layer up; a folder not listed comes after them. Only
+/// neighbours in this order share a unit.
+const LAYERS: &[&str] = &["tokens", "syntax", "internals", "", "ser", "de"];
+
+/// One translation unit: the sources of one or more folders, and what compiling them takes.
 struct Unit {
     source: PathBuf,
     object: PathBuf,
@@ -55,13 +65,13 @@ fn main() {
 
     let mut sources = Vec::new();
     collect_sources(&src_dir, &mut sources);
-    let units = write_units(&src_dir, &obj_dir, &sources);
+    let jobs: usize = env::var("NUM_JOBS").ok().and_then(|j| j.parse().ok()).unwrap_or(1).max(1);
+    let units = write_units(&src_dir, &obj_dir, &sources, jobs);
 
     let cxx = env::var("CXX").unwrap_or_else(|_| "c++".to_string());
     let extra_flags: Vec<String> = env::var("CXXFLAGS")
         .map(|f| f.split_whitespace().map(str::to_string).collect())
         .unwrap_or_default();
-    let jobs: usize = env::var("NUM_JOBS").ok().and_then(|j| j.parse().ok()).unwrap_or(1).max(1);
 
     let objects: Vec<PathBuf> = units.iter().map(|u| u.object.clone()).collect();
     let mut pending: Vec<Unit> = units.into_iter().filter(|u| !is_up_to_date(&u.object, &u.depfile)).collect();
@@ -89,38 +99,90 @@ fn collect_sources(dir: &Path, out: &mut Vec<PathBuf>) {
     }
 }
 
-/// Writes one unit source per folder (only when its text changes, so that an unchanged unit
-/// stays up to date) and returns the units in folder order.
-fn write_units(src_dir: &Path, obj_dir: &Path, sources: &[PathBuf]) -> Vec<Unit> {
-    let mut folders: BTreeMap<PathBuf, Vec<&PathBuf>> = BTreeMap::new();
+/// The sources of one folder of src/, in name order.
+struct Folder {
+    name: String,
+    files: Vec<PathBuf>,
+    size: u64,
+}
+
+/// Groups the folders into at most `jobs` units (one per folder when there are enough
+/// slots), writes each unit's source (only when its text changes, so that an unchanged unit
+/// stays up to date) and returns the units.
+fn write_units(src_dir: &Path, obj_dir: &Path, sources: &[PathBuf], jobs: usize) -> Vec<Unit> {
+    let mut by_folder: BTreeMap<String, Vec<PathBuf>> = BTreeMap::new();
     for source in sources {
         let folder = source.parent().expect("source in a folder").strip_prefix(src_dir).expect("source under src");
-        folders.entry(folder.to_path_buf()).or_default().push(source);
+        let name = folder.components().map(|c| c.as_os_str().to_string_lossy()).collect::<Vec<_>>().join("/");
+        by_folder.entry(name).or_default().push(source.clone());
     }
+    let layer = |name: &str| LAYERS.iter().position(|l| *l == name).unwrap_or(LAYERS.len());
+    let mut folders: Vec<Folder> = by_folder
+        .into_iter()
+        .map(|(name, mut files)| {
+            files.sort();
+            let size = files.iter().filter_map(|f| fs::metadata(f).ok()).map(|m| m.len()).sum();
+            Folder { name, files, size }
+        })
+        .collect();
+    folders.sort_by_key(|f| layer(&f.name));
+
     let mut units = Vec::new();
-    for (folder, mut files) in folders {
-        files.sort();
-        let name = std::iter::once("src".to_string())
-            .chain(folder.components().map(|c| c.as_os_str().to_string_lossy().into_owned()))
-            .collect::<Vec<_>>()
-            .join("__");
-        let mut text = format!("// Generated by build.rs: the sources of src/{} as one translation unit.\n", folder.display());
-        for file in &files {
+    for group in balanced_groups(&folders, jobs) {
+        let name = group.iter().map(|f| if f.name.is_empty() { "src" } else { &f.name }).collect::<Vec<_>>().join("+").replace('/', "__");
+        let mut text = String::from("// Generated by build.rs: these sources of src/ as one translation unit.\n");
+        for file in group.iter().flat_map(|f| &f.files) {
             text += &format!("#include \"{}\"\n", file.display());
         }
         let source = obj_dir.join(format!("{name}.cpp"));
         if fs::read_to_string(&source).ok().as_deref() != Some(text.as_str()) {
             fs::write(&source, &text).unwrap_or_else(|e| panic!("write {}: {e}", source.display()));
         }
-        let size = files.iter().filter_map(|f| fs::metadata(f).ok()).map(|m| m.len()).sum();
         units.push(Unit {
             object: obj_dir.join(format!("{name}.o")),
             depfile: obj_dir.join(format!("{name}.d")),
             source,
-            size,
+            size: group.iter().map(|f| f.size).sum(),
         });
     }
     units
+}
+
+/// Splits the folders, kept in their order, into at most `groups` runs of neighbours whose
+/// largest total size is as small as it can be.
+fn balanced_groups(folders: &[Folder], groups: usize) -> Vec<&[Folder]> {
+    let n = folders.len();
+    let k = groups.clamp(1, n.max(1));
+    let size = |range: std::ops::Range<usize>| -> u64 { folders[range].iter().map(|f| f.size).sum() };
+    // best[g][i]: the smallest largest run when the first `i` folders form `g` runs; cut[g][i]
+    // where the last of those runs starts.
+    let mut best = vec![vec![u64::MAX; n + 1]; k + 1];
+    let mut cut = vec![vec![0; n + 1]; k + 1];
+    best[0][0] = 0;
+    for g in 1..=k {
+        for i in 1..=n {
+            for j in (g - 1)..i {
+                if best[g - 1][j] == u64::MAX {
+                    continue;
+                }
+                let largest = best[g - 1][j].max(size(j..i));
+                if largest < best[g][i] {
+                    best[g][i] = largest;
+                    cut[g][i] = j;
+                }
+            }
+        }
+    }
+    let mut runs = Vec::new();
+    let (mut g, mut i) = (k, n);
+    while g > 0 && i > 0 {
+        let j = cut[g][i];
+        runs.push(&folders[j..i]);
+        g -= 1;
+        i = j;
+    }
+    runs.reverse();
+    runs
 }
 
 fn modified(path: &Path) -> Option<SystemTime> {
