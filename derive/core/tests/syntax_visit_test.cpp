@@ -43,6 +43,20 @@ TEST(Visit, AHookCanSkipTheParts) {
     EXPECT_EQ(path_heads(ty, true), expected);
 }
 
+TEST(Visit, ArgumentHooksSkipAWholeArgumentListOrOneArgument) {
+    Type ty = parse_type(lex("(M<A, Item: B, Item = C>, Fn(D) -> E)"));
+    std::vector<std::string> heads;
+    Visitor v;
+    v.path = [&](const Path& p) {
+        heads.push_back(p.segments.front().ident.text);
+        return true;
+    };
+    v.arguments = [](const PathArguments& args) { return !args.parenthesized(); };
+    v.generic_argument = [](const GenericArgument& arg) { return !arg.assoc_type(); };
+    visit_type(ty, v);
+    EXPECT_EQ(heads, (std::vector<std::string>{"M", "A", "B", "Fn"}));
+}
+
 TEST(Visit, LifetimesInUseNotDeclared) {
     Type ty = parse_type(lex("&'a Foo<'b, Box<dyn for<'x> Tr<'x> + 'c>>"));
     std::vector<std::string> seen;

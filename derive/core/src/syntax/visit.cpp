@@ -106,6 +106,7 @@ private:
 
     void angle_bracketed(Ref<AngleBracketedGenericArguments> args) {
         for (auto& arg : args.args) {
+            if (hooks_.generic_argument && !hooks_.generic_argument(arg)) continue;
             std::visit([&](auto& a) { this->generic_argument(a); }, arg.node);
         }
     }
@@ -127,6 +128,7 @@ private:
     }
 
     void arguments(Ref<PathArguments> args) {
+        if (hooks_.arguments && !hooks_.arguments(args)) return;
         if (auto* a = args.angle_bracketed()) angle_bracketed(*a);
         if (auto* p = args.parenthesized()) {
             for (auto& input : p->inputs) type(input);
