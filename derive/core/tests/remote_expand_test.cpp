@@ -9,6 +9,7 @@
 
 #include "internals/ast.hpp"
 #include "lib.hpp"
+#include "pretend.hpp"
 #include "syntax/parse.hpp"
 #include "syntax/print.hpp"
 #include "syntax_support.hpp"
@@ -172,6 +173,65 @@ TEST(RemoteFrame, ContainerDefaultIsRequiredOfTheRemoteType) {
                          "where a::R<u8>: _tarvo::__private::Default"));
     EXPECT_TRUE(contains(expanded(Derive::Deserialize, "#[tarvo(remote = \"a::R\", default)] struct S { x: u8 }"),
                          "where a::R<>: _tarvo::__private::Default"));
+}
+
+struct Pretended {
+    const char* item;
+    const char* statements;
+};
+
+// Every field and variant is mentioned, skipped ones too, whatever the attributes say.
+const Pretended kPretended[] = {
+    {"struct S { a: u8, #[tarvo(skip)] b: u8 }",
+     "match _tarvo::__private::None::<&S> { _tarvo::__private::Some(S { a: __v0, b: __v1 }) => {} _ => {} }"},
+    {"#[repr(C, packed)] struct S<'a> { a: &'a u8, b: u8 }",
+     "match _tarvo::__private::None::<&S<'a>> { _tarvo::__private::Some(__v @ S { a: _, b: _ }) => {"
+     " let _ = _tarvo::__private::ptr::addr_of!(__v.a); let _ = _tarvo::__private::ptr::addr_of!(__v.b); }"
+     " _ => {} }"},
+    // Fields without names are read by position, or they would be warned about as unread.
+    {"struct S(u8, #[tarvo(skip)] u16);",
+     "match _tarvo::__private::None::<&S> { _tarvo::__private::Some(S { 0: __v0, 1: __v1 }) => {} _ => {} }"},
+    {"#[repr(packed)] struct S(u8);",
+     "match _tarvo::__private::None::<&S> { _tarvo::__private::Some(__v @ S { 0: _ }) => {"
+     " let _ = _tarvo::__private::ptr::addr_of!(__v.0); } _ => {} }"},
+    {"struct S;", ""},
+    {"struct S {}", ""},
+    {"enum E {}", "match _tarvo::__private::None::<&E> { _ => {} }"},
+    {"enum E<T> { A(T), B { x: T }, #[tarvo(skip)] C }",
+     "match _tarvo::__private::None::<&E<T>> {"
+     " _tarvo::__private::Some(E::A { 0: __v0 }) => {}"
+     " _tarvo::__private::Some(E::B { x: __v0 }) => {}"
+     " _ => {} }"
+     " match _tarvo::__private::None { _tarvo::__private::Some((__v0,)) => { let _ = E::A::<T>(__v0); } _ => {} }"
+     " match _tarvo::__private::None { _tarvo::__private::Some((__v0,)) => { let _ = E::B::<T> { x: __v0 }; }"
+     " _ => {} }"
+     " match _tarvo::__private::None { _tarvo::__private::Some(()) => { let _ = E::C::<T>; } _ => {} }"},
+    {"enum E { P(u8, u16) }",
+     "match _tarvo::__private::None::<&E> { _tarvo::__private::Some(E::P { 0: __v0, 1: __v1 }) => {} _ => {} }"
+     " match _tarvo::__private::None { _tarvo::__private::Some((__v0, __v1,)) => { let _ = E::P(__v0, __v1); }"
+     " _ => {} }"},
+};
+
+TEST(PretendUsed, MentionsEveryFieldAndBuildsEveryVariantOfTheMirror) {
+    for (const Pretended& row : kPretended) {
+        SCOPED_TRACE(row.item);
+        Model model(row.item);
+        const bool is_packed = model.container->attrs.is_packed();
+        EXPECT_EQ(text(tarvo::pretend_used(*model.container, is_packed)), normalized(row.statements));
+    }
+}
+
+TEST(PretendUsed, OnlyRemoteContainersCarryThemFirstInTheFunctionsBody) {
+    const char* local = "struct S { a: u8 }";
+    const char* remote = "#[tarvo(remote = \"R\")] struct S { a: u8 }";
+    for (Derive derive : {Derive::Serialize, Derive::Deserialize}) {
+        EXPECT_FALSE(contains(expanded(derive, local), "_tarvo::__private::None::<&S>"));
+    }
+    // The function's where clause ends with a comma; its body opens right after it.
+    const std::string opening = " , { match _tarvo : : __private : : None : : < & S >";
+    EXPECT_NE(expanded(Derive::Serialize, remote).find("_tarvo : : Serializer" + opening), std::string::npos);
+    EXPECT_NE(expanded(Derive::Deserialize, remote).find("_tarvo : : Deserializer < ' de >" + opening),
+              std::string::npos);
 }
 
 }  // namespace

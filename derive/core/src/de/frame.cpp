@@ -9,6 +9,7 @@
 #include "de/seq.hpp"
 #include "internals/mod.hpp"
 #include "pipeline.hpp"
+#include "pretend.hpp"
 #include "syntax/print.hpp"
 #include "tokens/template.hpp"
 
@@ -101,6 +102,7 @@ TokenStream deserialize_impl_for_remote(const Container& cont, const Parameters&
             where
                 __D: #tarvo_path::Deserializer<#delife>,
             {
+                #used
                 #body
             }
         }
@@ -115,6 +117,7 @@ TokenStream deserialize_impl_for_remote(const Container& cont, const Parameters&
         {"tarvo_path", cont.attrs.tarvo_path()},
         {"remote", *cont.attrs.remote()},
         {"delife", params.borrowed.de_lifetime()},
+        {"used", pretend_used(cont, params.is_packed)},
         {"body", Stmts{body}},
     });
 }

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "pipeline.hpp"
+#include "pretend.hpp"
 #include "ser/convert.hpp"
 #include "ser/enums.hpp"
 #include "ser/structs.hpp"
@@ -64,6 +65,7 @@ TokenStream serialize_impl_for_remote(const Container& container, const Paramete
             where
                 __S: #runtime::Serializer,
             {
+                #used
                 #body
             }
         }
@@ -77,6 +79,7 @@ TokenStream serialize_impl_for_remote(const Container& container, const Paramete
         {"vis", container.original->vis},
         {"remote", *container.attrs.remote()},
         {"runtime", container.attrs.tarvo_path()},
+        {"used", pretend_used(container, params.is_packed)},
         {"body", Stmts{body}},
     });
 }
