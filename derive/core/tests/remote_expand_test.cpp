@@ -138,6 +138,8 @@ const FieldAccess kFieldAccess[] = {
      "_tarvo::__private::ser::constrain::<u8>(&R::a(__self))"},
     {"#[tarvo(remote = \"R\")] struct S { #[tarvo(skip_serializing_if = \"f\", getter = \"R::a\")] a: u8 }",
      "if !f(_tarvo::__private::ser::constrain::<u8>(&R::a(__self)))"},
+    {"#[tarvo(remote = \"R\", transparent)] struct S { #[tarvo(getter = \"R::a\")] a: u8 }",
+     "_tarvo::Serialize::serialize(_tarvo::__private::ser::constrain::<u8>(&R::a(__self)), __serializer)"},
     // The bindings of a remote enum's arms are constrained as well.
     {"#[tarvo(remote = \"R\")] enum E { A(u8) }",
      "R::A(ref __field0) => _tarvo::Serializer::serialize_newtype_variant(__serializer, \"E\", 0u32, \"A\", "
@@ -164,6 +166,19 @@ TEST(RemoteFrame, GettersBuildTheMirrorAndConvertIt) {
         struct S { #[tarvo(getter = "R::a")] a: u8 }
     )");
     EXPECT_TRUE(contains(out, "_tarvo::__private::Ok(_tarvo::__private::Into::<R>::into(S { a: __field0 }))")) << out;
+    const std::string transparent = expanded(Derive::Deserialize, R"(
+        #[tarvo(remote = "R", transparent)]
+        struct S { #[tarvo(getter = "R::a")] a: u8 }
+    )");
+    EXPECT_TRUE(contains(transparent, "|__transparent| _tarvo::__private::Into::<R>::into(S { a: __transparent })"))
+        << transparent;
+    // A container default is a remote value too: its private fields are read through the getters.
+    const std::string with_default = expanded(Derive::Deserialize, R"(
+        #[tarvo(remote = "R", default)]
+        struct S { #[tarvo(getter = "R::a")] a: u8, b: u8 }
+    )");
+    EXPECT_TRUE(contains(with_default, "_tarvo::__private::None => R::a(&__default),")) << with_default;
+    EXPECT_TRUE(contains(with_default, "_tarvo::__private::None => __default.b,")) << with_default;
 }
 
 TEST(RemoteFrame, ContainerDefaultIsRequiredOfTheRemoteType) {

@@ -40,7 +40,12 @@ std::optional<TokenStream> default_value(const Field& field, const attr::Contain
     const attr::Default& field_default = field.attrs.default_();
     if (field_default.is_default()) return default_tpl.expand({}, field_span(field));
     if (const syntax::ExprPath* path = field_default.path()) return path_tpl.expand({{"path", *path}});
-    if (!cattrs.default_().is_none()) return member_access(tokens::Ident("__default"), field, field.member);
+    if (!cattrs.default_().is_none()) {
+        // The default is a value of the remote type, whose private fields only the getter reads.
+        static const Template getter_tpl("#getter(&__default)");
+        if (const syntax::ExprPath* getter = field.attrs.getter()) return getter_tpl.expand({{"getter", *getter}});
+        return member_access(tokens::Ident("__default"), field, field.member);
+    }
     return std::nullopt;
 }
 
