@@ -21,11 +21,10 @@ Fragment deserialize_transparent(const Container& container, const Parameters& p
     static const Template default_tpl("_tarvo::__private::Default::default()");
     static const Template path_tpl("#path()");
     static const Template phantom_tpl("_tarvo::__private::PhantomData");
-    static const Template transparent_tpl("__transparent");
     for (const internals::Field& field : fields) {
         TokenStream value;
         if (&field == &transparent) {
-            value = transparent_tpl.expand();
+            value = construction_value(params, field, tokens::Ident("__transparent"));
         } else if (field.attrs.default_().is_default()) {
             value = default_tpl.expand();
         } else if (const syntax::ExprPath* path = field.attrs.default_().path()) {
