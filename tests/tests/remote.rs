@@ -297,3 +297,28 @@ fn a_non_exhaustive_remote_enum_fails_on_the_variants_its_mirror_lacks() {
     assert_eq!(json(&Level(other::Level::High)), r#""High""#);
     assert_eq!(json(&Level(other::Level::Custom(3))), "error: enum variant cannot be serialized: Custom(3)");
 }
+
+// A mirror declared by a declarative macro, its visibility, path and field names given by the
+// caller.
+macro_rules! mirror {
+    ($vis:vis $name:ident = $remote:literal { $x:ident, $y:ident }) => {
+        #[derive(Serialize, Deserialize)]
+        #[tarvo(remote = $remote)]
+        $vis struct $name {
+            $x: i32,
+            #[tarvo(rename = "Y")]
+            $y: i32,
+        }
+    };
+}
+
+mirror!(pub(crate) MacroPointDef = "other::Point" { x, y });
+
+#[test]
+fn a_mirror_declared_by_a_macro_works_like_any_other() {
+    #[derive(Serialize, Deserialize, Debug, PartialEq)]
+    struct Holder(#[tarvo(with = "MacroPointDef")] other::Point);
+    let text = tarvo_json::to_string(&Holder(other::Point { x: 1, y: 2 })).unwrap();
+    assert_eq!(text, r#"{"x":1,"Y":2}"#);
+    assert_eq!(tarvo_json::from_str::<Holder>(&text).unwrap(), Holder(other::Point { x: 1, y: 2 }));
+}
