@@ -37,6 +37,22 @@ syntax::TypeGenerics pretend_type_generics(const Container& container) {
     return syntax::TypeGenerics{container.generics};
 }
 
+// `match None::<&#type_ident #ty_generics> { #(#arms)* _ => {} }`: arms that never run, whose
+// patterns name the mirror's fields.
+TokenStream pretend_match(const Container& container, std::vector<TokenStream> arms) {
+    static const Template match_tpl(R"(
+        match _tarvo::__private::None::<&#type_ident #ty_generics> {
+            #(#arms)*
+            _ => {}
+        }
+    )");
+    return match_tpl.expand({
+        {"type_ident", container.ident},
+        {"ty_generics", pretend_type_generics(container)},
+        {"arms", std::move(arms)},
+    });
+}
+
 }  // namespace
 
 TokenStream pretend_used(const Container& container, bool is_packed) {
@@ -56,60 +72,42 @@ TokenStream pretend_fields_used(const Container& container, bool is_packed) {
 }
 
 TokenStream pretend_fields_used_struct(const Container& container, const std::vector<Field>& fields) {
-    static const Template match_tpl(R"(
-        match _tarvo::__private::None::<&#type_ident #ty_generics> {
-            _tarvo::__private::Some(#type_ident { #(#members: #placeholders),* }) => {}
-            _ => {}
-        }
+    static const Template arm_tpl(R"(
+        _tarvo::__private::Some(#type_ident { #(#members: #placeholders),* }) => {}
     )");
-    return match_tpl.expand({
-        {"type_ident", container.ident},
-        {"ty_generics", pretend_type_generics(container)},
-        {"members", pretend_members(fields)},
-        {"placeholders", pretend_placeholders(fields.size())},
-    });
+    return pretend_match(container, {arm_tpl.expand({
+                                        {"type_ident", container.ident},
+                                        {"members", pretend_members(fields)},
+                                        {"placeholders", pretend_placeholders(fields.size())},
+                                    })});
 }
 
 TokenStream pretend_fields_used_struct_packed(const Container& container, const std::vector<Field>& fields) {
-    static const Template match_tpl(R"(
-        match _tarvo::__private::None::<&#type_ident #ty_generics> {
-            _tarvo::__private::Some(__v @ #type_ident { #(#members: _),* }) => {
-                #(let _ = _tarvo::__private::ptr::addr_of!(__v.#members);)*
-            }
-            _ => {}
+    static const Template arm_tpl(R"(
+        _tarvo::__private::Some(__v @ #type_ident { #(#members: _),* }) => {
+            #(let _ = _tarvo::__private::ptr::addr_of!(__v.#members);)*
         }
     )");
-    return match_tpl.expand({
-        {"type_ident", container.ident},
-        {"ty_generics", pretend_type_generics(container)},
-        {"members", pretend_members(fields)},
-    });
+    return pretend_match(container,
+                         {arm_tpl.expand({{"type_ident", container.ident}, {"members", pretend_members(fields)}})});
 }
 
 TokenStream pretend_fields_used_enum(const Container& container, const std::vector<Variant>& variants) {
-    static const Template pattern_tpl("#type_ident::#variant_ident { #(#members: #placeholders),* }");
-    std::vector<TokenStream> patterns;
+    static const Template arm_tpl(R"(
+        _tarvo::__private::Some(#type_ident::#variant_ident { #(#members: #placeholders),* }) => {}
+    )");
+    std::vector<TokenStream> arms;
     // Tuple and newtype variants too, their fields named by position (`E::V { 0: __v0 }`).
     for (const Variant& variant : variants) {
         if (variant.fields.empty()) continue;
-        patterns.push_back(pattern_tpl.expand({
+        arms.push_back(arm_tpl.expand({
             {"type_ident", container.ident},
             {"variant_ident", variant.ident},
             {"members", pretend_members(variant.fields)},
             {"placeholders", pretend_placeholders(variant.fields.size())},
         }));
     }
-    static const Template match_tpl(R"(
-        match _tarvo::__private::None::<&#type_ident #ty_generics> {
-            #(_tarvo::__private::Some(#patterns) => {})*
-            _ => {}
-        }
-    )");
-    return match_tpl.expand({
-        {"type_ident", container.ident},
-        {"ty_generics", pretend_type_generics(container)},
-        {"patterns", std::move(patterns)},
-    });
+    return pretend_match(container, std::move(arms));
 }
 
 TokenStream pretend_variants_used(const Container& container) {
