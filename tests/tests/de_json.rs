@@ -181,6 +181,8 @@ fn bad_documents_say_what_was_expected_and_where() {
         (error_of::<Pair>("[1]"), "invalid length 1, expected a pair of numbers at line 1 column 3"),
         (error_of::<Pair>("true"), "invalid type: boolean `true`, expected a pair of numbers at line 1 column 4"),
         (error_of::<Account>(r#"{"email": "nobody"}"#), "`nobody` is not an email address at line 1 column 19"),
+        // A conversion that fails after the whole document was read points past it too.
+        (error_of::<Email>(r#""nobody""#), "`nobody` is not an email address at line 1 column 8"),
         (error_of::<Id>(r#""9""#), "invalid type: string \"9\", expected u64 at line 1 column 3"),
     ];
     for (got, expected) in cases {
