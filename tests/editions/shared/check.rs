@@ -108,3 +108,25 @@ fn deserialize_only_bodies_read_their_input() {
     assert!(matches!(tarvo_json::from_str::<Key>(r#""k""#), ::std::result::Result::Ok(Key::Other(ref k)) if k == "k"));
     assert!(matches!(tarvo_json::from_str::<Direction>(r#""s""#), ::std::result::Result::Ok(Direction::South)));
 }
+
+#[test]
+fn remote_mirrors_write_and_read_the_remote_types() {
+    let remotes = Remotes {
+        clock: remote::Clock::new(5, 1),
+        spot: remote::Spot(2, 3),
+        tight: remote::Tight { a: 4, b: 300 },
+        holder: remote::Holder { item: 6 },
+    };
+    let text = r#"{"clock":{"ticks":5,"label":1},"spot":[2,3],"tight":{"a":4,"b":300},"holder":{"item":6}}"#;
+    assert_eq!(json(&remotes), text);
+    assert_eq!(again::<Remotes>(text), text);
+    let signals: &[(Signals, &str)] = &[
+        (Signals(remote::Signal::Off), r#"{"t":"Off"}"#),
+        (Signals(remote::Signal::Level(1)), r#"{"t":"Level","c":1}"#),
+        (Signals(remote::Signal::Pair(1, 2)), r#"{"t":"Pair","c":[1,2]}"#),
+        (Signals(remote::Signal::Named { code: 3 }), r#"{"t":"Named","c":{"code":3}}"#),
+    ];
+    for &(ref value, expected) in signals {
+        assert_eq!(json(value), expected);
+    }
+}

@@ -9,6 +9,7 @@
 #include "de/seq.hpp"
 #include "internals/mod.hpp"
 #include "pipeline.hpp"
+#include "pretend.hpp"
 #include "syntax/items.hpp"
 #include "tokens/template.hpp"
 
@@ -45,14 +46,12 @@ void precondition_no_de_lifetime(const Ctxt& cx, const Container& cont) {
 
 namespace {
 
-// Enums other than identifiers, and remote containers, come with the next generators; until
-// then they get one plain error over the item rather than wrong code. The `Default` bound on
-// the container itself names its type with every parameter, which a const parameter cannot
-// be yet; that limit is an error at the parameter rather than a fault of the derive.
+// Enums other than identifiers come with the next generators; until then they get one plain
+// error over the item rather than wrong code. The `Default` bound on the container itself
+// names its type with every parameter, which a const parameter cannot be yet; that limit is
+// an error at the parameter rather than a fault of the derive.
 void report_unsupported_deserialize(const Ctxt& cx, const Container& cont) {
-    if (cont.attrs.remote()) {
-        cx.error_spanned_by(*cont.original, "Tarvo cannot derive Deserialize for remote types yet");
-    } else if (cont.data.enum_data() && cont.attrs.identifier() == IdentifierKind::NotIdentifier) {
+    if (cont.data.enum_data() && cont.attrs.identifier() == IdentifierKind::NotIdentifier) {
         cx.error_spanned_by(*cont.original, "Tarvo cannot derive Deserialize for enums yet");
     }
     if (!requires_self_default(cont)) return;
@@ -93,9 +92,40 @@ TokenStream deserialize_impl_for_local(const Container& cont, const Parameters& 
     });
 }
 
+// A remote container gets no trait impl: an inherent function of the local mirror
+// deserializes the type it mirrors.
+TokenStream deserialize_impl_for_remote(const Container& cont, const Parameters& params, const Fragment& body) {
+    static const Template impl_tpl(R"(
+        impl #de_impl_generics #ident #ty_generics #where_clause {
+            #vis fn deserialize<__D>(__deserializer: __D)
+                -> #tarvo_path::__private::Result<#remote #ty_generics, __D::Error>
+            where
+                __D: #tarvo_path::Deserializer<#delife>,
+            {
+                #used
+                #body
+            }
+        }
+    )");
+    const SplitWithDeLifetime split = split_with_de_lifetime(params);
+    return impl_tpl.expand({
+        {"de_impl_generics", split.de_impl_generics},
+        {"ident", cont.ident},
+        {"ty_generics", split.ty_generics},
+        {"where_clause", split.where_clause},
+        {"vis", cont.original->vis},
+        {"tarvo_path", cont.attrs.tarvo_path()},
+        {"remote", *cont.attrs.remote()},
+        {"delife", params.borrowed.de_lifetime()},
+        {"used", pretend_used(cont, params.is_packed)},
+        {"body", Stmts{body}},
+    });
+}
+
 TokenStream generate_deserialize(const Container& cont) {
     const Parameters params = Parameters::new_(cont);
     const Fragment body = deserialize_body(cont, params);
+    if (cont.attrs.remote()) return deserialize_impl_for_remote(cont, params, body);
     return deserialize_impl_for_local(cont, params, body);
 }
 
