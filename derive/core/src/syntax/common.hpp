@@ -311,10 +311,10 @@ inline constexpr bool is_kind_of<Kind, std::variant<Kinds...>> = (std::same_as<K
         requires is_kind_of<Kind, decltype(Node::node)>      \
     Node(Kind kind)
 
-// The definitions, for the category's .cpp. Assignment rebuilds the node in place from a
-// copy or by moving, rather than using the variant's own assignment, which would compile
-// the memberwise assignment of every kind and of everything they hold; at run time both
-// cost the same.
+// The definitions, for the category's .cpp. Assignment rebuilds the node in place, rather
+// than using the variant's own assignment, which would compile the memberwise assignment of
+// every kind and of everything they hold. The value is taken out of `other` before this
+// node is destroyed, so that assigning a node one of its own parts works.
 #define TARVO_SYNTAX_VARIANT_NODE_DEFAULTS(Node)       \
     Node::Node() = default;                            \
     Node::Node(const Node&) = default;                 \
@@ -326,8 +326,9 @@ inline constexpr bool is_kind_of<Kind, std::variant<Kinds...>> = (std::same_as<K
     }                                                  \
     Node& Node::operator=(Node&& other) noexcept {     \
         if (this != &other) {                          \
+            Node value(std::move(other));              \
             std::destroy_at(this);                     \
-            std::construct_at(this, std::move(other)); \
+            std::construct_at(this, std::move(value)); \
         }                                              \
         return *this;                                  \
     }
