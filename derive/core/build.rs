@@ -20,9 +20,10 @@
 //! rather than relying on the error. Macros defined in a .cpp file must be `#undef`ined at
 //! its end.
 //!
-//! Every unit is compiled at -O1: the expansion benchmark runs 5 to 8% more instructions than
-//! with -O2, and -O2 costs about 60% more compile time (the -O2 gain is spread over every
-//! unit; the largest single one, the tokens unit, gives 2% for 70% more of its time).
+//! Every unit is compiled at -O1, chosen with the expansion benchmark: at -O2 (with GCC told
+//! to inline in a large unit as it does in a small file) expansion runs 5 to 10% fewer
+//! instructions for about 60% more compile time, and the gain is spread over every unit (the
+//! largest single one, the tokens unit, gives 2% for 70% more of its own time).
 //!
 //! `$CXX` names the compiler (default `c++`), `$CXXFLAGS` adds flags. Compiler processes run in
 //! parallel up to cargo's job count, the largest unit first, and a slot takes the next unit as
@@ -47,7 +48,7 @@ struct Unit {
     source: PathBuf,
     object: PathBuf,
     depfile: PathBuf,
-    /// The bytes of its sources: the order in which units start, largest first.
+    /// What it costs to compile, estimated: the order in which units start, largest first.
     size: u64,
 }
 
@@ -103,6 +104,9 @@ fn collect_sources(dir: &Path, out: &mut Vec<PathBuf>) {
 struct Folder {
     name: String,
     files: Vec<PathBuf>,
+    /// The bytes of the folder's .cpp and .hpp files: the inline code of a folder's headers
+    /// is what its sources instantiate, and it makes the syntax folder cost about twice as
+    /// much per byte of .cpp as the others.
     size: u64,
 }
 
@@ -121,7 +125,7 @@ fn write_units(src_dir: &Path, obj_dir: &Path, sources: &[PathBuf], jobs: usize)
         .into_iter()
         .map(|(name, mut files)| {
             files.sort();
-            let size = files.iter().filter_map(|f| fs::metadata(f).ok()).map(|m| m.len()).sum();
+            let size = folder_bytes(&src_dir.join(&name));
             Folder { name, files, size }
         })
         .collect();
@@ -146,6 +150,17 @@ fn write_units(src_dir: &Path, obj_dir: &Path, sources: &[PathBuf], jobs: usize)
         });
     }
     units
+}
+
+fn folder_bytes(dir: &Path) -> u64 {
+    let Ok(entries) = fs::read_dir(dir) else { return 0 };
+    entries
+        .filter_map(Result::ok)
+        .map(|e| e.path())
+        .filter(|p| p.extension().is_some_and(|e| e == "cpp" || e == "hpp"))
+        .filter_map(|p| fs::metadata(p).ok())
+        .map(|m| m.len())
+        .sum()
 }
 
 /// Splits the folders, kept in their order, into at most `groups` runs of neighbours whose
