@@ -1,5 +1,6 @@
-//! Hand-written impls in the shape the derives generate for enums in the
-//! four representations (the payload struct `Inner` is derived), driving the runtime helpers those shapes call:
+//! Impls in the shape the derives generate for enums in the four
+//! representations (externally tagged ones and the payload struct `Inner` are
+//! derived, the others hand-written), driving the runtime helpers those shapes call:
 //! the buffered `Content` with its deserializers, the tag visitors, the
 //! unit visitors, `serialize_tagged_newtype` and the adjacent tag pieces.
 
@@ -183,179 +184,12 @@ struct Inner {
 // ---------------------------------------------------------------------------
 // Externally tagged: `enum E { A, B(u8), C(u8, u8), D { x: u8 } }`.
 
-#[derive(Debug, PartialEq)]
+#[derive(Serialize, Deserialize, Debug, PartialEq)]
 enum E {
     A,
     B(u8),
     C(u8, u8),
     D { x: u8 },
-}
-
-impl _tarvo::Serialize for E {
-    fn serialize<__S>(&self, __serializer: __S) -> _tarvo::__private::Result<__S::Ok, __S::Error>
-    where
-        __S: _tarvo::Serializer,
-    {
-        match *self {
-            E::A => _tarvo::Serializer::serialize_unit_variant(__serializer, "E", 0u32, "A"),
-            E::B(ref __field0) => _tarvo::Serializer::serialize_newtype_variant(
-                __serializer,
-                "E",
-                1u32,
-                "B",
-                __field0,
-            ),
-            E::C(ref __field0, ref __field1) => {
-                let mut __tarvo_state = _tarvo::Serializer::serialize_tuple_variant(
-                    __serializer,
-                    "E",
-                    2u32,
-                    "C",
-                    0 + 1 + 1,
-                )?;
-                _tarvo::ser::SerializeTupleVariant::serialize_field(&mut __tarvo_state, __field0)?;
-                _tarvo::ser::SerializeTupleVariant::serialize_field(&mut __tarvo_state, __field1)?;
-                _tarvo::ser::SerializeTupleVariant::end(__tarvo_state)
-            }
-            E::D { ref x } => {
-                let mut __tarvo_state = _tarvo::Serializer::serialize_struct_variant(
-                    __serializer,
-                    "E",
-                    3u32,
-                    "D",
-                    0 + 1,
-                )?;
-                _tarvo::ser::SerializeStructVariant::serialize_field(&mut __tarvo_state, "x", x)?;
-                _tarvo::ser::SerializeStructVariant::end(__tarvo_state)
-            }
-        }
-    }
-}
-
-impl<'de> _tarvo::Deserialize<'de> for E {
-    fn deserialize<__D>(__deserializer: __D) -> _tarvo::__private::Result<Self, __D::Error>
-    where
-        __D: _tarvo::Deserializer<'de>,
-    {
-        variant_identifier!(
-            __field0 = "A" / 0u64,
-            __field1 = "B" / 1u64,
-            __field2 = "C" / 2u64,
-            __field3 = "D" / 3u64
-        );
-        #[doc(hidden)]
-        struct __Visitor<'de> {
-            marker: _tarvo::__private::PhantomData<E>,
-            lifetime: _tarvo::__private::PhantomData<&'de ()>,
-        }
-        impl<'de> _tarvo::de::Visitor<'de> for __Visitor<'de> {
-            type Value = E;
-            fn expecting(
-                &self,
-                __formatter: &mut _tarvo::__private::Formatter,
-            ) -> _tarvo::__private::fmt::Result {
-                _tarvo::__private::Formatter::write_str(__formatter, "enum E")
-            }
-            fn visit_enum<__A>(
-                self,
-                __data: __A,
-            ) -> _tarvo::__private::Result<Self::Value, __A::Error>
-            where
-                __A: _tarvo::de::EnumAccess<'de>,
-            {
-                match _tarvo::de::EnumAccess::variant(__data)? {
-                    (__Field::__field0, __variant) => {
-                        _tarvo::de::VariantAccess::unit_variant(__variant)?;
-                        _tarvo::__private::Ok(E::A)
-                    }
-                    (__Field::__field1, __variant) => _tarvo::__private::Result::map(
-                        _tarvo::de::VariantAccess::newtype_variant::<u8>(__variant),
-                        E::B,
-                    ),
-                    (__Field::__field2, __variant) => {
-                        #[doc(hidden)]
-                        struct __Visitor<'de> {
-                            marker: _tarvo::__private::PhantomData<E>,
-                            lifetime: _tarvo::__private::PhantomData<&'de ()>,
-                        }
-                        impl<'de> _tarvo::de::Visitor<'de> for __Visitor<'de> {
-                            type Value = E;
-                            fn expecting(
-                                &self,
-                                __formatter: &mut _tarvo::__private::Formatter,
-                            ) -> _tarvo::__private::fmt::Result {
-                                _tarvo::__private::Formatter::write_str(
-                                    __formatter,
-                                    "tuple variant E::C",
-                                )
-                            }
-                            fn visit_seq<__A>(
-                                self,
-                                mut __seq: __A,
-                            ) -> _tarvo::__private::Result<Self::Value, __A::Error>
-                            where
-                                __A: _tarvo::de::SeqAccess<'de>,
-                            {
-                                let __field0 =
-                                    match _tarvo::de::SeqAccess::next_element::<u8>(&mut __seq)? {
-                                        _tarvo::__private::Some(__value) => __value,
-                                        _tarvo::__private::None => {
-                                            return _tarvo::__private::Err(
-                                                _tarvo::de::Error::invalid_length(
-                                                    0usize,
-                                                    &"tuple variant E::C with 2 elements",
-                                                ),
-                                            )
-                                        }
-                                    };
-                                let __field1 =
-                                    match _tarvo::de::SeqAccess::next_element::<u8>(&mut __seq)? {
-                                        _tarvo::__private::Some(__value) => __value,
-                                        _tarvo::__private::None => {
-                                            return _tarvo::__private::Err(
-                                                _tarvo::de::Error::invalid_length(
-                                                    1usize,
-                                                    &"tuple variant E::C with 2 elements",
-                                                ),
-                                            )
-                                        }
-                                    };
-                                _tarvo::__private::Ok(E::C(__field0, __field1))
-                            }
-                        }
-                        _tarvo::de::VariantAccess::tuple_variant(
-                            __variant,
-                            2usize,
-                            __Visitor {
-                                marker: _tarvo::__private::PhantomData::<E>,
-                                lifetime: _tarvo::__private::PhantomData,
-                            },
-                        )
-                    }
-                    (__Field::__field3, __variant) => {
-                        x_struct_visitor!(E, E::D, "struct variant E::D");
-                        _tarvo::de::VariantAccess::struct_variant(
-                            __variant,
-                            XFIELDS,
-                            __XVisitor {
-                                marker: _tarvo::__private::PhantomData::<E>,
-                                lifetime: _tarvo::__private::PhantomData,
-                            },
-                        )
-                    }
-                }
-            }
-        }
-        _tarvo::Deserializer::deserialize_enum(
-            __deserializer,
-            "E",
-            VARIANTS,
-            __Visitor {
-                marker: _tarvo::__private::PhantomData::<E>,
-                lifetime: _tarvo::__private::PhantomData,
-            },
-        )
-    }
 }
 
 #[test]

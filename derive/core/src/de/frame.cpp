@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "de/convert.hpp"
+#include "de/enums.hpp"
 #include "de/forms.hpp"
 #include "de/identifier.hpp"
 #include "de/map.hpp"
@@ -45,15 +46,20 @@ void precondition_no_de_lifetime(const Ctxt& cx, const Container& cont) {
 
 namespace {
 
-// Enums other than identifiers, and remote containers, come with the next generators; until
-// then they get one plain error over the item rather than wrong code. The `Default` bound on
-// the container itself names its type with every parameter, which a const parameter cannot
-// be yet; that limit is an error at the parameter rather than a fault of the derive.
+// Remote containers and the enum representations other than the external one come with the
+// next generators; until then they get one plain error over the item rather than wrong code. The `Default` bound on the container itself names its
+// type with every parameter, which a const parameter cannot be yet; that limit is an error
+// at the parameter rather than a fault of the derive.
 void report_unsupported_deserialize(const Ctxt& cx, const Container& cont) {
     if (cont.attrs.remote()) {
         cx.error_spanned_by(*cont.original, "Tarvo cannot derive Deserialize for remote types yet");
-    } else if (cont.data.enum_data() && cont.attrs.identifier() == IdentifierKind::NotIdentifier) {
-        cx.error_spanned_by(*cont.original, "Tarvo cannot derive Deserialize for enums yet");
+    } else if (const auto* data = cont.data.enum_data(); data && cont.attrs.identifier() == IdentifierKind::NotIdentifier) {
+        bool any_untagged = false;
+        for (const auto& variant : data->variants) any_untagged = any_untagged || variant.attrs.untagged();
+        if (!cont.attrs.tag().is_external() || any_untagged) {
+            cx.error_spanned_by(*cont.original,
+                                "Tarvo cannot derive Deserialize for internally tagged, adjacently tagged or untagged enums yet");
+        }
     }
     if (!requires_self_default(cont)) return;
     for (const auto& param : cont.generics->params) {
@@ -113,7 +119,7 @@ Fragment deserialize_body(const Container& cont, const Parameters& params) {
     if (const syntax::Type* try_from = cont.attrs.type_try_from()) return deserialize_try_from(*try_from);
     if (const auto* data = cont.data.enum_data()) {
         if (cont.attrs.identifier() == IdentifierKind::NotIdentifier) {
-            throw std::logic_error("enums are not deserialized yet");
+            return deserialize_enum(params, data->variants, cont.attrs);
         }
         return deserialize_custom_identifier(params, data->variants, cont.attrs);
     }

@@ -1,0 +1,259 @@
+#include "de/enums.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "de/identifier.hpp"
+#include "de/map.hpp"
+#include "de/seq.hpp"
+#include "de/visitor.hpp"
+#include "fields.hpp"
+#include "syntax/print.hpp"
+#include "tokens/literal.hpp"
+#include "tokens/template.hpp"
+
+namespace tarvo::de {
+
+using internals::Field;
+using internals::Style;
+using internals::Variant;
+using tokens::Template;
+using tokens::TokenStream;
+
+namespace attr = internals::attr;
+
+Fragment deserialize_enum(const Parameters& params, VariantSlice variants, const attr::Container& cattrs) {
+    const auto first_untagged =
+        std::find_if(variants.begin(), variants.end(), [](const Variant& v) { return v.attrs.untagged(); });
+    if (first_untagged == variants.end()) return deserialize_homogeneous_enum(params, variants, cattrs);
+    throw std::logic_error("untagged variants are not deserialized yet");
+}
+
+Fragment deserialize_homogeneous_enum(const Parameters& params, VariantSlice variants, const attr::Container& cattrs) {
+    if (!cattrs.tag().is_external()) throw std::logic_error("this representation is not deserialized yet");
+    return deserialize_externally_tagged_enum(params, variants, cattrs);
+}
+
+VariantEnum prepare_enum_variant_enum(VariantSlice variants, const attr::Container& cattrs) {
+    IdentifierList identifiers;
+    std::vector<TokenStream> names;
+    std::optional<TokenStream> fallthrough;
+    for (size_t i = 0; i < variants.size(); ++i) {
+        const Variant& variant = variants[i];
+        if (variant.attrs.skip_deserializing()) continue;
+        identifiers.push_back({variant.attrs.name().deserialize_name(), field_i(i), &variant.attrs.aliases()});
+        names.push_back({tokens::lit_str(variant.attrs.name().deserialize_name())});
+        if (variant.attrs.other() && !fallthrough) {
+            static const Template other_tpl("_tarvo::__private::Ok(__Field::#other)");
+            fallthrough = other_tpl.expand({{"other", identifiers.back().ident}});
+        }
+    }
+    static const Template variants_tpl("#[doc(hidden)] const VARIANTS: &'static [&'static str] = &[#(#names),*];");
+    Fragment visitor = deserialize_generated_identifier(identifiers, cattrs, true, std::nullopt, fallthrough);
+    return VariantEnum{variants_tpl.expand({{"names", std::move(names)}}), tokens::tokens_of(Stmts{visitor})};
+}
+
+Fragment deserialize_externally_tagged_enum(const Parameters& params, VariantSlice variants,
+                                            const attr::Container& cattrs) {
+    std::vector<TokenStream> variant_arms;
+    static const Template arm_tpl("(__Field::#variant_name, __variant) => #block");
+    for (size_t i = 0; i < variants.size(); ++i) {
+        if (variants[i].attrs.skip_deserializing()) continue;
+        Fragment block = deserialize_externally_tagged_variant(params, variants[i], cattrs);
+        variant_arms.push_back(arm_tpl.expand({{"variant_name", field_i(i)}, {"block", Match{block}}}));
+    }
+    TokenStream match_variant;
+    if (variant_arms.empty()) {
+        // `__Field` has no case: reading the identifier can only fail.
+        static const Template impossible_tpl(R"(
+            _tarvo::__private::Result::map(
+                _tarvo::de::EnumAccess::variant::<__Field>(__data),
+                |(__impossible, _)| match __impossible {})
+        )");
+        match_variant = impossible_tpl.expand();
+    } else {
+        static const Template match_tpl("match _tarvo::de::EnumAccess::variant(__data)? { #(#variant_arms)* }");
+        match_variant = match_tpl.expand({{"variant_arms", std::move(variant_arms)}});
+    }
+
+    static const Template visit_enum_tpl(R"(
+        fn visit_enum<__A>(self, __data: __A) -> _tarvo::__private::Result<Self::Value, __A::Error>
+        where
+            __A: _tarvo::de::EnumAccess<#delife>,
+        {
+            #match_variant
+        }
+    )");
+    static const Template body_tpl(R"(
+        #variant_visitor
+        #visitor
+        #variants_const
+        _tarvo::Deserializer::deserialize_enum(__deserializer, #type_name, VARIANTS, #visitor_value,)
+    )");
+    VariantEnum variant_enum = prepare_enum_variant_enum(variants, cattrs);
+    const std::string expecting = expecting_or(cattrs, "enum " + params.type_name());
+    TokenStream visit_enum =
+        visit_enum_tpl.expand({{"delife", params.borrowed.de_lifetime()}, {"match_variant", std::move(match_variant)}});
+    return Fragment::block(body_tpl.expand({
+        {"variant_visitor", std::move(variant_enum.variant_visitor)},
+        {"visitor", visitor_declaration(params, expecting, std::move(visit_enum))},
+        {"variants_const", std::move(variant_enum.variants_const)},
+        {"type_name", tokens::lit_str(cattrs.name().deserialize_name())},
+        {"visitor_value", visitor_value(params)},
+    }));
+}
+
+Fragment deserialize_externally_tagged_variant(const Parameters& params, const Variant& variant,
+                                               const attr::Container& cattrs) {
+    if (const syntax::ExprPath* path = variant.attrs.deserialize_with()) {
+        static const Template with_tpl(R"(
+            #wrapper
+            _tarvo::__private::Result::map(
+                _tarvo::de::VariantAccess::newtype_variant::<#wrapper_ty>(__variant), #unwrap_fn)
+        )");
+        VariantWith with = wrap_deserialize_variant_with(params, variant, *path);
+        return Fragment::block(with_tpl.expand({
+            {"wrapper", std::move(with.wrapper)},
+            {"wrapper_ty", std::move(with.wrapper_ty)},
+            {"unwrap_fn", std::move(with.unwrap_fn)},
+        }));
+    }
+    switch (variant.style) {
+        case Style::Unit: {
+            static const Template unit_tpl(R"(
+                _tarvo::de::VariantAccess::unit_variant(__variant)?;
+                _tarvo::__private::Ok(#this_value::#variant_ident)
+            )");
+            return Fragment::block(
+                unit_tpl.expand({{"this_value", params.this_value}, {"variant_ident", variant.ident}}));
+        }
+        case Style::Newtype:
+            return deserialize_externally_tagged_newtype_variant(variant.ident, params, variant.fields.front(),
+                                                                 cattrs);
+        case Style::Tuple:
+            return deserialize_tuple(params, variant.fields, cattrs, TupleForm::externally_tagged(variant.ident));
+        case Style::Struct:
+            return deserialize_struct(params, variant.fields, cattrs, StructForm::externally_tagged(variant.ident));
+    }
+    throw std::logic_error("unknown variant style");
+}
+
+Fragment deserialize_externally_tagged_newtype_variant(const tokens::Ident& variant_ident, const Parameters& params,
+                                                       const Field& field, const attr::Container& cattrs) {
+    if (field.attrs.skip_deserializing()) {
+        static const Template skipped_tpl(R"(
+            _tarvo::de::VariantAccess::unit_variant(__variant)?;
+            _tarvo::__private::Ok(#this_value::#variant_ident(#default))
+        )");
+        Fragment missing = expr_is_missing(field, cattrs);
+        return Fragment::block(skipped_tpl.expand(
+            {{"this_value", params.this_value}, {"variant_ident", variant_ident}, {"default", Expr{missing}}}));
+    }
+    if (const syntax::ExprPath* path = field.attrs.deserialize_with()) {
+        static const Template with_tpl(R"(
+            #wrapper
+            _tarvo::__private::Result::map(
+                _tarvo::de::VariantAccess::newtype_variant::<#wrapper_ty>(__variant),
+                |__wrapper| #this_value::#variant_ident(__wrapper.value))
+        )");
+        DeserializeWith with = wrap_deserialize_field_with(params, *field.ty, *path);
+        return Fragment::block(with_tpl.expand({
+            {"wrapper", std::move(with.wrapper)},
+            {"wrapper_ty", std::move(with.wrapper_ty)},
+            {"this_value", params.this_value},
+            {"variant_ident", variant_ident},
+        }));
+    }
+    // The access call points at the field, where a type without the trait is reported.
+    static const Template func_tpl("_tarvo::de::VariantAccess::newtype_variant::<#field_ty>");
+    static const Template map_tpl("_tarvo::__private::Result::map(#func(__variant), #this_value::#variant_ident)");
+    return Fragment::expr(map_tpl.expand({
+        {"func", func_tpl.expand({{"field_ty", *field.ty}}, field_span(field))},
+        {"this_value", params.this_value},
+        {"variant_ident", variant_ident},
+    }));
+}
+
+namespace {
+
+// `(A, B)`: the types of every field of the variant; one field gives `(A)`, which is `A`.
+TokenStream variant_value_type(const Variant& variant) {
+    std::vector<TokenStream> field_tys;
+    field_tys.reserve(variant.fields.size());
+    for (const Field& field : variant.fields) field_tys.push_back(tokens::tokens_of(*field.ty));
+    static const Template tuple_tpl("(#(#field_tys),*)");
+    return tuple_tpl.expand({{"field_tys", std::move(field_tys)}});
+}
+
+}  // namespace
+
+VariantWith wrap_deserialize_variant_with(const Parameters& params, const Variant& variant,
+                                          const syntax::ExprPath& deserialize_with) {
+    DeserializeWith with = wrap_deserialize_with(params, variant_value_type(variant), deserialize_with);
+    return VariantWith{std::move(with.wrapper), std::move(with.wrapper_ty),
+                       unwrap_to_variant_closure(params, variant, true)};
+}
+
+TokenStream unwrap_to_variant_closure(const Parameters& params, const Variant& variant, bool with_wrapper) {
+    static const Template wrap_arg_tpl("__wrap");
+    static const Template typed_arg_tpl("__wrap: #value_ty");
+    static const Template wrapper_value_tpl("__wrap.value");
+    TokenStream arg = with_wrapper ? wrap_arg_tpl.expand()
+                                   : typed_arg_tpl.expand({{"value_ty", variant_value_type(variant)}});
+    TokenStream wrapper = with_wrapper ? wrapper_value_tpl.expand() : wrap_arg_tpl.expand();
+
+    std::vector<TokenStream> field_access;
+    std::vector<TokenStream> members;
+    field_access.reserve(variant.fields.size());
+    members.reserve(variant.fields.size());
+    for (size_t i = 0; i < variant.fields.size(); ++i) {
+        field_access.push_back({tokens::lit_unsuffixed(i)});
+        members.push_back(tokens::tokens_of(variant.fields[i].member));
+    }
+    switch (variant.style) {
+        case Style::Struct:
+            if (variant.fields.size() == 1) {
+                static const Template one_tpl("|#arg| #this_value::#variant_ident { #member: #wrapper }");
+                return one_tpl.expand({{"arg", std::move(arg)},
+                                       {"this_value", params.this_value},
+                                       {"variant_ident", variant.ident},
+                                       {"member", std::move(members.front())},
+                                       {"wrapper", std::move(wrapper)}});
+            } else {
+                static const Template struct_tpl(
+                    "|#arg| #this_value::#variant_ident { #(#members: #wrapper.#field_access),* }");
+                return struct_tpl.expand({{"arg", std::move(arg)},
+                                          {"this_value", params.this_value},
+                                          {"variant_ident", variant.ident},
+                                          {"members", std::move(members)},
+                                          {"wrapper", std::move(wrapper)},
+                                          {"field_access", std::move(field_access)}});
+            }
+        case Style::Tuple: {
+            static const Template tuple_tpl("|#arg| #this_value::#variant_ident(#(#wrapper.#field_access),*)");
+            return tuple_tpl.expand({{"arg", std::move(arg)},
+                                     {"this_value", params.this_value},
+                                     {"variant_ident", variant.ident},
+                                     {"wrapper", std::move(wrapper)},
+                                     {"field_access", std::move(field_access)}});
+        }
+        case Style::Newtype: {
+            static const Template newtype_tpl("|#arg| #this_value::#variant_ident(#wrapper)");
+            return newtype_tpl.expand({{"arg", std::move(arg)},
+                                       {"this_value", params.this_value},
+                                       {"variant_ident", variant.ident},
+                                       {"wrapper", std::move(wrapper)}});
+        }
+        case Style::Unit: {
+            static const Template unit_tpl("|#arg| #this_value::#variant_ident");
+            return unit_tpl.expand(
+                {{"arg", std::move(arg)}, {"this_value", params.this_value}, {"variant_ident", variant.ident}});
+        }
+    }
+    throw std::logic_error("unknown variant style");
+}
+
+}  // namespace tarvo::de
