@@ -1,6 +1,6 @@
 //! Impls in the shape the derives generate for enums in the four
-//! representations (externally tagged ones and the payload struct `Inner` are
-//! derived, the others hand-written), driving the runtime helpers those shapes call:
+//! representations (all but the adjacently tagged one, and the payload struct
+//! `Inner`, are derived), driving the runtime helpers those shapes call:
 //! the buffered `Content` with its deserializers, the tag visitors, the
 //! unit visitors, `serialize_tagged_newtype` and the adjacent tag pieces.
 
@@ -294,100 +294,13 @@ fn externally_tagged_errors() {
 // Internally tagged: `#[tarvo(tag = "type")] enum M { A, B { x: u8 },
 // C(Inner), D(u8) }`.
 
-#[derive(Debug, PartialEq)]
+#[derive(Serialize, Deserialize, Debug, PartialEq)]
+#[tarvo(tag = "type")]
 enum M {
     A,
     B { x: u8 },
     C(Inner),
     D(u8),
-}
-
-impl _tarvo::Serialize for M {
-    fn serialize<__S>(&self, __serializer: __S) -> _tarvo::__private::Result<__S::Ok, __S::Error>
-    where
-        __S: _tarvo::Serializer,
-    {
-        match *self {
-            M::A => {
-                let mut __struct = _tarvo::Serializer::serialize_struct(__serializer, "M", 1)?;
-                _tarvo::ser::SerializeStruct::serialize_field(&mut __struct, "type", "A")?;
-                _tarvo::ser::SerializeStruct::end(__struct)
-            }
-            M::B { ref x } => {
-                let mut __tarvo_state =
-                    _tarvo::Serializer::serialize_struct(__serializer, "M", 0 + 1 + 1)?;
-                _tarvo::ser::SerializeStruct::serialize_field(&mut __tarvo_state, "type", "B")?;
-                _tarvo::ser::SerializeStruct::serialize_field(&mut __tarvo_state, "x", x)?;
-                _tarvo::ser::SerializeStruct::end(__tarvo_state)
-            }
-            M::C(ref __field0) => _tarvo::__private::ser::serialize_tagged_newtype(
-                __serializer,
-                "M",
-                "C",
-                "type",
-                "C",
-                __field0,
-            ),
-            M::D(ref __field0) => _tarvo::__private::ser::serialize_tagged_newtype(
-                __serializer,
-                "M",
-                "D",
-                "type",
-                "D",
-                __field0,
-            ),
-        }
-    }
-}
-
-impl<'de> _tarvo::Deserialize<'de> for M {
-    fn deserialize<__D>(__deserializer: __D) -> _tarvo::__private::Result<Self, __D::Error>
-    where
-        __D: _tarvo::Deserializer<'de>,
-    {
-        variant_identifier!(
-            __field0 = "A" / 0u64,
-            __field1 = "B" / 1u64,
-            __field2 = "C" / 2u64,
-            __field3 = "D" / 3u64
-        );
-        let (__tag, __content) = _tarvo::Deserializer::deserialize_any(
-            __deserializer,
-            _tarvo::__private::de::TaggedContentVisitor::<__Field>::new(
-                "type",
-                "internally tagged enum M",
-            ),
-        )?;
-        let __deserializer =
-            _tarvo::__private::de::ContentDeserializer::<__D::Error>::new(__content);
-        match __tag {
-            __Field::__field0 => {
-                _tarvo::Deserializer::deserialize_any(
-                    __deserializer,
-                    _tarvo::__private::de::InternallyTaggedUnitVisitor::new("M", "A"),
-                )?;
-                _tarvo::__private::Ok(M::A)
-            }
-            __Field::__field1 => {
-                x_struct_visitor!(M, M::B, "struct variant M::B");
-                _tarvo::Deserializer::deserialize_any(
-                    __deserializer,
-                    __XVisitor {
-                        marker: _tarvo::__private::PhantomData::<M>,
-                        lifetime: _tarvo::__private::PhantomData,
-                    },
-                )
-            }
-            __Field::__field2 => _tarvo::__private::Result::map(
-                <Inner as _tarvo::Deserialize>::deserialize(__deserializer),
-                M::C,
-            ),
-            __Field::__field3 => _tarvo::__private::Result::map(
-                <u8 as _tarvo::Deserialize>::deserialize(__deserializer),
-                M::D,
-            ),
-        }
-    }
 }
 
 #[test]
@@ -1171,79 +1084,13 @@ fn deny_unknown_fields_key_seed() {
 // Untagged: `#[tarvo(untagged)] enum U<'a> { A(u8), B(&'a str), C,
 // D { x: u8 } }`.
 
-#[derive(Debug, PartialEq)]
+#[derive(Serialize, Deserialize, Debug, PartialEq)]
+#[tarvo(untagged)]
 enum U<'a> {
     A(u8),
     B(&'a str),
     C,
     D { x: u8 },
-}
-
-impl<'a> _tarvo::Serialize for U<'a> {
-    fn serialize<__S>(&self, __serializer: __S) -> _tarvo::__private::Result<__S::Ok, __S::Error>
-    where
-        __S: _tarvo::Serializer,
-    {
-        match *self {
-            U::A(ref __field0) => _tarvo::Serialize::serialize(__field0, __serializer),
-            U::B(ref __field0) => _tarvo::Serialize::serialize(__field0, __serializer),
-            U::C => _tarvo::Serializer::serialize_unit(__serializer),
-            U::D { ref x } => {
-                let mut __tarvo_state =
-                    _tarvo::Serializer::serialize_struct(__serializer, "U", 0 + 1)?;
-                _tarvo::ser::SerializeStruct::serialize_field(&mut __tarvo_state, "x", x)?;
-                _tarvo::ser::SerializeStruct::end(__tarvo_state)
-            }
-        }
-    }
-}
-
-impl<'de: 'a, 'a> _tarvo::Deserialize<'de> for U<'a> {
-    fn deserialize<__D>(__deserializer: __D) -> _tarvo::__private::Result<Self, __D::Error>
-    where
-        __D: _tarvo::Deserializer<'de>,
-    {
-        let __content =
-            <_tarvo::__private::de::Content as _tarvo::Deserialize>::deserialize(__deserializer)?;
-        let __deserializer =
-            _tarvo::__private::de::ContentRefDeserializer::<__D::Error>::new(&__content);
-        if let _tarvo::__private::Ok(__ok) = _tarvo::__private::Result::map(
-            <u8 as _tarvo::Deserialize>::deserialize(__deserializer),
-            U::A,
-        ) {
-            return _tarvo::__private::Ok(__ok);
-        }
-        if let _tarvo::__private::Ok(__ok) = _tarvo::__private::Result::map(
-            <&'a str as _tarvo::Deserialize>::deserialize(__deserializer),
-            U::B,
-        ) {
-            return _tarvo::__private::Ok(__ok);
-        }
-        if let _tarvo::__private::Ok(__ok) = match _tarvo::Deserializer::deserialize_any(
-            __deserializer,
-            _tarvo::__private::de::UntaggedUnitVisitor::new("U", "C"),
-        ) {
-            _tarvo::__private::Ok(()) => _tarvo::__private::Ok(U::C),
-            _tarvo::__private::Err(__err) => _tarvo::__private::Err(__err),
-        } {
-            return _tarvo::__private::Ok(__ok);
-        }
-        if let _tarvo::__private::Ok(__ok) = {
-            x_struct_visitor!(@'a U<'a>, U::D, "struct variant U::D");
-            _tarvo::Deserializer::deserialize_any(
-                __deserializer,
-                __XVisitor {
-                    marker: _tarvo::__private::PhantomData,
-                    lifetime: _tarvo::__private::PhantomData,
-                },
-            )
-        } {
-            return _tarvo::__private::Ok(__ok);
-        }
-        _tarvo::__private::Err(_tarvo::de::Error::custom(
-            "data did not match any variant of untagged enum U",
-        ))
-    }
 }
 
 #[test]

@@ -7,8 +7,10 @@
 #include <utility>
 
 #include "de/identifier.hpp"
+#include "de/internally_tagged.hpp"
 #include "de/map.hpp"
 #include "de/seq.hpp"
+#include "de/untagged.hpp"
 #include "de/visitor.hpp"
 #include "fields.hpp"
 #include "syntax/print.hpp"
@@ -29,11 +31,19 @@ Fragment deserialize_enum(const Parameters& params, VariantSlice variants, const
     const auto first_untagged =
         std::find_if(variants.begin(), variants.end(), [](const Variant& v) { return v.attrs.untagged(); });
     if (first_untagged == variants.end()) return deserialize_homogeneous_enum(params, variants, cattrs);
-    throw std::logic_error("untagged variants are not deserialized yet");
+    const auto split = static_cast<size_t>(first_untagged - variants.begin());
+    // The tagged variants are tried first, also when there are none.
+    Fragment tagged = deserialize_homogeneous_enum(params, variants.first(split), cattrs);
+    return deserialize_untagged_enum_after(params, variants.subspan(split), cattrs, tokens::tokens_of(Expr{tagged}));
 }
 
 Fragment deserialize_homogeneous_enum(const Parameters& params, VariantSlice variants, const attr::Container& cattrs) {
-    if (!cattrs.tag().is_external()) throw std::logic_error("this representation is not deserialized yet");
+    const attr::TagType& tag = cattrs.tag();
+    if (const auto* internal = tag.internal()) {
+        return deserialize_internally_tagged_enum(params, variants, cattrs, internal->tag);
+    }
+    if (tag.adjacent()) throw std::logic_error("adjacently tagged enums are not deserialized yet");
+    if (tag.is_untagged()) return deserialize_untagged_enum(params, variants, cattrs);
     return deserialize_externally_tagged_enum(params, variants, cattrs);
 }
 

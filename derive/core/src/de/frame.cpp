@@ -46,20 +46,15 @@ void precondition_no_de_lifetime(const Ctxt& cx, const Container& cont) {
 
 namespace {
 
-// Remote containers and the enum representations other than the external one come with the
-// next generators; until then they get one plain error over the item rather than wrong code. The `Default` bound on the container itself names its
-// type with every parameter, which a const parameter cannot be yet; that limit is an error
-// at the parameter rather than a fault of the derive.
+// Remote containers and adjacently tagged enums come with the next generators; until then
+// they get one plain error over the item rather than wrong code. The `Default` bound on the
+// container itself names its type with every parameter, which a const parameter cannot be
+// yet; that limit is an error at the parameter rather than a fault of the derive.
 void report_unsupported_deserialize(const Ctxt& cx, const Container& cont) {
     if (cont.attrs.remote()) {
         cx.error_spanned_by(*cont.original, "Tarvo cannot derive Deserialize for remote types yet");
-    } else if (const auto* data = cont.data.enum_data(); data && cont.attrs.identifier() == IdentifierKind::NotIdentifier) {
-        bool any_untagged = false;
-        for (const auto& variant : data->variants) any_untagged = any_untagged || variant.attrs.untagged();
-        if (!cont.attrs.tag().is_external() || any_untagged) {
-            cx.error_spanned_by(*cont.original,
-                                "Tarvo cannot derive Deserialize for internally tagged, adjacently tagged or untagged enums yet");
-        }
+    } else if (cont.data.enum_data() && cont.attrs.tag().adjacent()) {
+        cx.error_spanned_by(*cont.original, "Tarvo cannot derive Deserialize for adjacently tagged enums yet");
     }
     if (!requires_self_default(cont)) return;
     for (const auto& param : cont.generics->params) {
