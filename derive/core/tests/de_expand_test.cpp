@@ -139,7 +139,8 @@ TEST(DeserializeExpansion, NestingDepthDoesNotGrowWithTheNumberOfVariants) {
         if (untagged_tail) text += " #[tarvo(untagged)] L0(u8), #[tarvo(untagged)] L1 { a: T },";
         return text + " }";
     };
-    for (const char* attrs : {"", "#[tarvo(tag = \"t\")]", "#[tarvo(untagged)]"}) {
+    for (const char* attrs : {"", "#[tarvo(tag = \"t\")]", "#[tarvo(tag = \"t\", content = \"c\")]",
+                              "#[tarvo(untagged)]"}) {
         for (bool untagged_tail : {false, true}) {
             // Internally tagged enums have no tuple variants; those become struct variants.
             std::string small = source(12, attrs, untagged_tail);

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "de/adjacently_tagged.hpp"
 #include "de/identifier.hpp"
 #include "de/internally_tagged.hpp"
 #include "de/map.hpp"
@@ -42,7 +43,9 @@ Fragment deserialize_homogeneous_enum(const Parameters& params, VariantSlice var
     if (const auto* internal = tag.internal()) {
         return deserialize_internally_tagged_enum(params, variants, cattrs, internal->tag);
     }
-    if (tag.adjacent()) throw std::logic_error("adjacently tagged enums are not deserialized yet");
+    if (const auto* adjacent = tag.adjacent()) {
+        return deserialize_adjacently_tagged_enum(params, variants, cattrs, adjacent->tag, adjacent->content);
+    }
     if (tag.is_untagged()) return deserialize_untagged_enum(params, variants, cattrs);
     return deserialize_externally_tagged_enum(params, variants, cattrs);
 }

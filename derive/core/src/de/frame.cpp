@@ -46,15 +46,13 @@ void precondition_no_de_lifetime(const Ctxt& cx, const Container& cont) {
 
 namespace {
 
-// Remote containers and adjacently tagged enums come with the next generators; until then
-// they get one plain error over the item rather than wrong code. The `Default` bound on the
-// container itself names its type with every parameter, which a const parameter cannot be
-// yet; that limit is an error at the parameter rather than a fault of the derive.
+// Remote containers come with the next generator; until then they get one plain error over
+// the item rather than wrong code. The `Default` bound on the container itself names its
+// type with every parameter, which a const parameter cannot be yet; that limit is an error
+// at the parameter rather than a fault of the derive.
 void report_unsupported_deserialize(const Ctxt& cx, const Container& cont) {
     if (cont.attrs.remote()) {
         cx.error_spanned_by(*cont.original, "Tarvo cannot derive Deserialize for remote types yet");
-    } else if (cont.data.enum_data() && cont.attrs.tag().adjacent()) {
-        cx.error_spanned_by(*cont.original, "Tarvo cannot derive Deserialize for adjacently tagged enums yet");
     }
     if (!requires_self_default(cont)) return;
     for (const auto& param : cont.generics->params) {
