@@ -31,9 +31,10 @@ TokenStream adjacent_missing_content(const Parameters& params, VariantSlice vari
         "_tarvo::__private::Err(<__A::Error as _tarvo::de::Error>::missing_field(#content))");
     TokenStream missing_content = error_tpl.expand({{"content", content}});
     static const Template unit_arm_tpl("__Field::#variant_index => _tarvo::__private::Ok(#value),");
-    static const Template func_tpl("_tarvo::__private::de::missing_field");
-    static const Template newtype_arm_tpl(
-        "__Field::#variant_index => #func(#content).map(#this_value::#variant_ident),");
+    // The whole call points at the field: the type it infers is the field's, and a field type
+    // without the trait is reported there rather than at the derive.
+    static const Template call_tpl("_tarvo::__private::de::missing_field(#content)");
+    static const Template newtype_arm_tpl("__Field::#variant_index => #call.map(#this_value::#variant_ident),");
     static const Template fallthrough_tpl("_ => #missing_content");
     std::vector<TokenStream> arms;
     TokenStream fallthrough;
@@ -48,8 +49,7 @@ TokenStream adjacent_missing_content(const Parameters& params, VariantSlice vari
                    !variant.fields.front().attrs.deserialize_with()) {
             arms.push_back(newtype_arm_tpl.expand({
                 {"variant_index", field_i(i)},
-                {"func", func_tpl.expand({}, variant.ident.span)},
-                {"content", content},
+                {"call", call_tpl.expand({{"content", content}}, field_span(variant.fields.front()))},
                 {"this_value", params.this_value},
                 {"variant_ident", variant.ident},
             }));
