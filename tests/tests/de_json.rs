@@ -181,6 +181,8 @@ fn bad_documents_say_what_was_expected_and_where() {
         (error_of::<Pair>("[1]"), "invalid length 1, expected a pair of numbers at line 1 column 3"),
         (error_of::<Pair>("true"), "invalid type: boolean `true`, expected a pair of numbers at line 1 column 4"),
         (error_of::<Account>(r#"{"email": "nobody"}"#), "`nobody` is not an email address at line 1 column 19"),
+        // A conversion that fails after the whole document was read points past it too.
+        (error_of::<Email>(r#""nobody""#), "`nobody` is not an email address at line 1 column 8"),
         (error_of::<Id>(r#""9""#), "invalid type: string \"9\", expected u64 at line 1 column 3"),
     ];
     for (got, expected) in cases {
@@ -353,14 +355,15 @@ fn bad_enum_documents_say_what_was_expected_and_where() {
         (error_of::<Adjacent>(r#"{"t": "Newtype", "c": 1, "t": "Unit"}"#), "duplicate field `t` at line 1 column 28"),
         (error_of::<Adjacent>(r#"["Newtype"]"#), "invalid length 1, expected adjacently tagged enum Adjacent at line 1 column 11"),
         // A variant read from buffered content fails after its whole value was read: the
-        // position is where the value that holds it ends.
+        // position is just past that value.
         (
-            error_of::<Holder<Internal>>(r#"{"value": {"type": "Struct", "x": "1", "y": []}}"#),
-            "invalid type: string \"1\", expected u8 at line 1 column 48",
+            error_of::<Internal>(r#"{"type": "Struct", "x": "1", "y": []}"#),
+            "invalid type: string \"1\", expected u8 at line 1 column 37",
         ),
+        (error_of::<Untagged>("[true]"), "data did not match any variant of untagged enum Untagged at line 1 column 6"),
         (
-            error_of::<Holder<Untagged>>(r#"{"value": true}"#),
-            "data did not match any variant of untagged enum Untagged at line 1 column 15",
+            error_of::<Holder<Untagged>>(r#"{"value": true, "next": 1}"#),
+            "data did not match any variant of untagged enum Untagged at line 1 column 16",
         ),
     ];
     for (got, expected) in cases {
@@ -404,7 +407,7 @@ fn buffered_enums_borrow_from_the_input() {
     // Text with an escape cannot be borrowed, buffered or not.
     assert_eq!(
         error_of_borrowed::<InternalText>(r#"{"type": "Named", "name": "a\nb"}"#),
-        "invalid type: string \"a\\nb\", expected a borrowed string"
+        "invalid type: string \"a\\nb\", expected a borrowed string at line 1 column 33"
     );
 }
 

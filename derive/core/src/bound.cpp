@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "internals/mod.hpp"
+#include "this.hpp"
 
 namespace tarvo::bound {
 
@@ -244,8 +245,13 @@ syntax::Type type_of_item(const Container& container) {
             throw std::runtime_error("Tarvo does not support const generics yet");
         }
     }
-    syntax::Path path;
-    path.segments.push(syntax::PathSegment{container.ident, syntax::PathArguments{std::move(args)}});
+    // A remote container's value is the remote type: its path carries the arguments, or
+    // keeps its own when the mirror has no parameters (`remote = "a::Remote<u8>"`).
+    syntax::Path path = this_type(container);
+    syntax::PathSegment& last = path.segments.back();
+    if (!container.attrs.remote() || !container.generics->params.empty() || last.arguments.is_none()) {
+        last.arguments = syntax::PathArguments{std::move(args)};
+    }
     return path_type(std::move(path));
 }
 

@@ -53,7 +53,7 @@ syntax::Generics with_self_bound(const internals::Container& container, const sy
 syntax::Generics with_lifetime_bound(const syntax::Generics& generics, std::string_view lifetime);
 
 // `Ident<'a, T, ...>` with every parameter as an argument; the brackets are written even
-// without parameters. A const parameter stops generation: `std::runtime_error` carrying
+// without parameters. For a remote container, the remote path with those arguments. A const parameter stops generation: `std::runtime_error` carrying
 // "Tarvo does not support const generics yet" (a limit of the plug-in, not a broken
 // invariant; the C ABI reports it at the derive).
 syntax::Type type_of_item(const internals::Container& container);

@@ -189,17 +189,15 @@ TEST(DeserializeExpansion, OwnRuntimePathOnlyInTheHeader) {
 }
 
 TEST(DeserializeExpansion, ShapesNotGeneratedYetGetOnePlainError) {
-    EXPECT_EQ(errors_of("#[tarvo(remote = \"a::R\")] struct S { a: u8 }"),
-              std::vector<std::string>{"Tarvo cannot derive Deserialize for remote types yet"});
-    EXPECT_EQ(errors_of("#[tarvo(remote = \"a::R\")] enum E { A }"),
-              std::vector<std::string>{"Tarvo cannot derive Deserialize for remote types yet"});
     // The container's own `Default` bound cannot name a const parameter yet.
     EXPECT_EQ(errors_of("#[tarvo(default)] struct S<const N: usize> { a: [u8; N] }"),
               std::vector<std::string>{"Tarvo does not support const generics yet"});
     EXPECT_TRUE(errors_of("struct S<const N: usize> { #[tarvo(default)] a: [u8; N] }").empty());
-    // Enums of every kind are generated.
+    // Enums of every kind, and remote containers, are generated.
     EXPECT_TRUE(errors_of("#[tarvo(variant_identifier)] enum E { A }").empty());
     EXPECT_TRUE(errors_of("enum E { A }").empty());
+    EXPECT_TRUE(errors_of("#[tarvo(remote = \"a::R\")] enum E { A }").empty());
+    EXPECT_TRUE(errors_of("#[tarvo(remote = \"a::R\")] struct S { a: u8 }").empty());
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
-//! Deserializing JSON text into the data model.
+//! Deserializing JSON text into the data model: the [`Deserializer`],
+//! the sources it reads from ([`StrRead`], [`SliceRead`], [`IoRead`]),
+//! and [`StreamDeserializer`] for many values in one input.
 
 use std::io;
 
@@ -6,17 +8,36 @@ use tarvo::de::{self, DeserializeSeed, Unexpected, Visitor};
 use tarvo::Deserialize;
 
 use crate::error::{Error, ErrorCode, Result};
-use crate::read::{IoRead, Mark, Read, Reference, SliceRead};
+use crate::read::{Mark, Reference};
+pub use crate::read::{IoRead, Read, SliceRead, StrRead};
+use crate::stack::{Nesting, DEFAULT_STACK_BUDGET};
+use crate::value::raw;
 
 /// How deep arrays and objects may nest. Deeper input is an error rather
 /// than a risk to the stack.
-const MAX_DEPTH: u8 = 128;
+const MAX_DEPTH: usize = 128;
 
-/// Reads JSON values from a source `R` (a slice or an `io::Read`).
+/// Reads JSON values from a source `R`: a `&str`, a byte slice or an
+/// `io::Read`.
+///
+/// ```
+/// use tarvo::Deserialize;
+/// use tarvo_json::{Deserializer, Value};
+///
+/// let mut de = Deserializer::from_str(r#"{"id": 1} "#);
+/// let value = Value::deserialize(&mut de).unwrap();
+/// de.end().unwrap(); // only whitespace is left
+/// assert_eq!(value["id"], 1u64);
+///
+/// let mut de = Deserializer::from_reader(&b"[1, 2] x"[..]);
+/// let numbers = Vec::<u8>::deserialize(&mut de).unwrap();
+/// assert_eq!(numbers, [1, 2]);
+/// assert_eq!(de.end().unwrap_err().to_string(), "trailing characters at line 1 column 8");
+/// ```
 pub struct Deserializer<R> {
     read: R,
     scratch: Vec<u8>,
-    remaining_depth: u8,
+    nesting: Nesting,
 }
 
 enum ParsedNumber {
@@ -25,18 +46,25 @@ enum ParsedNumber {
     F64(f64),
 }
 
-impl<'a> Deserializer<SliceRead<'a>> {
+impl<'a> Deserializer<StrRead<'a>> {
+    /// Reads from text; strings without escapes are lent from it.
     #[allow(clippy::should_implement_trait)]
     pub fn from_str(s: &'a str) -> Self {
-        Deserializer::new(SliceRead::new_str(s))
+        Deserializer::new(StrRead::new(s))
     }
+}
 
+impl<'a> Deserializer<SliceRead<'a>> {
+    /// Reads from UTF-8 bytes (checked as they are read); strings without
+    /// escapes are lent from them.
     pub fn from_slice(bytes: &'a [u8]) -> Self {
         Deserializer::new(SliceRead::new(bytes))
     }
 }
 
 impl<R: io::Read> Deserializer<IoRead<R>> {
+    /// Reads from a stream through a buffer of its own; nothing can be
+    /// lent.
     pub fn from_reader(reader: R) -> Self {
         Deserializer::new(IoRead::new(reader))
     }
@@ -44,7 +72,71 @@ impl<R: io::Read> Deserializer<IoRead<R>> {
 
 impl<'de, R: Read<'de>> Deserializer<R> {
     pub fn new(read: R) -> Self {
-        Deserializer { read, scratch: Vec::new(), remaining_depth: MAX_DEPTH }
+        Deserializer { read, scratch: Vec::new(), nesting: Nesting::new(MAX_DEPTH, DEFAULT_STACK_BUDGET) }
+    }
+
+    /// Lifts the limit of 128 nested arrays and objects, for trusted
+    /// documents that nest deeper (the output of compilers and other
+    /// tools).
+    ///
+    /// Nesting stays bounded by the stack it takes: once reading has used
+    /// the stack budget (1 MiB unless [`set_stack_budget`] says otherwise)
+    /// the document fails with `recursion limit exceeded` instead of
+    /// overflowing the stack. One level of a `Value` costs about 0.4 KiB
+    /// optimized and 1.3 to 1.9 KiB unoptimized, so the default budget
+    /// reads a few thousand levels optimized and several hundred in a debug
+    /// build; for more, read on a thread with a larger stack and raise the
+    /// budget.
+    ///
+    /// ```
+    /// use tarvo_json::{Deserializer, Value};
+    /// use tarvo::Deserialize;
+    ///
+    /// let deep = format!("{}{}", "[".repeat(300), "]".repeat(300));
+    /// let mut de = Deserializer::from_str(&deep);
+    /// assert!(Value::deserialize(&mut de).is_err()); // 300 > 128
+    ///
+    /// let mut de = Deserializer::from_str(&deep);
+    /// de.disable_recursion_limit();
+    /// let value = Value::deserialize(&mut de).unwrap();
+    /// de.end().unwrap();
+    /// assert_eq!(value.as_array().map(Vec::len), Some(1));
+    ///
+    /// // Far past any stack: an error, not a crash.
+    /// let endless = "[".repeat(10_000_000);
+    /// let mut de = Deserializer::from_str(&endless);
+    /// de.disable_recursion_limit();
+    /// let e = Value::deserialize(&mut de).unwrap_err();
+    /// assert!(e.to_string().starts_with("recursion limit exceeded"));
+    /// ```
+    ///
+    /// [`set_stack_budget`]: Deserializer::set_stack_budget
+    pub fn disable_recursion_limit(&mut self) {
+        self.nesting.set_max_depth(usize::MAX);
+    }
+
+    /// How many bytes of stack nesting may take before reading fails with
+    /// `recursion limit exceeded`; 1 MiB unless set. The budget is
+    /// measured from where the outermost array or object began, so the
+    /// thread must have this much stack free there, plus room for what the
+    /// caller and the visitors do below the deepest level.
+    ///
+    /// ```
+    /// use tarvo_json::{Deserializer, Value};
+    /// use tarvo::Deserialize;
+    ///
+    /// let levels = 20_000;
+    /// let deep = format!("{}{}", "[".repeat(levels), "]".repeat(levels));
+    /// let reader = std::thread::Builder::new().stack_size(256 << 20).spawn(move || {
+    ///     let mut de = Deserializer::from_str(&deep);
+    ///     de.disable_recursion_limit();
+    ///     de.set_stack_budget(200 << 20);
+    ///     Value::deserialize(&mut de).map(|v| v.as_array().is_some())
+    /// });
+    /// assert!(reader.unwrap().join().unwrap().unwrap());
+    /// ```
+    pub fn set_stack_budget(&mut self, bytes: usize) {
+        self.nesting.set_stack_budget(bytes);
     }
 
     /// Checks that only whitespace is left; call after the last value.
@@ -59,7 +151,7 @@ impl<'de, R: Read<'de>> Deserializer<R> {
     /// Turns this deserializer into an iterator over the values of the
     /// input, one after the other (separated by whitespace where needed).
     pub fn into_iter<T: Deserialize<'de>>(self) -> StreamDeserializer<'de, R, T> {
-        StreamDeserializer { de: self, failed: false, _marker: std::marker::PhantomData }
+        StreamDeserializer { de: self, failed: false, offset: 0, _marker: std::marker::PhantomData }
     }
 
     fn peek_error(&self, code: ErrorCode) -> Error {
@@ -137,16 +229,29 @@ impl<'de, R: Read<'de>> Deserializer<R> {
         Ok(ParsedNumber::F64(x))
     }
 
+    /// Enters an array or object.
     fn enter(&mut self) -> Result<()> {
-        if self.remaining_depth == 0 {
+        if !self.nesting.enter_compound() {
             return Err(self.peek_error(ErrorCode::RecursionLimitExceeded));
         }
-        self.remaining_depth -= 1;
         Ok(())
     }
 
     fn leave(&mut self) {
-        self.remaining_depth += 1;
+        self.nesting.leave_compound();
+    }
+
+    /// Runs `f` as a level that recurses without consuming input (an
+    /// option's content, a newtype), so that a type such as
+    /// `struct List(Option<Box<List>>)` read from `1` ends in an error
+    /// rather than in a stack overflow.
+    fn nested<T>(&mut self, f: impl FnOnce(&mut Self) -> Result<T>) -> Result<T> {
+        if !self.nesting.enter() {
+            return Err(self.peek_error(ErrorCode::RecursionLimitExceeded));
+        }
+        let result = f(self);
+        self.nesting.leave();
+        result
     }
 
     fn end_seq(&mut self) -> Result<()> {
@@ -268,7 +373,13 @@ impl<'de, R: Read<'de>> Deserializer<R> {
                     match self.parse_whitespace()? {
                         Some(b']') if first => break,
                         _ if first => first = false,
-                        Some(b',') => self.read.discard(),
+                        Some(b',') => {
+                            self.read.discard();
+                            // Reported as parsing reports it.
+                            if self.parse_whitespace()? == Some(b']') {
+                                return Err(self.peek_error(ErrorCode::TrailingComma));
+                            }
+                        }
                         _ => break,
                     }
                     self.ignore_value()?;
@@ -465,9 +576,6 @@ impl<'de, R: Read<'de>> de::Deserializer<'de> for &mut Deserializer<R> {
         deserialize_identifier();
     }
 
-
-
-
     /// Bytes come from a string (its UTF-8) or from an array of numbers.
     fn deserialize_bytes<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
         match self.parse_whitespace()? {
@@ -494,20 +602,16 @@ impl<'de, R: Read<'de>> de::Deserializer<'de> for &mut Deserializer<R> {
                 self.parse_ident(b"ull")?;
                 visitor.visit_none().map_err(|e| self.fix(e))
             }
-            _ => visitor.visit_some(self),
+            _ => self.nested(|de| visitor.visit_some(de)),
         }
     }
 
-
-
-    fn deserialize_newtype_struct<V: Visitor<'de>>(self, _name: &'static str, visitor: V) -> Result<V::Value> {
-        visitor.visit_newtype_struct(self)
+    fn deserialize_newtype_struct<V: Visitor<'de>>(self, name: &'static str, visitor: V) -> Result<V::Value> {
+        if name == raw::TOKEN {
+            return self.deserialize_raw_value(visitor);
+        }
+        self.nested(|de| visitor.visit_newtype_struct(de))
     }
-
-
-
-
-
 
     /// `"V"` for a unit variant, `{"V": content}` for any variant.
     fn deserialize_enum<V: Visitor<'de>>(
@@ -538,7 +642,6 @@ impl<'de, R: Read<'de>> de::Deserializer<'de> for &mut Deserializer<R> {
         }
     }
 
-
     fn deserialize_ignored_any<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
         self.ignore_value()?;
         visitor.visit_unit()
@@ -546,15 +649,32 @@ impl<'de, R: Read<'de>> de::Deserializer<'de> for &mut Deserializer<R> {
 }
 
 impl<'de, R: Read<'de>> Deserializer<R> {
+    /// A raw value: the next value is checked as when skipped, and its text
+    /// handed over, lent from a slice or copied from a stream.
+    fn deserialize_raw_value<V: Visitor<'de>>(&mut self, visitor: V) -> Result<V::Value> {
+        self.parse_whitespace()?;
+        self.read.begin_raw();
+        self.ignore_value()?;
+        let result = match self.read.end_raw()? {
+            Reference::Borrowed(text) => visitor.visit_borrowed_str(text),
+            Reference::Copied(text) => visitor.visit_str(text),
+        };
+        result.map_err(|e| self.fix(e))
+    }
+
+    /// Floats, read as `f64`; the visitor of `f32` rejects a finite number
+    /// past its range. Like an integer out of range, that error points
+    /// where the number begins.
     fn deserialize_float<V: Visitor<'de>>(&mut self, visitor: V) -> Result<V::Value> {
         match self.parse_whitespace()? {
             Some(b'-' | b'0'..=b'9') => {
+                let mark = self.read.mark();
                 let result = match self.parse_number()? {
                     ParsedNumber::U64(n) => visitor.visit_f64(n as f64),
                     ParsedNumber::I64(n) => visitor.visit_f64(n as f64),
                     ParsedNumber::F64(x) => visitor.visit_f64(x),
                 };
-                result.map_err(|e| self.fix(e))
+                result.map_err(|e| self.fix_at(e, mark))
             }
             _ => self.deserialize_any_inner(visitor),
         }
@@ -686,10 +806,9 @@ impl<'de, R: Read<'de>> MapKey<'_, R> {
                 None => Err(<Error as de::Error>::invalid_value(Unexpected::Str(&s), &visitor)),
             }
         };
-        match parsed {
-            Ok(t) => visit(visitor, t).map_err(|e| self.de.fix(e)),
-            Err(e) => Err(self.de.fix_at(e, mark)),
-        }
+        // Like a number value, a key the visitor rejects is pointed at
+        // where it begins.
+        parsed.and_then(|t| visit(visitor, t)).map_err(|e| self.de.fix_at(e, mark))
     }
 }
 
@@ -726,7 +845,9 @@ impl<'de, R: Read<'de>> de::Deserializer<'de> for MapKey<'_, R> {
     deserialize_key_number!(deserialize_i32, i32, visit_i32);
     deserialize_key_number!(deserialize_i64, i64, visit_i64);
     deserialize_key_number!(deserialize_i128, i128, visit_i128);
-    deserialize_key_number!(deserialize_f32, f32, visit_f32);
+    // Read as `f64`, as numbers are, so that the visitor sees a key past
+    // the range of `f32` instead of an infinity.
+    deserialize_key_number!(deserialize_f32, f64, visit_f64);
     deserialize_key_number!(deserialize_f64, f64, visit_f64);
 
     fn deserialize_bool<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
@@ -765,10 +886,10 @@ impl<'de, R: Read<'de>> de::Deserializer<'de> for MapKey<'_, R> {
     }
     /// A key is never `null`, so an optional key is always present.
     fn deserialize_option<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
-        visitor.visit_some(self)
+        self.de.nested(|de| visitor.visit_some(MapKey { de }))
     }
     fn deserialize_newtype_struct<V: Visitor<'de>>(self, _name: &'static str, visitor: V) -> Result<V::Value> {
-        visitor.visit_newtype_struct(self)
+        self.de.nested(|de| visitor.visit_newtype_struct(MapKey { de }))
     }
     /// A key can name a unit variant.
     fn deserialize_enum<V: Visitor<'de>>(
@@ -869,11 +990,45 @@ impl de::Error for Error {
     }
 }
 
-/// Iterator over the values of one input, from [`Deserializer::into_iter`].
+/// Iterator over the values of one input, one after the other: JSON lines,
+/// or any values separated by whitespace (arrays, objects and strings need
+/// none). An error ends the iteration.
+///
+/// ```
+/// use tarvo_json::de::{IoRead, StreamDeserializer};
+/// use tarvo_json::{json, Value};
+///
+/// let input = "{\"id\": 1}\n{\"id\": 2}\n{\"id\": 3";
+/// let mut messages = StreamDeserializer::<_, Value>::new(IoRead::new(input.as_bytes()));
+/// assert_eq!(messages.next().unwrap().unwrap(), json!({"id": 1}));
+/// assert_eq!(messages.byte_offset(), 9);
+/// assert_eq!(messages.next().unwrap().unwrap(), json!({"id": 2}));
+/// // The last message is cut short: an EOF error, and the offset still
+/// // points after the last complete value, where reading can resume.
+/// assert!(messages.next().unwrap().unwrap_err().is_eof());
+/// assert_eq!(messages.byte_offset(), 19);
+/// assert!(messages.next().is_none());
+/// ```
 pub struct StreamDeserializer<'de, R, T> {
     de: Deserializer<R>,
     failed: bool,
+    offset: usize,
     _marker: std::marker::PhantomData<fn() -> (T, &'de ())>,
+}
+
+impl<'de, R: Read<'de>, T: Deserialize<'de>> StreamDeserializer<'de, R, T> {
+    /// The values of `read`, one after the other.
+    pub fn new(read: R) -> Self {
+        Deserializer::new(read).into_iter()
+    }
+
+    /// How many bytes of the input the values read so far took, up to the
+    /// end of the last one read without error (whitespace after it not
+    /// counted). After an error it tells where the failed value began, at
+    /// most some whitespace earlier.
+    pub fn byte_offset(&self) -> usize {
+        self.offset
+    }
 }
 
 impl<'de, R: Read<'de>, T: Deserialize<'de>> Iterator for StreamDeserializer<'de, R, T> {
@@ -891,7 +1046,7 @@ impl<'de, R: Read<'de>, T: Deserialize<'de>> Iterator for StreamDeserializer<'de
                 return Some(Err(e));
             }
         };
-        let result = T::deserialize(&mut self.de).and_then(|value| {
+        let result = T::deserialize(&mut self.de).map_err(|e| self.de.fix(e)).and_then(|value| {
             // Values that do not end in a delimiter must be followed by one
             // or by whitespace, so that `1 2` is two values but `1true` is
             // not accepted as two.
@@ -903,8 +1058,9 @@ impl<'de, R: Read<'de>, T: Deserialize<'de>> Iterator for StreamDeserializer<'de
                 Some(_) => Err(self.de.peek_error(ErrorCode::TrailingCharacters)),
             }
         });
-        if result.is_err() {
-            self.failed = true;
+        match result {
+            Ok(_) => self.offset = self.de.read.byte_offset(),
+            Err(_) => self.failed = true,
         }
         Some(result)
     }
@@ -912,14 +1068,16 @@ impl<'de, R: Read<'de>, T: Deserialize<'de>> Iterator for StreamDeserializer<'de
 
 fn from_trait<'de, R: Read<'de>, T: Deserialize<'de>>(read: R) -> Result<T> {
     let mut de = Deserializer::new(read);
-    let value = T::deserialize(&mut de)?;
+    // An impl may fail after its value was read (a conversion, say): the
+    // error then points just past that value.
+    let value = T::deserialize(&mut de).map_err(|e| de.fix(e))?;
     de.end()?;
     Ok(value)
 }
 
 /// Reads one value from `s`; strings without escapes are borrowed from it.
 pub fn from_str<'a, T: Deserialize<'a>>(s: &'a str) -> Result<T> {
-    from_trait(SliceRead::new_str(s))
+    from_trait(StrRead::new(s))
 }
 
 /// Reads one value from UTF-8 bytes (checked as they are read).

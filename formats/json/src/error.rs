@@ -112,7 +112,9 @@ impl Error {
         Error { inner: Box::new(ErrorImpl { code, category, line, column }) }
     }
 
-    pub(crate) fn io(e: io::Error) -> Error {
+    /// An I/O failure as an error of this crate, for writers that mix
+    /// their own writes with the serializer's.
+    pub fn io(e: io::Error) -> Error {
         Error { inner: Box::new(ErrorImpl { code: ErrorCode::Io(e), category: Category::Io, line: 0, column: 0 }) }
     }
 

@@ -1,22 +1,30 @@
 //! JSON for the tarvo data model.
 //!
-//! - [`to_string`], [`to_string_pretty`], [`to_vec`], [`to_writer`] write any
-//!   `Serialize` value;
+//! - [`to_string`], [`to_string_pretty`], [`to_vec`], [`to_vec_pretty`],
+//!   [`to_writer`], [`to_writer_pretty`] write any `Serialize` value;
+//!   [`ser::Serializer`] with a [`ser::Formatter`] chooses the layout;
 //! - [`from_str`], [`from_slice`], [`from_reader`] read any `Deserialize`
 //!   value; strings without escapes are lent from `&str` and `&[u8]` input;
-//!   [`Deserializer::into_iter`] reads many values from one input;
-//! - [`Value`] holds any JSON document, with [`to_value`], [`from_value`] and
-//!   the [`json!`] macro.
+//!   [`Deserializer`] reads from [`de::StrRead`], [`de::SliceRead`] or
+//!   [`de::IoRead`], and [`StreamDeserializer`] reads many values from one
+//!   input;
+//! - [`Value`] holds any JSON document, with [`to_value`], [`from_value`],
+//!   the [`json!`] macro and [`Map`] for objects; [`value::RawValue`] keeps a
+//!   sub-document as text.
 
-mod de;
+pub mod de;
 mod error;
 mod float;
 mod macros;
 pub mod map;
 pub mod read;
-mod ser;
+pub mod ser;
+mod stack;
 pub mod value;
 mod write;
+
+#[doc(hidden)]
+pub use crate::macros::__private;
 
 pub use crate::de::{from_reader, from_slice, from_str, Deserializer, StreamDeserializer};
 pub use crate::error::{Category, Error, Position, Result};

@@ -9,16 +9,45 @@
 use std::borrow::Borrow;
 use std::fmt;
 use std::hash::{BuildHasher, Hasher};
+use std::marker::PhantomData;
 
 use crate::value::Value;
 
 const INDEX_FROM: usize = 12;
 
-#[derive(Clone, Default)]
-pub struct Map {
+/// A JSON object: string keys, [`Value`]s, in the order they were first
+/// inserted.
+///
+/// Entries keep insertion order: iteration, `Display` and serializing give
+/// them in the order they were read or inserted, and inserting a key that
+/// is there already replaces its value in place. For sorted output, call
+/// [`sort_keys`](Map::sort_keys) (or [`Value::sort_all_objects`]) before
+/// writing. Equality and hashing ignore the order.
+///
+/// A `Map` is always a map from `String` to `Value`. The two parameters,
+/// which default to those, exist so that code naming the type the long way
+/// compiles as it is:
+///
+/// ```
+/// use tarvo_json::{json, Map, Value};
+///
+/// type Object = Map<String, Value>;
+///
+/// fn names(object: &Object) -> Vec<&str> {
+///     object.keys().map(String::as_str).collect()
+/// }
+///
+/// let mut object = Object::new();
+/// object.insert("b".to_owned(), json!(1));
+/// object.insert("a".to_owned(), json!(2));
+/// let short: &Map = &object;
+/// assert_eq!(names(short), ["b", "a"]);
+/// ```
+pub struct Map<K = String, V = Value> {
     entries: Vec<(String, Value)>,
     // Boxed to keep `Map`, and so every `Value`, small.
     index: Option<Box<Index>>,
+    names: PhantomData<fn() -> (K, V)>,
 }
 
 /// Open-addressing table of positions into `entries`; `EMPTY` marks a free
@@ -80,11 +109,11 @@ impl Index {
 
 impl Map {
     pub fn new() -> Map {
-        Map { entries: Vec::new(), index: None }
+        Map { entries: Vec::new(), index: None, names: PhantomData }
     }
 
     pub fn with_capacity(n: usize) -> Map {
-        Map { entries: Vec::with_capacity(n), index: None }
+        Map { entries: Vec::with_capacity(n), index: None, names: PhantomData }
     }
 
     pub fn len(&self) -> usize {
@@ -140,9 +169,7 @@ impl Map {
     pub fn remove<Q: ?Sized + Borrow<str>>(&mut self, key: &Q) -> Option<Value> {
         let p = self.position(key.borrow())?;
         let (_, v) = self.entries.remove(p);
-        if let Some(index) = &mut self.index {
-            index.rebuild(&self.entries);
-        }
+        self.reindex();
         Some(v)
     }
 
@@ -163,6 +190,19 @@ impl Map {
         self.index = None;
     }
 
+    /// A map of `entries`, which have the keys of this map in the same
+    /// order (a copy being made), so its index serves them too.
+    pub(crate) fn with_entries_like(&self, entries: Vec<(String, Value)>) -> Map {
+        debug_assert!(entries.len() == self.entries.len());
+        Map { entries, index: self.index.clone(), names: PhantomData }
+    }
+
+    /// Takes every entry out, leaving the map empty.
+    pub(crate) fn take_entries(&mut self) -> Vec<(String, Value)> {
+        self.index = None;
+        std::mem::take(&mut self.entries)
+    }
+
     pub fn iter(&self) -> Iter<'_> {
         Iter { inner: self.entries.iter() }
     }
@@ -177,6 +217,159 @@ impl Map {
 
     pub fn values(&self) -> impl Iterator<Item = &Value> {
         self.entries.iter().map(|(_, v)| v)
+    }
+
+    pub fn values_mut(&mut self) -> impl Iterator<Item = &mut Value> {
+        self.entries.iter_mut().map(|(_, v)| v)
+    }
+
+    /// Keeps the entries for which `keep` is true, in their order.
+    pub fn retain(&mut self, mut keep: impl FnMut(&String, &mut Value) -> bool) {
+        let before = self.entries.len();
+        self.entries.retain_mut(|(k, v)| keep(k, v));
+        if self.entries.len() != before {
+            self.reindex();
+        }
+    }
+
+    /// The entry for `key`, to insert into or to change in place.
+    ///
+    /// ```
+    /// use tarvo_json::{json, Map};
+    ///
+    /// let mut counts = Map::new();
+    /// for word in ["a", "b", "a"] {
+    ///     let n = counts.entry(word).or_insert(json!(0));
+    ///     *n = json!(n.as_u64().unwrap() + 1);
+    /// }
+    /// assert_eq!(counts["a"], json!(2));
+    /// counts.entry("b").and_modify(|n| *n = json!(null)).or_insert(json!(7));
+    /// assert_eq!(counts["b"], json!(null));
+    /// ```
+    pub fn entry<S: Into<String>>(&mut self, key: S) -> Entry<'_> {
+        let key = key.into();
+        match self.position(&key) {
+            Some(position) => Entry::Occupied(OccupiedEntry { map: self, position }),
+            None => Entry::Vacant(VacantEntry { map: self, key }),
+        }
+    }
+
+    /// Sorts the entries by key (by the bytes of the keys), for output in
+    /// key order.
+    ///
+    /// ```
+    /// use tarvo_json::{json, Value};
+    ///
+    /// let mut v = json!({"b": 1, "a": {"d": 2, "c": 3}});
+    /// v.as_object_mut().unwrap().sort_keys();
+    /// assert_eq!(v.to_string(), r#"{"a":{"d":2,"c":3},"b":1}"#);
+    /// v.sort_all_objects();
+    /// assert_eq!(v.to_string(), r#"{"a":{"c":3,"d":2},"b":1}"#);
+    /// ```
+    pub fn sort_keys(&mut self) {
+        // Keys are unique, so an unstable sort loses nothing.
+        self.entries.sort_unstable_by(|a, b| a.0.cmp(&b.0));
+        self.reindex();
+    }
+
+    /// Rebuilds the index after entries moved.
+    fn reindex(&mut self) {
+        self.index = (self.entries.len() > INDEX_FROM).then(|| Box::new(Index::build(&self.entries)));
+    }
+}
+
+/// A place in a [`Map`], from [`Map::entry`].
+pub enum Entry<'a> {
+    Vacant(VacantEntry<'a>),
+    Occupied(OccupiedEntry<'a>),
+}
+
+/// A key that is not in the map yet.
+pub struct VacantEntry<'a> {
+    map: &'a mut Map,
+    key: String,
+}
+
+/// A key that is in the map.
+pub struct OccupiedEntry<'a> {
+    map: &'a mut Map,
+    position: usize,
+}
+
+impl<'a> Entry<'a> {
+    pub fn key(&self) -> &String {
+        match self {
+            Entry::Vacant(e) => &e.key,
+            Entry::Occupied(e) => e.key(),
+        }
+    }
+
+    /// The value, inserting `default` first if the key is missing.
+    pub fn or_insert(self, default: Value) -> &'a mut Value {
+        self.or_insert_with(|| default)
+    }
+
+    /// The value, inserting what `default` makes first if the key is
+    /// missing.
+    pub fn or_insert_with(self, default: impl FnOnce() -> Value) -> &'a mut Value {
+        match self {
+            Entry::Vacant(e) => e.insert(default()),
+            Entry::Occupied(e) => e.into_mut(),
+        }
+    }
+
+    /// Runs `f` on the value if the key is there.
+    pub fn and_modify(self, f: impl FnOnce(&mut Value)) -> Self {
+        match self {
+            Entry::Occupied(mut e) => {
+                f(e.get_mut());
+                Entry::Occupied(e)
+            }
+            vacant => vacant,
+        }
+    }
+}
+
+impl<'a> VacantEntry<'a> {
+    pub fn key(&self) -> &String {
+        &self.key
+    }
+
+    /// Inserts the value at the end of the map.
+    pub fn insert(self, value: Value) -> &'a mut Value {
+        self.map.insert(self.key, value);
+        let last = self.map.entries.len() - 1;
+        &mut self.map.entries[last].1
+    }
+}
+
+impl<'a> OccupiedEntry<'a> {
+    pub fn key(&self) -> &String {
+        &self.map.entries[self.position].0
+    }
+
+    pub fn get(&self) -> &Value {
+        &self.map.entries[self.position].1
+    }
+
+    pub fn get_mut(&mut self) -> &mut Value {
+        &mut self.map.entries[self.position].1
+    }
+
+    pub fn into_mut(self) -> &'a mut Value {
+        &mut self.map.entries[self.position].1
+    }
+
+    /// Replaces the value, keeping its place; returns the old one.
+    pub fn insert(&mut self, value: Value) -> Value {
+        std::mem::replace(self.get_mut(), value)
+    }
+
+    /// Removes the entry, keeping the order of the others.
+    pub fn remove(self) -> Value {
+        let (_, v) = self.map.entries.remove(self.position);
+        self.map.reindex();
+        v
     }
 }
 
@@ -207,8 +400,29 @@ impl<'a> IntoIterator for &'a Map {
 impl IntoIterator for Map {
     type Item = (String, Value);
     type IntoIter = std::vec::IntoIter<(String, Value)>;
-    fn into_iter(self) -> Self::IntoIter {
-        self.entries.into_iter()
+    fn into_iter(mut self) -> Self::IntoIter {
+        std::mem::take(&mut self.entries).into_iter()
+    }
+}
+
+impl Default for Map {
+    fn default() -> Map {
+        Map::new()
+    }
+}
+
+impl Clone for Map {
+    fn clone(&self) -> Map {
+        let entries = self.entries.iter().map(|(k, v)| (k.clone(), v.clone())).collect();
+        Map { entries, index: self.index.clone(), names: PhantomData }
+    }
+}
+
+/// Takes the values nested inside apart one level at a time, so that
+/// dropping a deep value does not recurse once per level.
+impl<K, V> Drop for Map<K, V> {
+    fn drop(&mut self) {
+        crate::value::walk::drop_nested(self.entries.iter_mut().map(|(_, v)| v));
     }
 }
 
@@ -236,9 +450,21 @@ impl PartialEq for Map {
     }
 }
 
+impl Eq for Map {}
+
+/// Agrees with `==`: the entries count in any order.
+impl std::hash::Hash for Map {
+    fn hash<H: Hasher>(&self, state: &mut H) {
+        let sum = self.iter().fold(0u64, |sum, (k, v)| {
+            sum.wrapping_add(crate::value::walk::entry_digest(k, crate::value::walk::digest(v)))
+        });
+        state.write_u64(crate::value::walk::object_digest(self.len(), sum));
+    }
+}
+
 impl fmt::Debug for Map {
     fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
-        f.debug_map().entries(self.iter()).finish()
+        fmt::Debug::fmt(&crate::value::walk::DebugEntries { map: self, depth: 1 }, f)
     }
 }
 
@@ -246,6 +472,13 @@ impl<Q: ?Sized + Borrow<str>> std::ops::Index<&Q> for Map {
     type Output = Value;
     fn index(&self, key: &Q) -> &Value {
         self.get(key).expect("no entry found for key")
+    }
+}
+
+/// Panics if the key is missing; [`Map::entry`] inserts.
+impl<Q: ?Sized + Borrow<str>> std::ops::IndexMut<&Q> for Map {
+    fn index_mut(&mut self, key: &Q) -> &mut Value {
+        self.get_mut(key).expect("no entry found for key")
     }
 }
 

@@ -87,6 +87,21 @@ pub trait Read<'de>: private::Sealed {
     /// consumed.
     #[doc(hidden)]
     fn scan_number<'s>(&'s mut self, scratch: &'s mut Vec<u8>) -> Result<NumberText<'s>, Error>;
+    /// Starts keeping the text of what is consumed from here on.
+    #[doc(hidden)]
+    fn begin_raw(&mut self);
+    /// The text consumed since `begin_raw`, lent from the input if it can be.
+    #[doc(hidden)]
+    fn end_raw(&mut self) -> Result<Reference<'de, '_>, Error>;
+    /// How many bytes have been consumed.
+    #[doc(hidden)]
+    fn byte_offset(&self) -> usize;
+}
+
+/// Raw text is what the reader checked as JSON, so it is valid UTF-8; the
+/// check here only guards that invariant.
+fn raw_text(bytes: &[u8]) -> Result<&str, Error> {
+    str::from_utf8(bytes).map_err(|_| Error::code(ErrorCode::InvalidUtf8))
 }
 
 // Bytes that end a raw run inside a string: the quote, the backslash and the
@@ -267,15 +282,16 @@ pub struct SliceRead<'a> {
     index: usize,
     /// The slice came from a `&str`, so UTF-8 need not be checked again.
     valid_utf8: bool,
+    raw_start: usize,
 }
 
 impl<'a> SliceRead<'a> {
     pub fn new(slice: &'a [u8]) -> Self {
-        SliceRead { slice, index: 0, valid_utf8: false }
+        SliceRead { slice, index: 0, valid_utf8: false, raw_start: 0 }
     }
 
     pub fn new_str(s: &'a str) -> Self {
-        SliceRead { slice: s.as_bytes(), index: 0, valid_utf8: true }
+        SliceRead { slice: s.as_bytes(), index: 0, valid_utf8: true, raw_start: 0 }
     }
 
     /// Line and column of the byte at index `i`; a newline belongs to the
@@ -487,6 +503,76 @@ impl<'a> Read<'a> for SliceRead<'a> {
         let text = unsafe { str::from_utf8_unchecked(&self.slice[start..self.index]) };
         Ok(NumberText { text, integer })
     }
+
+    fn begin_raw(&mut self) {
+        self.raw_start = self.index;
+    }
+
+    fn end_raw(&mut self) -> Result<Reference<'a, '_>, Error> {
+        raw_text(&self.slice[self.raw_start..self.index]).map(Reference::Borrowed)
+    }
+
+    fn byte_offset(&self) -> usize {
+        self.index
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+/// Reads from a `&str`: a [`SliceRead`] that knows its input is UTF-8
+/// already, so strings are lent without checking them again.
+pub struct StrRead<'a> {
+    slice: SliceRead<'a>,
+}
+
+impl<'a> StrRead<'a> {
+    pub fn new(s: &'a str) -> Self {
+        StrRead { slice: SliceRead::new_str(s) }
+    }
+}
+
+impl private::Sealed for StrRead<'_> {}
+
+/// Every method is the slice reader's; `mut` marks those taking `&mut self`.
+macro_rules! forward_to_slice {
+    ($($kind:ident $method:ident($($arg:ident: $ty:ty),*) -> $ret:ty;)*) => {$(
+        forward_to_slice!(@one $kind $method($($arg: $ty),*) -> $ret);
+    )*};
+    (@one mut $method:ident($($arg:ident: $ty:ty),*) -> $ret:ty) => {
+        #[inline]
+        fn $method(&mut self, $($arg: $ty),*) -> $ret {
+            self.slice.$method($($arg),*)
+        }
+    };
+    (@one ref $method:ident($($arg:ident: $ty:ty),*) -> $ret:ty) => {
+        #[inline]
+        fn $method(&self, $($arg: $ty),*) -> $ret {
+            self.slice.$method($($arg),*)
+        }
+    };
+}
+
+impl<'a> Read<'a> for StrRead<'a> {
+    forward_to_slice! {
+        mut peek() -> Result<Option<u8>, Error>;
+        mut discard() -> ();
+        mut next() -> Result<Option<u8>, Error>;
+        ref position() -> Position;
+        ref peek_position() -> Position;
+        ref mark() -> Mark;
+        ref mark_position(mark: Mark) -> Position;
+        mut skip_whitespace() -> Result<Option<u8>, Error>;
+        mut ignore_str(scratch: &mut Vec<u8>) -> Result<(), Error>;
+        mut begin_raw() -> ();
+        mut end_raw() -> Result<Reference<'a, '_>, Error>;
+        ref byte_offset() -> usize;
+    }
+    fn parse_str<'s>(&'s mut self, scratch: &'s mut Vec<u8>) -> Result<Reference<'a, 's>, Error> {
+        self.slice.parse_str(scratch)
+    }
+    fn scan_number<'s>(&'s mut self, scratch: &'s mut Vec<u8>) -> Result<NumberText<'s>, Error> {
+        self.slice.scan_number(scratch)
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -504,14 +590,37 @@ pub struct IoRead<R> {
     /// The last consumed byte was a newline: the next one starts a line.
     after_newline: bool,
     eof: bool,
+    /// While raw text is kept: where it resumes in `buf`, and what earlier
+    /// buffers held of it.
+    raw_from: Option<usize>,
+    raw: Vec<u8>,
+    /// Bytes of the stream before the current buffer.
+    consumed_before: usize,
 }
 
 impl<R: io::Read> IoRead<R> {
     pub fn new(inner: R) -> Self {
-        IoRead { inner, buf: vec![0; 16 * 1024].into_boxed_slice(), pos: 0, len: 0, line: 1, column: 0, after_newline: false, eof: false }
+        IoRead {
+            inner,
+            buf: vec![0; 16 * 1024].into_boxed_slice(),
+            pos: 0,
+            len: 0,
+            line: 1,
+            column: 0,
+            after_newline: false,
+            eof: false,
+            raw_from: None,
+            raw: Vec::new(),
+            consumed_before: 0,
+        }
     }
 
     fn fill(&mut self) -> Result<bool, Error> {
+        if let Some(from) = self.raw_from {
+            // The buffer is about to be overwritten: keep its raw part.
+            self.raw.extend_from_slice(&self.buf[from..self.len]);
+            self.raw_from = Some(self.len);
+        }
         loop {
             match self.inner.read(&mut self.buf) {
                 Ok(0) => {
@@ -519,8 +628,12 @@ impl<R: io::Read> IoRead<R> {
                     return Ok(false);
                 }
                 Ok(n) => {
+                    self.consumed_before += self.len;
                     self.pos = 0;
                     self.len = n;
+                    if self.raw_from.is_some() {
+                        self.raw_from = Some(0);
+                    }
                     return Ok(true);
                 }
                 Err(e) if e.kind() == io::ErrorKind::Interrupted => continue,
@@ -650,5 +763,21 @@ impl<'de, R: io::Read> Read<'de> for IoRead<R> {
         scratch.clear();
         let integer = scan_number_generic(self, |b| scratch.push(b))?;
         Ok(NumberText { text: unsafe { str::from_utf8_unchecked(scratch) }, integer })
+    }
+
+    fn begin_raw(&mut self) {
+        self.raw.clear();
+        self.raw_from = Some(self.pos);
+    }
+
+    fn end_raw(&mut self) -> Result<Reference<'de, '_>, Error> {
+        if let Some(from) = self.raw_from.take() {
+            self.raw.extend_from_slice(&self.buf[from..self.pos]);
+        }
+        raw_text(&self.raw).map(Reference::Copied)
+    }
+
+    fn byte_offset(&self) -> usize {
+        self.consumed_before + self.pos
     }
 }

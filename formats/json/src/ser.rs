@@ -1,39 +1,73 @@
-//! Serializing the data model as JSON text.
+//! Serializing the data model as JSON text: the [`Serializer`] and the
+//! [`Formatter`]s that lay the text out.
+//!
+//! ```
+//! use tarvo::Serialize;
+//! use tarvo_json::json;
+//! use tarvo_json::ser::{PrettyFormatter, Serializer};
+//!
+//! let mut out = Vec::new();
+//! let mut ser = Serializer::with_formatter(&mut out, PrettyFormatter::with_indent(b"    "));
+//! json!({"a": [1]}).serialize(&mut ser).unwrap();
+//! assert_eq!(String::from_utf8(out).unwrap(), "{\n    \"a\": [\n        1\n    ]\n}");
+//! ```
 
 use std::io::{self, Write};
 
 use tarvo::ser::{self, Impossible, Serialize};
 
 use crate::error::{Error, ErrorCode, Result};
-use crate::write::{self as w, CompactFormatter, Formatter, PrettyFormatter};
+use crate::stack::{Nesting, Open, DEFAULT_STACK_BUDGET};
+use crate::value::raw;
+use crate::write as w;
+pub use crate::write::{CompactFormatter, Formatter, PrettyFormatter};
 
 /// Writes JSON into `W`, laid out by `F`.
 ///
 /// Writes go straight to `W`; [`to_writer`] puts a buffer in front of an
 /// unbuffered stream, while `Vec<u8>` (used by [`to_vec`] and
 /// [`to_string`]) needs none.
+///
+/// Nesting is bounded by the stack it takes: a value nested so deep that
+/// writing it would use more than 1 MiB of stack (about a thousand levels
+/// in a debug build, several thousand optimized) fails with
+/// `recursion limit exceeded` instead of overflowing the stack.
 pub struct Serializer<W, F = CompactFormatter> {
     writer: W,
     formatter: F,
+    nesting: Nesting,
 }
 
 impl<W: Write> Serializer<W> {
+    /// Compact output: no whitespace at all.
     pub fn new(writer: W) -> Self {
-        Serializer { writer, formatter: CompactFormatter }
+        Serializer::with_formatter(writer, CompactFormatter)
     }
 }
 
 impl<W: Write> Serializer<W, PrettyFormatter<'static>> {
+    /// Pretty output, indented by two spaces.
     pub fn pretty(writer: W) -> Self {
-        Serializer { writer, formatter: PrettyFormatter::new() }
+        Serializer::with_formatter(writer, PrettyFormatter::new())
     }
 }
 
 impl<W: Write, F: Formatter> Serializer<W, F> {
+    /// Output laid out by `formatter`, for instance
+    /// `PrettyFormatter::with_indent(b"    ")`.
     pub fn with_formatter(writer: W, formatter: F) -> Self {
-        Serializer { writer, formatter }
+        Serializer { writer, formatter, nesting: Nesting::new(usize::MAX, DEFAULT_STACK_BUDGET) }
     }
 
+    /// How many bytes of stack nesting may take before writing fails with
+    /// `recursion limit exceeded`; 1 MiB unless set. Raise it on a thread
+    /// with a larger stack to write what such a thread could read (see
+    /// [`Deserializer::set_stack_budget`](crate::Deserializer::set_stack_budget)).
+    pub fn set_stack_budget(&mut self, bytes: usize) {
+        self.nesting.set_stack_budget(bytes);
+    }
+
+    /// The writer, to flush or to take the output.
     pub fn into_inner(self) -> W {
         self.writer
     }
@@ -41,6 +75,10 @@ impl<W: Write, F: Formatter> Serializer<W, F> {
 
 fn io_err(e: io::Error) -> Error {
     Error::io(e)
+}
+
+fn too_deep() -> Error {
+    Error::code(ErrorCode::RecursionLimitExceeded)
 }
 
 /// Implements state traits by forwarding each element or field to a method
@@ -127,7 +165,7 @@ impl<'a, W: Write, F: Formatter> ser::Serializer for &'a mut Serializer<W, F> {
         self.serialize_unit()
     }
     fn serialize_some<T: ?Sized + Serialize>(self, value: &T) -> Result<()> {
-        value.serialize(self)
+        self.nested(|ser| value.serialize(ser))
     }
     fn serialize_unit(self) -> Result<()> {
         self.writer.write_all(b"null").map_err(io_err)
@@ -138,8 +176,11 @@ impl<'a, W: Write, F: Formatter> ser::Serializer for &'a mut Serializer<W, F> {
     fn serialize_unit_variant(self, _name: &'static str, _index: u32, variant: &'static str) -> Result<()> {
         self.serialize_str(variant)
     }
-    fn serialize_newtype_struct<T: ?Sized + Serialize>(self, _name: &'static str, value: &T) -> Result<()> {
-        value.serialize(self)
+    fn serialize_newtype_struct<T: ?Sized + Serialize>(self, name: &'static str, value: &T) -> Result<()> {
+        if name == raw::TOKEN {
+            return self.writer.write_all(raw::text_of(value)?.as_bytes()).map_err(io_err);
+        }
+        self.nested(|ser| value.serialize(ser))
     }
     fn serialize_newtype_variant<T: ?Sized + Serialize>(
         self,
@@ -148,16 +189,17 @@ impl<'a, W: Write, F: Formatter> ser::Serializer for &'a mut Serializer<W, F> {
         variant: &'static str,
         value: &T,
     ) -> Result<()> {
-        self.formatter.begin_object(&mut self.writer).map_err(io_err)?;
-        self.formatter.begin_object_key(&mut self.writer, true).map_err(io_err)?;
-        w::write_escaped_str(&mut self.writer, variant).map_err(io_err)?;
-        self.formatter.begin_object_value(&mut self.writer).map_err(io_err)?;
-        value.serialize(&mut *self)?;
-        self.formatter.end_object(&mut self.writer, false).map_err(io_err)
+        // The compound stands for the `{"variant": ...}` around the value.
+        let mut level = Compound::open(self, false)?;
+        level.ser.begin_variant(variant)?;
+        level.value_of(value)?;
+        level.ser.nesting.restore(level.outer);
+        level.ser.formatter.end_object(&mut level.ser.writer, false).map_err(io_err)
     }
     fn serialize_seq(self, _len: Option<usize>) -> Result<Compound<'a, W, F>> {
-        self.formatter.begin_array(&mut self.writer).map_err(io_err)?;
-        Ok(Compound { ser: self, first: true, variant: false })
+        let c = Compound::open(self, false)?;
+        c.ser.formatter.begin_array(&mut c.ser.writer).map_err(io_err)?;
+        Ok(c)
     }
     fn serialize_tuple(self, len: usize) -> Result<Compound<'a, W, F>> {
         self.serialize_seq(Some(len))
@@ -172,13 +214,15 @@ impl<'a, W: Write, F: Formatter> ser::Serializer for &'a mut Serializer<W, F> {
         variant: &'static str,
         _len: usize,
     ) -> Result<Compound<'a, W, F>> {
-        self.begin_variant(variant)?;
-        self.formatter.begin_array(&mut self.writer).map_err(io_err)?;
-        Ok(Compound { ser: self, first: true, variant: true })
+        let c = Compound::open(self, true)?;
+        c.ser.begin_variant(variant)?;
+        c.ser.formatter.begin_array(&mut c.ser.writer).map_err(io_err)?;
+        Ok(c)
     }
     fn serialize_map(self, _len: Option<usize>) -> Result<Compound<'a, W, F>> {
-        self.formatter.begin_object(&mut self.writer).map_err(io_err)?;
-        Ok(Compound { ser: self, first: true, variant: false })
+        let c = Compound::open(self, false)?;
+        c.ser.formatter.begin_object(&mut c.ser.writer).map_err(io_err)?;
+        Ok(c)
     }
     fn serialize_struct(self, _name: &'static str, len: usize) -> Result<Compound<'a, W, F>> {
         self.serialize_map(Some(len))
@@ -190,9 +234,10 @@ impl<'a, W: Write, F: Formatter> ser::Serializer for &'a mut Serializer<W, F> {
         variant: &'static str,
         _len: usize,
     ) -> Result<Compound<'a, W, F>> {
-        self.begin_variant(variant)?;
-        self.formatter.begin_object(&mut self.writer).map_err(io_err)?;
-        Ok(Compound { ser: self, first: true, variant: true })
+        let c = Compound::open(self, true)?;
+        c.ser.begin_variant(variant)?;
+        c.ser.formatter.begin_object(&mut c.ser.writer).map_err(io_err)?;
+        Ok(c)
     }
     fn collect_str<T: ?Sized + std::fmt::Display>(self, value: &T) -> Result<()> {
         // Escape while formatting, without an intermediate String.
@@ -221,7 +266,19 @@ impl<'a, W: Write, F: Formatter> ser::Serializer for &'a mut Serializer<W, F> {
 }
 
 impl<W: Write, F: Formatter> Serializer<W, F> {
-    /// Opens `{"variant":` around the content of a tuple or struct variant.
+    /// Runs `f` as a level that recurses without opening an array or object
+    /// (an option's content, a newtype), which some types nest without
+    /// bound, checking the stack first.
+    fn nested(&mut self, f: impl FnOnce(&mut Self) -> Result<()>) -> Result<()> {
+        if !self.nesting.enter() {
+            return Err(too_deep());
+        }
+        let result = f(self);
+        self.nesting.leave();
+        result
+    }
+
+    /// Opens `{"variant":` around the content of a variant.
     fn begin_variant(&mut self, variant: &str) -> Result<()> {
         self.formatter.begin_object(&mut self.writer).map_err(io_err)?;
         self.formatter.begin_object_key(&mut self.writer, true).map_err(io_err)?;
@@ -236,16 +293,45 @@ pub struct Compound<'a, W, F> {
     first: bool,
     /// Wrapped in `{"variant": ... }`, which `end` closes too.
     variant: bool,
+    /// The levels open around this one.
+    outer: Open,
 }
 
-impl<W: Write, F: Formatter> Compound<'_, W, F> {
+impl<'a, W: Write, F: Formatter> Compound<'a, W, F> {
+    /// Enters one level of nesting, or fails if the stack budget is spent.
+    /// `end` leaves it, and so does a failure inside, whose levels are never
+    /// ended. (A `Drop` impl would cover every case but slows the writing
+    /// of small objects by a seventh; what it would catch beyond these, a
+    /// `Serialize` impl failing on its own at the outermost level, is
+    /// healed when the next value starts, see `Nesting::enter`.)
+    fn open(ser: &'a mut Serializer<W, F>, variant: bool) -> Result<Self> {
+        let outer = ser.nesting.snapshot();
+        // Writing has no limit on the depth, only the stack check, which
+        // treats every level alike.
+        if !ser.nesting.enter() {
+            return Err(too_deep());
+        }
+        Ok(Compound { ser, first: true, variant, outer })
+    }
+
+    /// Writes a nested value; if that fails, this level and those inside
+    /// are closed.
+    fn value_of<T: ?Sized + Serialize>(&mut self, value: &T) -> Result<()> {
+        let result = value.serialize(&mut *self.ser);
+        if result.is_err() {
+            self.ser.nesting.restore(self.outer);
+        }
+        result
+    }
+
     fn element<T: ?Sized + Serialize>(&mut self, value: &T) -> Result<()> {
         self.ser.formatter.begin_array_value(&mut self.ser.writer, self.first).map_err(io_err)?;
         self.first = false;
-        value.serialize(&mut *self.ser)
+        self.value_of(value)
     }
 
     fn end_array(self) -> Result<()> {
+        self.ser.nesting.restore(self.outer);
         self.ser.formatter.end_array(&mut self.ser.writer, self.first).map_err(io_err)?;
         if self.variant {
             self.ser.formatter.end_object(&mut self.ser.writer, false).map_err(io_err)?;
@@ -268,10 +354,11 @@ impl<W: Write, F: Formatter> Compound<'_, W, F> {
 
     fn value<T: ?Sized + Serialize>(&mut self, value: &T) -> Result<()> {
         self.ser.formatter.begin_object_value(&mut self.ser.writer).map_err(io_err)?;
-        value.serialize(&mut *self.ser)
+        self.value_of(value)
     }
 
     fn end_object(self) -> Result<()> {
+        self.ser.nesting.restore(self.outer);
         self.ser.formatter.end_object(&mut self.ser.writer, self.first).map_err(io_err)?;
         if self.variant {
             self.ser.formatter.end_object(&mut self.ser.writer, false).map_err(io_err)?;
@@ -416,7 +503,15 @@ impl<W: Write> ser::Serializer for MapKeySerializer<'_, W> {
         self.serialize_str(variant)
     }
     /// A newtype key is its inner value, so `struct Id(u32)` works as a key.
-    fn serialize_newtype_struct<T: ?Sized + Serialize>(self, _name: &'static str, value: &T) -> Result<()> {
+    /// A raw value is a key only when its text is a string.
+    fn serialize_newtype_struct<T: ?Sized + Serialize>(self, name: &'static str, value: &T) -> Result<()> {
+        if name == raw::TOKEN {
+            let text = raw::text_of(value)?;
+            if !text.starts_with('"') {
+                return Err(key_must_be_a_string());
+            }
+            return self.writer.write_all(text.as_bytes()).map_err(io_err);
+        }
         value.serialize(self)
     }
     reject_non_string_keys!();
@@ -453,24 +548,28 @@ pub fn to_writer_pretty<W: Write, T: ?Sized + Serialize>(writer: W, value: &T) -
     buffered.flush().map_err(io_err)
 }
 
+/// `value` as compact JSON bytes.
 pub fn to_vec<T: ?Sized + Serialize>(value: &T) -> Result<Vec<u8>> {
     let mut out = Vec::with_capacity(128);
     value.serialize(&mut Serializer::new(&mut out))?;
     Ok(out)
 }
 
+/// `value` as JSON bytes, indented by two spaces.
 pub fn to_vec_pretty<T: ?Sized + Serialize>(value: &T) -> Result<Vec<u8>> {
     let mut out = Vec::with_capacity(128);
     value.serialize(&mut Serializer::pretty(&mut out))?;
     Ok(out)
 }
 
+/// `value` as compact JSON text.
 pub fn to_string<T: ?Sized + Serialize>(value: &T) -> Result<String> {
     let out = to_vec(value)?;
     // The serializer writes only UTF-8: escaped `&str` text and ASCII.
     Ok(unsafe { String::from_utf8_unchecked(out) })
 }
 
+/// `value` as JSON text, indented by two spaces.
 pub fn to_string_pretty<T: ?Sized + Serialize>(value: &T) -> Result<String> {
     let out = to_vec_pretty(value)?;
     Ok(unsafe { String::from_utf8_unchecked(out) })

@@ -8,6 +8,7 @@ use tarvo::de::{self, Deserialize, Deserializer, EnumAccess, MapAccess, SeqAcces
 use tarvo::ser::{
     Serialize, SerializeStruct, SerializeStructVariant, SerializeTupleStruct, SerializeTupleVariant, Serializer,
 };
+use tarvo_json::value::RawValue;
 use tarvo_json::{from_reader, from_slice, from_str, json, to_string, to_string_pretty, to_value, Value};
 
 // ---- fixtures -------------------------------------------------------------
@@ -177,6 +178,33 @@ impl<'de> Deserialize<'de> for Shape {
             }
         }
         d.deserialize_enum("Shape", VARIANTS, V)
+    }
+}
+
+/// A map key holding an `f32`, ordered by its bits.
+#[derive(Debug)]
+struct F32Key(f32);
+
+impl PartialEq for F32Key {
+    fn eq(&self, other: &F32Key) -> bool {
+        self.0.to_bits() == other.0.to_bits()
+    }
+}
+impl Eq for F32Key {}
+impl PartialOrd for F32Key {
+    fn partial_cmp(&self, other: &F32Key) -> Option<std::cmp::Ordering> {
+        Some(self.cmp(other))
+    }
+}
+impl Ord for F32Key {
+    fn cmp(&self, other: &F32Key) -> std::cmp::Ordering {
+        self.0.to_bits().cmp(&other.0.to_bits())
+    }
+}
+
+impl<'de> Deserialize<'de> for F32Key {
+    fn deserialize<D: Deserializer<'de>>(d: D) -> Result<F32Key, D::Error> {
+        f32::deserialize(d).map(F32Key)
     }
 }
 
@@ -459,6 +487,15 @@ fn typed_values_round_trip() {
     assert_eq!(from_str::<Vec<Option<u8>>>("[null, 3]").unwrap(), vec![None, Some(3)]);
     assert_eq!(from_str::<u128>("340282366920938463463374607431768211455").unwrap(), u128::MAX);
     assert_eq!(from_str::<i128>("-170141183460469231731687303715884105728").unwrap(), i128::MIN);
+    // f32 takes every number that rounds to a finite f32, the largest
+    // just above f32::MAX included; a Value out of its range fails as text does.
+    assert_eq!(from_str::<Vec<f32>>("[3.4028235e38, 3.40282356e38, 1e-50]").unwrap(), vec![f32::MAX, f32::MAX, 0.0]);
+    assert_eq!(from_str::<f64>("1e300").unwrap(), 1e300);
+    let too_big = tarvo_json::from_value::<f32>(json!(1e39)).unwrap_err();
+    assert_eq!(too_big.to_string(), "invalid value: floating point `1e39`, expected f32");
+    let key: BTreeMap<F32Key, u8> = tarvo_json::from_value(json!({"2.5": 1})).unwrap();
+    assert_eq!(key.keys().next().map(|k| k.0), Some(2.5));
+    assert!(tarvo_json::from_value::<BTreeMap<F32Key, u8>>(json!({"1e39": 1})).is_err());
     // A unit variant may also come as {"V": null}.
     assert_eq!(from_str::<Shape>(r#"{"Empty":null}"#).unwrap(), Shape::Empty);
 }
@@ -491,6 +528,9 @@ fn errors_say_what_and_where() {
         (err::<i8>(" 128"), "invalid value: integer `128`, expected i8 at line 1 column 2"),
         (err::<Vec<u16>>("[1,\n 70000]"), "invalid value: integer `70000`, expected u16 at line 2 column 2"),
         (err::<u32>("1.5"), "invalid type: floating point `1.5`, expected u32 at line 1 column 1"),
+        (err::<f32>("1e39"), "invalid value: floating point `1e39`, expected f32 at line 1 column 1"),
+        (err::<Vec<f32>>("[0, -3.5e38]"), "invalid value: floating point `-3.5e38`, expected f32 at line 1 column 5"),
+        (err::<BTreeMap<F32Key, u8>>(r#"{"1e39":1}"#), "invalid value: floating point `1e39`, expected f32 at line 1 column 2"),
         (err::<String>("12"), "invalid type: integer `12`, expected a string at line 1 column 2"),
         (err::<BTreeMap<u8, u8>>(r#"{"300":1}"#), "invalid value: string \"300\", expected u8 at line 1 column 2"),
         (err::<BTreeMap<u8, u8>>(r#"{"+3":1}"#), "invalid value: string \"+3\", expected u8 at line 1 column 2"),
@@ -525,6 +565,52 @@ fn errors_say_what_and_where() {
     assert!(wrong.is_empty(), "\n{}", wrong.join("\n"));
 }
 
+/// Input quoted in a message is cut to its first 64 characters (on a
+/// character boundary), so a megabyte number or string does not make a
+/// megabyte message.
+#[test]
+fn messages_quote_at_most_64_characters_of_the_input() {
+    let digits = "1".repeat(1_000_000);
+    let letters = "é".repeat(500_000);
+    let (shown_digits, shown_letters) = ("1".repeat(64), "é".repeat(64));
+    let tag_or_content = || {
+        let doc = format!("\"{letters}\"");
+        let seed = tarvo::__private::de::TagOrContentFieldVisitor { tag: "t", content: "c" };
+        de::DeserializeSeed::deserialize(seed, &mut tarvo_json::Deserializer::from_str(&doc)).unwrap_err().to_string()
+    };
+    let cases: Vec<(String, String)> = vec![
+        (err::<u128>(&digits), format!("invalid value: {shown_digits}..., expected u128 at line 1 column 1")),
+        (
+            err::<u8>(&format!("\"{letters}\"")),
+            format!("invalid type: string \"{shown_letters}\"..., expected u8 at line 1 column 1000002"),
+        ),
+        (
+            err::<BTreeMap<u8, u8>>(&format!("{{\"{digits}\":1}}")),
+            format!("invalid value: string \"{shown_digits}\"..., expected u8 at line 1 column 2"),
+        ),
+        (
+            err::<Point>(&format!("{{\"{letters}\":1}}")),
+            format!("unknown field `{shown_letters}`..., expected one of `x`, `y` at line 1 column 1000003"),
+        ),
+        (
+            err::<Shape>(&format!("\"{letters}\"")),
+            format!(
+                "unknown variant `{shown_letters}`..., expected one of `Empty`, `Circle`, `Line`, `Rect` at line 1 column 1000002"
+            ),
+        ),
+        (tag_or_content(), format!("unknown field `{shown_letters}`..., expected one of `t`, `c` at line 1 column 1000002")),
+        (
+            tarvo_json::from_value::<u8>(Value::String(letters.clone())).unwrap_err().to_string(),
+            format!("invalid type: string \"{shown_letters}\"..., expected u8"),
+        ),
+        // Exactly 64 characters are quoted whole.
+        (err::<u8>(&format!("\"{shown_letters}\"")), format!("invalid type: string \"{shown_letters}\", expected u8 at line 1 column 130")),
+    ];
+    for (got, want) in cases {
+        assert!(got == want, "got  {:.200}\nwant {want}", got);
+    }
+}
+
 #[test]
 fn nesting_is_limited_without_overflowing_the_stack() {
     let nested = |n: usize| format!("{}{}", "[".repeat(n), "]".repeat(n));
@@ -535,6 +621,68 @@ fn nesting_is_limited_without_overflowing_the_stack() {
     assert!(err::<Value>(&objects).starts_with("recursion limit exceeded"));
     // Far past the limit, still an error and no crash.
     assert!(from_str::<Value>(&"[".repeat(1_000_000)).is_err());
+}
+
+/// Every reader of a document with the nesting limit lifted: from a
+/// string into a `Value`, from bytes skipping everything, from a stream.
+fn read_unlimited(doc: &str, budget: usize) -> Vec<Result<Value, String>> {
+    use tarvo_json::Deserializer as De;
+    fn read<'de, R: tarvo_json::read::Read<'de>, T: Deserialize<'de>>(
+        mut de: De<R>,
+        budget: usize,
+        done: impl FnOnce(T) -> Value,
+    ) -> Result<Value, String> {
+        de.disable_recursion_limit();
+        de.set_stack_budget(budget);
+        let value = T::deserialize(&mut de).map_err(|e| e.to_string())?;
+        de.end().map_err(|e| e.to_string())?;
+        Ok(done(value))
+    }
+    vec![
+        read(De::from_str(doc), budget, |v: Value| v),
+        read(De::from_slice(doc.as_bytes()), budget, |_: de::IgnoredAny| Value::Null),
+        read(De::from_reader(OneByte(doc.as_bytes())), budget, |v: Value| v),
+    ]
+}
+
+/// Runs `f` on a thread with `stack` bytes of stack.
+fn on_thread<T: Send + 'static>(stack: usize, f: impl FnOnce() -> T + Send + 'static) -> T {
+    std::thread::Builder::new().stack_size(stack).spawn(f).unwrap().join().unwrap()
+}
+
+/// With the limit lifted, trusted documents nest as deep as the stack
+/// budget allows, and past it reading fails instead of overflowing; a
+/// serializer with the same budget writes the result back.
+#[test]
+fn deep_documents_read_with_the_limit_disabled() {
+    let arrays = format!("{}{}", "[".repeat(1500), "]".repeat(1500));
+    let objects = format!("{}1{}", "{\"a\":".repeat(1500), "}".repeat(1500));
+    let endless = "[{\"a\":".repeat(500_000);
+    let (budget, stack) = (4 << 20, 8 << 20);
+    on_thread(stack, move || {
+        for doc in [&arrays, &objects] {
+            for result in read_unlimited(doc, budget) {
+                result.unwrap_or_else(|e| panic!("{e} in {:.12}", doc));
+            }
+            let value: Value = read_unlimited(doc, budget).swap_remove(0).unwrap();
+            let mut text = Vec::new();
+            let mut ser = tarvo_json::Serializer::new(&mut text);
+            ser.set_stack_budget(budget);
+            value.serialize(&mut ser).unwrap();
+            assert_eq!(String::from_utf8(text).unwrap(), *doc);
+        }
+        for result in read_unlimited(&endless, budget) {
+            let e = result.unwrap_err();
+            assert!(e.starts_with("recursion limit exceeded at line 1 column "), "{e}");
+        }
+    });
+    // A small thread with a budget that fits it is just as safe.
+    let endless = "[".repeat(1_000_000);
+    on_thread(256 << 10, move || {
+        for result in read_unlimited(&endless, 128 << 10) {
+            assert!(result.unwrap_err().starts_with("recursion limit exceeded"));
+        }
+    });
 }
 
 /// An error deep inside a long document leaves through every level of
@@ -620,7 +768,64 @@ fn many_values_from_one_input() {
     assert!(it.next().is_none());
 }
 
+/// The three sources under the names client code uses, read as streams:
+/// each value's end offset, and the offset left at the first error.
+#[test]
+fn streams_report_where_each_value_ended() {
+    use tarvo_json::de::{IoRead, SliceRead, StrRead};
+    use tarvo_json::StreamDeserializer;
+    fn offsets<'de, R: tarvo_json::de::Read<'de>>(mut stream: StreamDeserializer<'de, R, Value>) -> Vec<(String, usize)> {
+        let mut seen = Vec::new();
+        while let Some(result) = stream.next() {
+            let what = result.map_or_else(|e| e.to_string(), |v| v.to_string());
+            seen.push((what, stream.byte_offset()));
+        }
+        seen
+    }
+    let input = "1 [2]\n{\"a\":3}  \"x\"tru";
+    let want: Vec<(String, usize)> = [("1", 1), ("[2]", 5), (r#"{"a":3}"#, 13), (r#""x""#, 18), ("EOF while parsing a value at line 2 column 15", 18)]
+        .iter()
+        .map(|&(w, n)| (w.to_owned(), n))
+        .collect();
+    assert_eq!(offsets(StreamDeserializer::new(StrRead::new(input))), want);
+    assert_eq!(offsets(StreamDeserializer::new(SliceRead::new(input.as_bytes()))), want);
+    assert_eq!(offsets(StreamDeserializer::new(IoRead::new(OneByte(input.as_bytes())))), want);
+}
+
 // ---- Value ----------------------------------------------------------------
+
+/// The examples of RFC 6901, and pointers that name nothing.
+#[test]
+fn json_pointers_follow_rfc_6901() {
+    let mut doc = json!({
+        "foo": ["bar", "baz"], "": 0, "a/b": 1, "c%d": 2, "e^f": 3, "g|h": 4,
+        "i\\j": 5, "k\"l": 6, " ": 7, "m~n": 8
+    });
+    let found = [
+        ("/foo", json!(["bar", "baz"])),
+        ("/foo/0", json!("bar")),
+        ("/", json!(0)),
+        ("/a~1b", json!(1)),
+        ("/c%d", json!(2)),
+        ("/e^f", json!(3)),
+        ("/g|h", json!(4)),
+        ("/i\\j", json!(5)),
+        ("/k\"l", json!(6)),
+        ("/ ", json!(7)),
+        ("/m~0n", json!(8)),
+    ];
+    for (pointer, want) in found {
+        assert_eq!(doc.pointer(pointer), Some(&want), "{pointer}");
+    }
+    assert_eq!(doc.pointer(""), Some(&doc.clone()));
+    for missing in ["foo", "/foo/2", "/foo/01", "/foo/-", "/foo/+1", "/foo/0/x", "/m~2n", "/m~", "/nope"] {
+        assert_eq!(doc.pointer(missing), None, "{missing}");
+        assert!(doc.clone().pointer_mut(missing).is_none(), "{missing}");
+    }
+    doc.pointer_mut("/foo/1").unwrap().take();
+    assert_eq!(doc["foo"], json!(["bar", null]));
+}
+
 
 #[test]
 fn value_access_and_building() {
@@ -658,4 +863,258 @@ fn value_access_and_building() {
     assert_ne!(json!({"a": 1}), json!({"a": 1, "b": 2}));
     // Duplicate keys: the last value wins, in the first one's place.
     assert_eq!(from_str::<Value>(r#"{"a":1,"b":2,"a":3}"#).unwrap().to_string(), r#"{"a":3,"b":2}"#);
+}
+
+/// A map with one entry whose key is a raw value.
+struct RawKeyed(&'static str);
+
+impl Serialize for RawKeyed {
+    fn serialize<S: Serializer>(&self, s: S) -> Result<S::Ok, S::Error> {
+        use tarvo::ser::SerializeMap;
+        let key = RawValue::from_string(self.0.to_owned()).unwrap();
+        let mut m = s.serialize_map(Some(1))?;
+        m.serialize_entry(&key, &1)?;
+        m.end()
+    }
+}
+
+/// Raw values keep the text of a sub-document exactly, borrowed from
+/// slices and copied from streams (across buffer boundaries), and write it
+/// back unchanged; other conversions parse or print it.
+#[test]
+fn raw_values_keep_their_text() {
+    let doc = "[ 1.50 , {\"a\" : [ ]},\"s\\n\"\t, -0 ]";
+    let texts = ["1.50", "{\"a\" : [ ]}", "\"s\\n\"", "-0"];
+    let lent: Vec<&RawValue> = from_str(doc).unwrap();
+    assert_eq!(lent.iter().map(|r| r.get()).collect::<Vec<_>>(), texts);
+    assert!(doc.as_bytes().as_ptr_range().contains(&lent[1].get().as_ptr()));
+    let from_bytes: Vec<&RawValue> = from_slice(doc.as_bytes()).unwrap();
+    assert_eq!(from_bytes.iter().map(|r| r.get()).collect::<Vec<_>>(), texts);
+    let streamed: Vec<Box<RawValue>> = from_reader(OneByte(doc.as_bytes())).unwrap();
+    assert_eq!(streamed.iter().map(|r| r.get()).collect::<Vec<_>>(), texts);
+    // Longer than the stream's buffer, so the text spans several fills.
+    let long = format!("{{\"k\": [\"{}\", 2]}}", "x".repeat(40_000));
+    let owned: Box<RawValue> = from_reader(long.as_bytes()).unwrap();
+    assert_eq!(owned.get(), long);
+    assert_eq!(Box::<str>::from(owned.clone()), long.clone().into_boxed_str());
+
+    // Written back unchanged, also inside the pretty layout.
+    assert_eq!(to_string(&lent).unwrap(), "[1.50,{\"a\" : [ ]},\"s\\n\",-0]");
+    assert_eq!(to_string_pretty(&lent[..2]).unwrap(), "[\n  1.50,\n  {\"a\" : [ ]}\n]");
+    // Into and out of a Value: parsed, and printed compactly.
+    assert_eq!(to_value(&lent).unwrap(), json!([1.5, {"a": []}, "s\n", 0]));
+    let printed: Box<RawValue> = tarvo_json::from_value(json!({"a": [1, null]})).unwrap();
+    assert_eq!(printed.get(), r#"{"a":[1,null]}"#);
+    // Buffered content (untagged enums, flattening) is printed the same way.
+    let content = tarvo::__private::de::Content::deserialize(&mut tarvo_json::Deserializer::from_str(r#"{"a" : [1]}"#)).unwrap();
+    let from_content =
+        Box::<RawValue>::deserialize(tarvo::__private::de::ContentDeserializer::<tarvo_json::Error>::new(content)).unwrap();
+    assert_eq!(from_content.get(), r#"{"a":[1]}"#);
+
+    // As a map key only a raw string will do.
+    assert_eq!(to_string(&RawKeyed("\"k\"")).unwrap(), r#"{"k":1}"#);
+    assert_eq!(to_value(RawKeyed("\"k\"")).unwrap(), json!({"k": 1}));
+    for result in [to_string(&RawKeyed("7")).map(drop), to_value(RawKeyed("[]")).map(drop)] {
+        assert_eq!(result.unwrap_err().to_string(), "key must be a string");
+    }
+    let errors = [
+        (err::<Vec<Box<RawValue>>>("[1, [2,]]"), "trailing comma at line 1 column 8"),
+        (err::<Box<RawValue>>("[1] 2"), "trailing characters at line 1 column 5"),
+        (
+            Vec::<&RawValue>::deserialize(&mut tarvo_json::Deserializer::from_reader(&b"[1]"[..])).unwrap_err().to_string(),
+            "invalid type: string \"1\", expected JSON text that can be borrowed from the input at line 1 column 2",
+        ),
+    ];
+    for (got, want) in errors {
+        assert_eq!(got, want);
+    }
+    assert_eq!(format!("{:?}", lent[0]), "RawValue(1.50)");
+    assert_eq!(Box::<RawValue>::default().get(), "null");
+}
+
+fn hash_of<T: std::hash::Hash>(value: &T) -> u64 {
+    use std::hash::{BuildHasher, BuildHasherDefault, DefaultHasher};
+    BuildHasherDefault::<DefaultHasher>::default().hash_one(value)
+}
+
+/// `Value`, `Number` and `Map` are `Eq` and `Hash`, and the hash agrees
+/// with `==`, which ignores the order of an object's entries.
+#[test]
+fn values_hash_as_they_compare() {
+    let pairs = [
+        (json!({"a": 1, "b": [true, null]}), json!({"b": [true, null], "a": 1}), true),
+        (json!([{"x": {"y": 1, "z": 2}}]), json!([{"x": {"z": 2, "y": 1}}]), true),
+        (json!(0.0), json!(-0.0), true),
+        (json!(1), json!(1.0), false),
+        (json!(-1), json!(-1.0), false),
+        (json!([1, 2]), json!([2, 1]), false),
+        (json!({"a": 1}), json!({"a": 1, "b": 1}), false),
+        (json!({"a": 1, "b": 2}), json!({"a": 2, "b": 1}), false),
+        (json!("1"), json!(1), false),
+    ];
+    for (a, b, equal) in pairs {
+        assert_eq!(a == b, equal, "{a} == {b}");
+        if equal {
+            assert_eq!(hash_of(&a), hash_of(&b), "{a} and {b}");
+            assert_eq!(hash_of(&a.as_object()), hash_of(&b.as_object()));
+        } else {
+            assert_ne!(hash_of(&a), hash_of(&b), "{a} and {b}");
+        }
+    }
+    let set: std::collections::HashSet<Value> = [json!({"k": [1]}), json!({"k": [1]}), json!({"k": [1.0]})].into_iter().collect();
+    assert_eq!(set.len(), 2);
+    let numbers: std::collections::HashSet<tarvo_json::Number> =
+        [json!(0.0), json!(-0.0), json!(0)].iter().filter_map(|v| v.as_number().copied()).collect();
+    assert_eq!(numbers.len(), 2);
+}
+
+/// A stream that fails once, after taking `ok` bytes.
+struct FailsOnce {
+    ok: usize,
+    failed: bool,
+    taken: Vec<u8>,
+}
+
+impl std::io::Write for FailsOnce {
+    fn write(&mut self, buf: &[u8]) -> std::io::Result<usize> {
+        if !self.failed && self.taken.len() + buf.len() > self.ok {
+            self.failed = true;
+            return Err(std::io::Error::other("the pipe broke"));
+        }
+        self.taken.extend_from_slice(buf);
+        Ok(buf.len())
+    }
+    fn flush(&mut self) -> std::io::Result<()> {
+        Ok(())
+    }
+}
+
+/// Nesting measures the stack from the outermost value; a value whose
+/// writing failed half-way must not leave its levels counted, or the next
+/// value (here on another thread, whose stack lies elsewhere) would be
+/// measured from the wrong place.
+#[test]
+fn a_failed_value_leaves_the_serializer_usable() {
+    let mut ser = tarvo_json::Serializer::new(FailsOnce { ok: 4, failed: false, taken: Vec::new() });
+    let e = json!([[[[[1]]]]]).serialize(&mut ser).unwrap_err();
+    assert!(e.is_io(), "{e}");
+    let ser = std::thread::scope(|s| {
+        s.spawn(move || {
+            deep_value(200, json!(2)).serialize(&mut ser).unwrap();
+            ser
+        })
+        .join()
+        .unwrap()
+    });
+    assert!(ser.into_inner().taken.ends_with(deep_value(200, json!(2)).to_string().as_bytes()));
+}
+
+/// `[{"a": [{"a": ... leaf ...}]}]`, `levels` arrays and objects deep,
+/// built without recursion.
+fn deep_value(levels: usize, leaf: Value) -> Value {
+    let mut v = leaf;
+    for level in 0..levels {
+        v = if level % 2 == 0 {
+            let mut object = tarvo_json::Map::new();
+            object.insert("a".to_owned(), v);
+            Value::Object(object)
+        } else {
+            Value::Array(vec![v])
+        };
+    }
+    v
+}
+
+/// A linked list that nests through a newtype and an option, which open no
+/// array or object in JSON: `List(Some(Box(List(None))))` is `null`.
+struct List(Option<Box<List>>);
+
+impl Serialize for List {
+    fn serialize<S: Serializer>(&self, s: S) -> Result<S::Ok, S::Error> {
+        s.serialize_newtype_struct("List", &self.0)
+    }
+}
+
+impl<'de> Deserialize<'de> for List {
+    fn deserialize<D: Deserializer<'de>>(d: D) -> Result<List, D::Error> {
+        struct V;
+        impl<'de> Visitor<'de> for V {
+            type Value = List;
+            fn expecting(&self, f: &mut fmt::Formatter) -> fmt::Result {
+                f.write_str("a list")
+            }
+            fn visit_newtype_struct<D: Deserializer<'de>>(self, d: D) -> Result<List, D::Error> {
+                Option::deserialize(d).map(List)
+            }
+        }
+        d.deserialize_newtype_struct("List", V)
+    }
+}
+
+impl Drop for List {
+    // The default drop would recurse once per element.
+    fn drop(&mut self) {
+        let mut next = self.0.take();
+        while let Some(mut node) = next {
+            next = node.0.take();
+        }
+    }
+}
+
+/// A `Value` built in code may nest far deeper than the parser allows.
+/// Cloning, comparing, `Display`, `Debug` and dropping work at any depth;
+/// serializing through the data model stops with an error before the stack
+/// runs out, and so does a type that nests through options and newtypes.
+#[test]
+fn deep_values_do_not_overflow_the_stack() {
+    const LEVELS: usize = 100_000;
+    let deep = deep_value(LEVELS, json!(0));
+    let copy = deep.clone();
+    assert!(copy == deep);
+    // `json!` copies an interpolated Value (or Map) instead of serializing
+    // it, and leaves it usable.
+    let wrapped = json!({"inner": deep, "list": [deep["a"], tarvo_json::Map::new()]});
+    assert!(wrapped["inner"] == deep && wrapped["list"] == json!([null, {}]));
+    assert!(deep_value(LEVELS, json!(1)) != deep);
+    assert_eq!(hash_of(&copy), hash_of(&deep));
+    drop(copy);
+    let text = deep.to_string();
+    assert_eq!(text, format!("{}0{}", "[{\"a\":".repeat(LEVELS / 2), "}]".repeat(LEVELS / 2)));
+    // The pretty layout, at a depth whose indentation stays small.
+    assert_eq!(format!("{:#}", deep_value(2, json!(0))), "[\n  {\n    \"a\": 0\n  }\n]");
+    let debug = format!("{deep:?}");
+    assert!(debug.starts_with(r#"Array([Object({"a": Array([Object({"a": "#), "{debug:.80}");
+    assert!(debug.contains("Array([...])") && debug.len() < 3_000, "{} bytes", debug.len());
+    assert_eq!(format!("{:?}", json!({"a": [1, "x", null]})), r#"Object({"a": Array([Number(Number(1)), String("x"), Null])})"#);
+
+    let too_deep = [
+        to_string(&deep).map(drop),
+        tarvo_json::to_writer(std::io::sink(), &deep),
+        to_value(&deep).map(drop),
+        tarvo_json::from_value::<Value>(deep.clone()).map(drop),
+    ];
+    for result in too_deep {
+        assert_eq!(result.unwrap_err().to_string(), "recursion limit exceeded");
+    }
+    // Within the parser's limit every path works.
+    let parsed: Value = from_str(&deep_value(128, json!(0)).to_string()).unwrap();
+    assert_eq!(tarvo_json::from_value::<Value>(to_value(&parsed).unwrap()).unwrap(), parsed);
+
+    let mut list = List(None);
+    for _ in 0..LEVELS {
+        list = List(Some(Box::new(list)));
+    }
+    assert_eq!(to_string(&list).unwrap_err().to_string(), "recursion limit exceeded");
+    assert_eq!(to_value(&list).unwrap_err().to_string(), "recursion limit exceeded");
+    // `1` is never `null`, so reading a List from it recurses forever.
+    for input in ["1", "{\"k\":1}"] {
+        let e = match from_str::<BTreeMap<String, List>>(&format!("{{\"k\":{input}}}")) {
+            Ok(_) => panic!("{input} was read as a list"),
+            Err(e) => e.to_string(),
+        };
+        assert!(e.starts_with("recursion limit exceeded at line 1"), "{e}");
+    }
+    assert!(tarvo_json::from_value::<List>(json!(1)).is_err());
+    assert_eq!(to_string(&List(Some(Box::new(List(None))))).unwrap(), "null");
+    assert!(from_str::<List>("null").is_ok());
 }

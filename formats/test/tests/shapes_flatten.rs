@@ -1,7 +1,6 @@
 //! Derived structs with flattened fields (`FlatMapSerializer`,
 //! `FlatMapDeserializer` with its buffer of leftover entries, the catch-all
-//! `__other` identifier) and flattened enums, and a hand-written impl for what
-//! the derives do not generate yet: remote enums (`constrain`,
+//! `__other` identifier), flattened enums, and a remote enum (`constrain`,
 //! `CannotSerializeVariant`).
 
 use std::collections::BTreeMap;
@@ -221,41 +220,16 @@ enum Remote {
     Unknown(&'static str),
 }
 
-struct RemoteDef;
-
-impl RemoteDef {
-    fn serialize<__S>(
-        __self: &Remote,
-        __serializer: __S,
-    ) -> _tarvo::__private::Result<__S::Ok, __S::Error>
-    where
-        __S: _tarvo::Serializer,
-    {
-        match *__self {
-            Remote::Known(ref __field0) => _tarvo::Serializer::serialize_newtype_variant(
-                __serializer,
-                "Remote",
-                0u32,
-                "Known",
-                _tarvo::__private::ser::constrain::<u8>(__field0),
-            ),
-            ref unrecognized => _tarvo::__private::Err(_tarvo::ser::Error::custom(
-                _tarvo::__private::ser::CannotSerializeVariant(unrecognized),
-            )),
-        }
-    }
+#[derive(Serialize)]
+#[tarvo(remote = "Remote", rename = "Remote")]
+#[non_exhaustive]
+enum RemoteDef {
+    Known(u8),
 }
 
-struct WithRemote(Remote);
-
-impl _tarvo::Serialize for WithRemote {
-    fn serialize<__S>(&self, __serializer: __S) -> _tarvo::__private::Result<__S::Ok, __S::Error>
-    where
-        __S: _tarvo::Serializer,
-    {
-        RemoteDef::serialize(&self.0, __serializer)
-    }
-}
+#[derive(Serialize)]
+#[tarvo(transparent)]
+struct WithRemote(#[tarvo(serialize_with = "RemoteDef::serialize")] Remote);
 
 #[test]
 fn remote_enum_serializes_known_variants_and_names_the_others() {

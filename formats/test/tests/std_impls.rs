@@ -381,6 +381,7 @@ de_errors! {
     u8_from_float: u8, [Token::F64(1.0)] => "invalid type: floating point `1.0`, expected u8";
     u8_from_fraction: u8, [Token::F32(-2.5)] => "invalid type: floating point `-2.5`, expected u8";
     f64_from_string: f64, [Token::Str("x")] => "invalid type: string \"x\", expected f64";
+    f32_out_of_range: f32, [Token::F64(-1e39)] => "invalid value: floating point `-1e39`, expected f32";
     bool_from_integer: bool, [Token::U8(1)] => "invalid type: integer `1`, expected a boolean";
     char_from_long_string: char, [Token::Str("ab")] => "invalid value: string \"ab\", expected a character";
     string_from_invalid_utf8: String, [Token::Bytes(b"\xff")] => "invalid value: byte array, expected a string";

@@ -1173,9 +1173,10 @@ impl<'de> DeserializeSeed<'de> for TagOrContentFieldVisitor {
 
 impl TagOrContentFieldVisitor {
     fn unknown<E: Error>(&self, key: &str) -> E {
+        let (shown, more) = crate::de::excerpt(key);
         E::custom(format_args!(
-            "unknown field `{}`, expected one of `{}`, `{}`",
-            key, self.tag, self.content
+            "unknown field `{}`{}, expected one of `{}`, `{}`",
+            shown, more, self.tag, self.content
         ))
     }
 }

@@ -143,8 +143,15 @@ macro_rules! float_impl {
                     fn visit_f32<E: Error>(self, v: f32) -> Result<$ty, E> {
                         Ok(v as $ty)
                     }
+                    /// A finite number past the range of the type is an
+                    /// error, as it is for integers: `as` would make it an
+                    /// infinity, which formats write back as something else.
                     fn visit_f64<E: Error>(self, v: f64) -> Result<$ty, E> {
-                        Ok(v as $ty)
+                        let x = v as $ty;
+                        if x.is_infinite() && v.is_finite() {
+                            return Err(E::invalid_value(Unexpected::Float(v), &self));
+                        }
+                        Ok(x)
                     }
                     fn visit_i64<E: Error>(self, v: i64) -> Result<$ty, E> {
                         Ok(v as $ty)

@@ -36,9 +36,11 @@ pub trait Error: Sized + std::error::Error {
     }
 
     fn unknown_variant(variant: &str, expected: &'static [&'static str]) -> Self {
+        let (shown, more) = excerpt(variant);
         Error::custom(format_args!(
-            "unknown variant `{}`, {}",
-            variant,
+            "unknown variant `{}`{}, {}",
+            shown,
+            more,
             OneOf {
                 names: expected,
                 what: "variants"
@@ -47,9 +49,11 @@ pub trait Error: Sized + std::error::Error {
     }
 
     fn unknown_field(field: &str, expected: &'static [&'static str]) -> Self {
+        let (shown, more) = excerpt(field);
         Error::custom(format_args!(
-            "unknown field `{}`, {}",
-            field,
+            "unknown field `{}`{}, {}",
+            shown,
+            more,
             OneOf {
                 names: expected,
                 what: "fields"
@@ -63,6 +67,21 @@ pub trait Error: Sized + std::error::Error {
 
     fn duplicate_field(field: &'static str) -> Self {
         Error::custom(format_args!("duplicate field `{}`", field))
+    }
+}
+
+/// How many characters of a piece of input a message quotes. Input can be
+/// megabytes long; a message that repeated all of it would be unreadable and
+/// as large as the input.
+const QUOTED_CHARS: usize = 64;
+
+/// The part of `text` that a message quotes: all of it when it is short,
+/// else its first `QUOTED_CHARS` characters, with `"..."` to write after the
+/// closing quote.
+pub(crate) fn excerpt(text: &str) -> (&str, &'static str) {
+    match text.char_indices().nth(QUOTED_CHARS) {
+        Some((end, _)) => (&text[..end], "..."),
+        None => (text, ""),
     }
 }
 
@@ -108,7 +127,9 @@ pub enum Unexpected<'a> {
     NewtypeVariant,
     TupleVariant,
     StructVariant,
-    /// Any other description, written as given.
+    /// Any other description, written as given. Formats also pass input
+    /// text this way (the digits of a number too long for any integer), so
+    /// past 64 characters it is cut like `Str`.
     Other(&'a str),
 }
 
@@ -120,7 +141,10 @@ impl Display for Unexpected<'_> {
             Unexpected::Signed(n) => write!(f, "integer `{}`", n),
             Unexpected::Float(x) => write!(f, "floating point `{}`", FloatText(x)),
             Unexpected::Char(c) => write!(f, "character `{}`", c),
-            Unexpected::Str(s) => write!(f, "string {:?}", s),
+            Unexpected::Str(s) => {
+                let (shown, more) = excerpt(s);
+                write!(f, "string {:?}{}", shown, more)
+            }
             Unexpected::Bytes(_) => f.write_str("byte array"),
             Unexpected::Unit => f.write_str("unit value"),
             Unexpected::Option => f.write_str("Option value"),
@@ -132,22 +156,22 @@ impl Display for Unexpected<'_> {
             Unexpected::NewtypeVariant => f.write_str("newtype variant"),
             Unexpected::TupleVariant => f.write_str("tuple variant"),
             Unexpected::StructVariant => f.write_str("struct variant"),
-            Unexpected::Other(other) => f.write_str(other),
+            Unexpected::Other(other) => {
+                let (shown, more) = excerpt(other);
+                write!(f, "{}{}", shown, more)
+            }
         }
     }
 }
 
-/// Writes a float so that a whole number still reads as a float (`1.0`).
+/// Writes a float so that a whole number still reads as a float (`1.0`)
+/// and a very large or small one keeps its exponent (`1e39`, not forty
+/// digits): the shortest text that reads back as the value.
 struct FloatText(f64);
 
 impl Display for FloatText {
     fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result {
-        let text = self.0.to_string();
-        if self.0.is_finite() && !text.contains('.') {
-            write!(f, "{}.0", text)
-        } else {
-            f.write_str(&text)
-        }
+        write!(f, "{:?}", self.0)
     }
 }
 

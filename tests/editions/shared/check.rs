@@ -165,7 +165,35 @@ fn enums_without_readable_variants_read_nothing() {
     assert_eq!(error_of::<NeverInternal>(r#"{"t":"A"}"#), ::std::format!("{} at line 1 column 8", none));
     assert_eq!(error_of::<NeverAdjacent>(r#"{"t":"A","c":1}"#), ::std::format!("{} at line 1 column 8", none));
     assert_eq!(error_of::<NeverAdjacent>(r#"{"c":1,"t":"A"}"#), ::std::format!("{} at line 1 column 14", none));
-    // Raised after the whole value was read, outside the format, so without a position.
-    assert_eq!(error_of::<NeverUntagged>("1"), "data did not match any variant of untagged enum NeverUntagged");
-    assert_eq!(error_of::<OnlySkipped>(r#""A""#), "data did not match any variant of untagged enum OnlySkipped");
+    assert_eq!(
+        error_of::<NeverUntagged>("1"),
+        "data did not match any variant of untagged enum NeverUntagged at line 1 column 1"
+    );
+    assert_eq!(
+        error_of::<OnlySkipped>(r#""A""#),
+        "data did not match any variant of untagged enum OnlySkipped at line 1 column 3"
+    );
+}
+
+#[test]
+fn remote_mirrors_write_and_read_the_remote_types() {
+    let remotes = Remotes {
+        clock: remote::Clock::new(5, 1),
+        spot: remote::Spot(2, 3),
+        tight: remote::Tight { a: 4, b: 300 },
+        holder: remote::Holder { item: 6 },
+    };
+    let text = r#"{"clock":{"ticks":5,"label":1},"spot":[2,3],"tight":{"a":4,"b":300},"holder":{"item":6}}"#;
+    assert_eq!(json(&remotes), text);
+    assert_eq!(again::<Remotes>(text), text);
+    let signals: &[(Signals, &str)] = &[
+        (Signals(remote::Signal::Off), r#"{"t":"Off"}"#),
+        (Signals(remote::Signal::Level(1)), r#"{"t":"Level","c":1}"#),
+        (Signals(remote::Signal::Pair(1, 2)), r#"{"t":"Pair","c":[1,2]}"#),
+        (Signals(remote::Signal::Named { code: 3 }), r#"{"t":"Named","c":{"code":3}}"#),
+    ];
+    for &(ref value, expected) in signals {
+        assert_eq!(json(value), expected);
+        assert_eq!(again::<Signals>(expected), expected);
+    }
 }

@@ -458,3 +458,97 @@ pub enum OnlySkipped {
     #[tarvo(untagged, skip_deserializing)]
     B(u8),
 }
+
+// Remote mirrors. They are private, so that dead-code analysis looks at them: each of their
+// fields and variants must count as used through the generated code alone.
+
+pub mod remote {
+    pub struct Clock {
+        ticks: u64,
+        pub label: u8,
+    }
+
+    impl Clock {
+        pub fn new(ticks: u64, label: u8) -> Clock {
+            Clock { ticks: ticks, label: label }
+        }
+        pub fn ticks(&self) -> u64 {
+            self.ticks
+        }
+    }
+
+    pub struct Spot(pub u8, pub u8);
+
+    #[repr(packed)]
+    pub struct Tight {
+        pub a: u8,
+        pub b: u16,
+    }
+
+    pub struct Holder<T> {
+        pub item: T,
+    }
+
+    pub enum Signal<T> {
+        Off,
+        Level(T),
+        Pair(u8, u8),
+        Named { code: u8 },
+    }
+}
+
+#[derive(Serialize, Deserialize)]
+#[tarvo(remote = "remote::Clock")]
+struct ClockDef {
+    #[tarvo(getter = "remote::Clock::ticks")]
+    ticks: u64,
+    label: u8,
+}
+
+impl ::std::convert::From<ClockDef> for remote::Clock {
+    fn from(def: ClockDef) -> remote::Clock {
+        remote::Clock::new(def.ticks, def.label)
+    }
+}
+
+#[derive(Serialize, Deserialize)]
+#[tarvo(remote = "remote::Spot")]
+struct SpotDef(u8, u8);
+
+#[derive(Serialize, Deserialize)]
+#[tarvo(remote = "remote::Tight")]
+#[repr(packed)]
+struct TightDef {
+    a: u8,
+    b: u16,
+}
+
+#[derive(Serialize, Deserialize)]
+#[tarvo(remote = "remote::Holder")]
+struct HolderDef<T> {
+    item: T,
+}
+
+#[derive(Serialize, Deserialize)]
+#[tarvo(remote = "remote::Signal", tag = "t", content = "c")]
+enum SignalDef<T> {
+    Off,
+    Level(T),
+    Pair(u8, u8),
+    Named { code: u8 },
+}
+
+#[derive(Serialize, Deserialize)]
+pub struct Remotes {
+    #[tarvo(with = "ClockDef")]
+    pub clock: remote::Clock,
+    #[tarvo(with = "SpotDef")]
+    pub spot: remote::Spot,
+    #[tarvo(with = "TightDef")]
+    pub tight: remote::Tight,
+    #[tarvo(with = "HolderDef")]
+    pub holder: remote::Holder<u8>,
+}
+
+#[derive(Serialize, Deserialize)]
+pub struct Signals(#[tarvo(with = "SignalDef")] pub remote::Signal<u8>);

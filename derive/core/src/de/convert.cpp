@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "de/visitor.hpp"
 #include "fields.hpp"
 #include "syntax/print.hpp"
 #include "tokens/template.hpp"
@@ -20,11 +21,10 @@ Fragment deserialize_transparent(const Container& container, const Parameters& p
     static const Template default_tpl("_tarvo::__private::Default::default()");
     static const Template path_tpl("#path()");
     static const Template phantom_tpl("_tarvo::__private::PhantomData");
-    static const Template transparent_tpl("__transparent");
     for (const internals::Field& field : fields) {
         TokenStream value;
         if (&field == &transparent) {
-            value = transparent_tpl.expand();
+            value = construction_value(params, field, tokens::Ident("__transparent"));
         } else if (field.attrs.default_().is_default()) {
             value = default_tpl.expand();
         } else if (const syntax::ExprPath* path = field.attrs.default_().path()) {
@@ -38,13 +38,15 @@ Fragment deserialize_transparent(const Container& container, const Parameters& p
     TokenStream path = transparent.attrs.deserialize_with()
                            ? tokens::tokens_of(*transparent.attrs.deserialize_with())
                            : deserialize_path.expand({}, field_span(transparent));
+    static const Template value_tpl("#type_path { #(#assignments),* }");
     static const Template body_tpl(R"(
-        _tarvo::__private::Result::map(#path(__deserializer), |__transparent| #this_value { #(#assignments),* })
+        _tarvo::__private::Result::map(#path(__deserializer), |__transparent| #value)
     )");
+    TokenStream value =
+        value_tpl.expand({{"type_path", construction_path(params, nullptr)}, {"assignments", std::move(assignments)}});
     return Fragment::block(body_tpl.expand({
         {"path", std::move(path)},
-        {"this_value", params.this_value},
-        {"assignments", std::move(assignments)},
+        {"value", finished_value(params, std::move(value))},
     }));
 }
 

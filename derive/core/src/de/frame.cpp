@@ -10,6 +10,7 @@
 #include "de/seq.hpp"
 #include "internals/mod.hpp"
 #include "pipeline.hpp"
+#include "pretend.hpp"
 #include "syntax/print.hpp"
 #include "tokens/template.hpp"
 
@@ -46,14 +47,10 @@ void precondition_no_de_lifetime(const Ctxt& cx, const Container& cont) {
 
 namespace {
 
-// Remote containers come with the next generator; until then they get one plain error over
-// the item rather than wrong code. The `Default` bound on the container itself names its
-// type with every parameter, which a const parameter cannot be yet; that limit is an error
-// at the parameter rather than a fault of the derive.
+// The `Default` bound on the container itself names its type with every parameter, which a
+// const parameter cannot be yet; that limit is an error at the parameter rather than a fault
+// of the derive.
 void report_unsupported_deserialize(const Ctxt& cx, const Container& cont) {
-    if (cont.attrs.remote()) {
-        cx.error_spanned_by(*cont.original, "Tarvo cannot derive Deserialize for remote types yet");
-    }
     if (!requires_self_default(cont)) return;
     for (const auto& param : cont.generics->params) {
         if (param.const_param()) {
@@ -92,9 +89,40 @@ TokenStream deserialize_impl_for_local(const Container& cont, const Parameters& 
     });
 }
 
+// A remote container gets no trait impl: an inherent function of the local mirror
+// deserializes the type it mirrors.
+TokenStream deserialize_impl_for_remote(const Container& cont, const Parameters& params, const Fragment& body) {
+    static const Template impl_tpl(R"(
+        impl #de_impl_generics #ident #ty_generics #where_clause {
+            #vis fn deserialize<__D>(__deserializer: __D)
+                -> #tarvo_path::__private::Result<#remote #ty_generics, __D::Error>
+            where
+                __D: #tarvo_path::Deserializer<#delife>,
+            {
+                #used
+                #body
+            }
+        }
+    )");
+    const SplitWithDeLifetime split = split_with_de_lifetime(params);
+    return impl_tpl.expand({
+        {"de_impl_generics", split.de_impl_generics},
+        {"ident", cont.ident},
+        {"ty_generics", split.ty_generics},
+        {"where_clause", split.where_clause},
+        {"vis", cont.original->vis},
+        {"tarvo_path", cont.attrs.tarvo_path()},
+        {"remote", *cont.attrs.remote()},
+        {"delife", params.borrowed.de_lifetime()},
+        {"used", pretend_used(cont, params.is_packed)},
+        {"body", Stmts{body}},
+    });
+}
+
 TokenStream generate_deserialize(const Container& cont) {
     const Parameters params = Parameters::new_(cont);
     const Fragment body = deserialize_body(cont, params);
+    if (cont.attrs.remote()) return deserialize_impl_for_remote(cont, params, body);
     return deserialize_impl_for_local(cont, params, body);
 }
 

@@ -142,7 +142,7 @@ Fragment deserialize_map(const TokenStream& type_path, const Parameters& params,
             values.push_back(tokens::tokens_of(Expr{missing}));
             continue;
         }
-        values.push_back({name});
+        values.push_back(construction_value(params, field, name));
         if (field.attrs.flatten()) {
             TokenStream func = field.attrs.deserialize_with() ? tokens::tokens_of(*field.attrs.deserialize_with())
                                                               : deserialize_path.expand({}, field_span(field));

@@ -52,6 +52,7 @@ Parameters Parameters::new_(const Container& container) {
     params.local = container.ident;
     params.this_type = tarvo::this_type(container);
     params.this_value = tarvo::this_value(container);
+    params.is_remote = container.attrs.remote() != nullptr;
     params.borrowed = borrowed_lifetimes(container);
     params.generics = build_generics(container, params.borrowed);
     params.has_getter = container.data.has_getter();

@@ -49,6 +49,8 @@ struct Parameters {
     // The impl generics: without defaults, with every explicit and inferred bound.
     syntax::Generics generics;
     BorrowedLifetimes borrowed = BorrowedLifetimes::borrowed({});
+    // The container mirrors the type at its `remote` path.
+    bool is_remote = false;
     // Some field has a `getter` (a remote type with private fields).
     bool has_getter = false;
     bool is_packed = false;

@@ -40,7 +40,12 @@ std::optional<TokenStream> default_value(const Field& field, const attr::Contain
     const attr::Default& field_default = field.attrs.default_();
     if (field_default.is_default()) return default_tpl.expand({}, field_span(field));
     if (const syntax::ExprPath* path = field_default.path()) return path_tpl.expand({{"path", *path}});
-    if (!cattrs.default_().is_none()) return member_access(tokens::Ident("__default"), field, field.member);
+    if (!cattrs.default_().is_none()) {
+        // The default is a value of the remote type, whose private fields only the getter reads.
+        static const Template getter_tpl("#getter(&__default)");
+        if (const syntax::ExprPath* getter = field.attrs.getter()) return getter_tpl.expand({{"getter", *getter}});
+        return member_access(tokens::Ident("__default"), field, field.member);
+    }
     return std::nullopt;
 }
 
@@ -116,9 +121,11 @@ Fragment deserialize_seq(const TokenStream& type_path, const Parameters& params,
     std::vector<TokenStream> values;
     std::vector<TokenStream> members;
     std::vector<TokenStream> vars;
+    std::vector<TokenStream> built;
     values.reserve(fields.size());
     members.reserve(fields.size());
     vars.reserve(fields.size());
+    built.reserve(fields.size());
     size_t index_in_seq = 0;
     for (size_t i = 0; i < fields.size(); ++i) {
         const Field& field = fields[i];
@@ -131,12 +138,13 @@ Fragment deserialize_seq(const TokenStream& type_path, const Parameters& params,
         }
         members.push_back(tokens::tokens_of(field.member));
         vars.push_back({field_i(i)});
+        built.push_back(construction_value(params, field, field_i(i)));
     }
 
     static const Template struct_tpl("#type_path { #(#member: #var),* }");
     static const Template tuple_tpl("#type_path(#(#var),*)");
-    TokenStream result = is_struct ? struct_tpl.expand({{"type_path", type_path}, {"member", members}, {"var", vars}})
-                                   : tuple_tpl.expand({{"type_path", type_path}, {"var", vars}});
+    TokenStream result = is_struct ? struct_tpl.expand({{"type_path", type_path}, {"member", members}, {"var", built}})
+                                   : tuple_tpl.expand({{"type_path", type_path}, {"var", built}});
     // One `let` binds every element, read in order (a tuple evaluates left to right): a `let`
     // per field would open a scope per field, nested as deep as the struct is wide.
     static const Template body_tpl(R"(
@@ -197,7 +205,7 @@ TokenStream deserialize_newtype_struct(const TokenStream& type_path, const Param
         static const Template let_tpl("let __field0: #field_ty = #value;");
         read = let_tpl.expand({{"field_ty", *field.ty}, {"value", std::move(value)}});
     }
-    static const Template result_tpl("#type_path(__field0)");
+    static const Template result_tpl("#type_path(#value)");
     static const Template method_tpl(R"(
         #[inline]
         fn visit_newtype_struct<__E>(self, __e: __E) -> _tarvo::__private::Result<Self::Value, __E::Error>
@@ -211,7 +219,9 @@ TokenStream deserialize_newtype_struct(const TokenStream& type_path, const Param
     return method_tpl.expand({
         {"delife", params.borrowed.de_lifetime()},
         {"read", std::move(read)},
-        {"result", finished_value(params, result_tpl.expand({{"type_path", type_path}}))},
+        {"result",
+         finished_value(params, result_tpl.expand({{"type_path", type_path},
+                                                   {"value", construction_value(params, field, field_i(0))}}))},
     });
 }
 

@@ -1,5 +1,6 @@
 #include "de/visitor.hpp"
 
+#include "fields.hpp"
 #include "syntax/print.hpp"
 #include "tokens/literal.hpp"
 #include "tokens/template.hpp"
@@ -74,6 +75,11 @@ TokenStream construction_path(const Parameters& params, const tokens::Ident* var
         return variant_tpl.expand({{"path", std::move(path)}, {"variant", *variant}});
     }
     return path;
+}
+
+TokenStream construction_value(const Parameters& params, const internals::Field& field, tokens::Ident var) {
+    if (params.is_remote) var.span = tokens::Span::call_site_located_at(field_span(field));
+    return {std::move(var)};
 }
 
 TokenStream finished_value(const Parameters& params, TokenStream result) {

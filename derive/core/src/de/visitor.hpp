@@ -29,6 +29,10 @@ std::string expecting_or(const internals::attr::Container& cattrs, std::string f
 // reached through getters, since the local definition is built and converted), followed by
 // `::#variant` for a variant.
 tokens::TokenStream construction_path(const Parameters& params, const tokens::Ident* variant);
+// The local `var` that holds a field's value, where the body builds the value from it. In a
+// remote container's body it points at the mirror's field, so that a remote field of another
+// type is reported there.
+tokens::TokenStream construction_value(const Parameters& params, const internals::Field& field, tokens::Ident var);
 // The finished value: `result`, converted into the target type when it was built locally.
 tokens::TokenStream finished_value(const Parameters& params, tokens::TokenStream result);
 

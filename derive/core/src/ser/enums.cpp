@@ -33,7 +33,7 @@ std::vector<TokenStream> variant_bindings(const Variant& variant) {
 }
 
 TokenStream newtype_variant_field_expr(const Parameters& params, const Field& field) {
-    TokenStream field_expr{field_binding(0, field_span(field))};
+    TokenStream field_expr = get_bound_field(params, field, {field_binding(0, field_span(field))});
     if (const syntax::ExprPath* path = field.attrs.serialize_with()) {
         return wrap_serialize_field_with(params, *field.ty, *path, std::move(field_expr));
     }

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "pipeline.hpp"
+#include "pretend.hpp"
 #include "ser/convert.hpp"
 #include "ser/enums.hpp"
 #include "ser/structs.hpp"
@@ -31,20 +32,6 @@ void precondition(const Ctxt& ctxt, const Container& container) {
 
 namespace {
 
-// Remote containers (and with them field getters, which the checks allow only there) come
-// with the type paths and the unused-item statements; until then they get a plain error
-// rather than wrong code.
-void report_unsupported_serialize(const Ctxt& ctxt, const Container& container) {
-    if (container.attrs.remote()) {
-        ctxt.error_spanned_by(*container.original, "Tarvo cannot derive Serialize for remote types yet");
-    }
-}
-
-void serialize_preconditions(const Ctxt& ctxt, const Container& container) {
-    precondition(ctxt, container);
-    report_unsupported_serialize(ctxt, container);
-}
-
 TokenStream serialize_impl_for_local(const Container& container, const Parameters& params, const Fragment& body) {
     static const Template impl_tpl(R"(
         #[automatically_derived]
@@ -68,17 +55,46 @@ TokenStream serialize_impl_for_local(const Container& container, const Parameter
     });
 }
 
+// A remote container gets no trait impl: an inherent function of the local mirror
+// serializes the type it mirrors.
+TokenStream serialize_impl_for_remote(const Container& container, const Parameters& params, const Fragment& body) {
+    static const Template impl_tpl(R"(
+        impl #impl_generics #ident #ty_generics #where_clause {
+            #vis fn serialize<__S>(__self: &#remote #ty_generics, __serializer: __S)
+                -> #runtime::__private::Result<__S::Ok, __S::Error>
+            where
+                __S: #runtime::Serializer,
+            {
+                #used
+                #body
+            }
+        }
+    )");
+    auto split = syntax::split_for_impl(params.generics);
+    return impl_tpl.expand({
+        {"impl_generics", split.impl_generics},
+        {"ident", container.ident},
+        {"ty_generics", split.ty_generics},
+        {"where_clause", split.where_clause},
+        {"vis", container.original->vis},
+        {"remote", *container.attrs.remote()},
+        {"runtime", container.attrs.tarvo_path()},
+        {"used", pretend_used(container, params.is_packed)},
+        {"body", Stmts{body}},
+    });
+}
+
 TokenStream generate_serialize(const Container& container) {
     Parameters params = Parameters::new_(container);
     Fragment body = serialize_body(container, params);
+    if (params.is_remote) return serialize_impl_for_remote(container, params, body);
     return serialize_impl_for_local(container, params, body);
 }
 
 }  // namespace
 
 std::variant<TokenStream, syntax::Error> expand_derive_serialize(syntax::DeriveInput& input) {
-    static constexpr Generator serialize_generator{internals::Derive::Serialize, serialize_preconditions,
-                                                   generate_serialize};
+    static constexpr Generator serialize_generator{internals::Derive::Serialize, precondition, generate_serialize};
     return expand_derive(input, serialize_generator);
 }
 

@@ -50,12 +50,32 @@ bool needs_serialize_bound(const attr::Field& field, const attr::Variant* varian
 }
 
 TokenStream get_member(const Parameters& params, const internals::Field& field, const internals::Member& member) {
-    if (field.attrs.getter()) throw std::logic_error("getter is only allowed for remote impls");
-    if (params.is_remote) throw std::logic_error("remote containers are not generated yet");
     static const Template packed_tpl("&{#access}");
     static const Template direct_tpl("&#access");
-    return (params.is_packed ? packed_tpl : direct_tpl)
-        .expand({{"access", member_access(params.self_var, field, member)}}, field_span(field));
+    static const Template getter_tpl("&#getter(#self_var)");
+    const tokens::Span span = field_span(field);
+    TokenStream reference;
+    if (const syntax::ExprPath* getter = field.attrs.getter()) {
+        if (!params.is_remote) throw std::logic_error("getter is only allowed for remote impls");
+        reference = getter_tpl.expand({{"getter", *getter}, {"self_var", params.self_var}}, span);
+    } else {
+        reference = (params.is_packed ? packed_tpl : direct_tpl)
+                        .expand({{"access", member_access(params.self_var, field, member)}}, span);
+    }
+    if (!params.is_remote) return reference;
+    return constrain_to_field_type(field, std::move(reference));
+}
+
+TokenStream get_bound_field(const Parameters& params, const internals::Field& field, TokenStream binding) {
+    if (!params.is_remote) return binding;
+    return constrain_to_field_type(field, std::move(binding));
+}
+
+TokenStream constrain_to_field_type(const internals::Field& field, TokenStream reference) {
+    // The remote type's field (or the getter's result) must have the type the mirror
+    // declares; the call is where a mirror that drifted fails, at its field.
+    static const Template constrain_tpl("_tarvo::__private::ser::constrain::<#ty>(#reference)");
+    return constrain_tpl.expand({{"ty", *field.ty}, {"reference", std::move(reference)}}, field_span(field));
 }
 
 }  // namespace tarvo::ser

@@ -31,8 +31,15 @@ struct Parameters {
 syntax::Generics build_generics(const Container& container);
 bool needs_serialize_bound(const internals::attr::Field& field, const internals::attr::Variant* variant);
 
-// An expression that is a reference to the field's value.
+// An expression that is a reference to the field's value: read through the field's
+// getter when it has one, and for a remote container constrained to the field's type.
 tokens::TokenStream get_member(const Parameters& params, const internals::Field& field,
                                const internals::Member& member);
+// The same for a field of a variant, bound by reference in the arm's pattern.
+tokens::TokenStream get_bound_field(const Parameters& params, const internals::Field& field,
+                                    tokens::TokenStream binding);
+// `constrain::<#ty>(#reference)`: fixes the type of a reference into a remote value to the
+// type the mirror's field declares.
+tokens::TokenStream constrain_to_field_type(const internals::Field& field, tokens::TokenStream reference);
 
 }  // namespace tarvo::ser

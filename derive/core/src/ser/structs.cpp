@@ -201,7 +201,8 @@ std::vector<TokenStream> serialize_struct_visitor(const Fields& fields, const Pa
     for (const Field& field : fields) {
         if (field.attrs.skip_serializing()) continue;
         const Span span = field_span(field);
-        TokenStream field_expr = is_enum ? tokens::tokens_of(field.member) : get_member(params, field, field.member);
+        TokenStream field_expr = is_enum ? get_bound_field(params, field, tokens::tokens_of(field.member))
+                                         : get_member(params, field, field.member);
         TokenStream key_expr = {tokens::lit_str(field.attrs.name().serialize_name())};
 
         std::optional<TokenStream> skip;
@@ -250,7 +251,8 @@ std::vector<TokenStream> serialize_tuple_struct_visitor(const Fields& fields, co
         const Field& field = fields[i];
         if (field.attrs.skip_serializing()) continue;
         const Span span = field_span(field);
-        TokenStream field_expr = is_enum ? TokenStream{field_binding(i, span)} : get_member(params, field, Member{i});
+        TokenStream field_expr = is_enum ? get_bound_field(params, field, {field_binding(i, span)})
+                                         : get_member(params, field, Member{i});
 
         std::optional<TokenStream> skip;
         if (const syntax::ExprPath* path = field.attrs.skip_serializing_if()) {

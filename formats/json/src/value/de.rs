@@ -9,8 +9,9 @@ use tarvo::de::{
 };
 
 use super::{Number, Value, N};
-use crate::error::Error;
+use crate::error::{Error, ErrorCode};
 use crate::map::Map;
+use crate::stack::{StackLimit, DEFAULT_STACK_BUDGET};
 
 /// Elements and entries of the arrays and objects being read, kept on one
 /// stack for the whole document: each array or object is then allocated
@@ -193,16 +194,85 @@ fn unexpected(v: &Value) -> Unexpected<'_> {
 }
 
 /// Reads a `T` out of a `Value`, the same way it would be read from the
-/// value's JSON text.
+/// value's JSON text. Nesting that would take more than 1 MiB of stack
+/// fails with `recursion limit exceeded`.
 pub fn from_value<T: for<'de> Deserialize<'de>>(value: Value) -> Result<T, Error> {
     T::deserialize(value)
 }
 
+/// A `Value` is a deserializer of itself; nested values are read through
+/// `ValueDeserializer`, which carries the stack limit of the outermost.
 impl<'de> Deserializer<'de> for Value {
     type Error = Error;
 
     fn deserialize_any<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, Error> {
-        match self {
+        ValueDeserializer::outermost(self).deserialize_any(visitor)
+    }
+
+    fn deserialize_option<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, Error> {
+        ValueDeserializer::outermost(self).deserialize_option(visitor)
+    }
+
+    fn deserialize_newtype_struct<V: Visitor<'de>>(self, name: &'static str, visitor: V) -> Result<V::Value, Error> {
+        ValueDeserializer::outermost(self).deserialize_newtype_struct(name, visitor)
+    }
+
+    fn deserialize_enum<V: Visitor<'de>>(
+        self,
+        name: &'static str,
+        variants: &'static [&'static str],
+        visitor: V,
+    ) -> Result<V::Value, Error> {
+        ValueDeserializer::outermost(self).deserialize_enum(name, variants, visitor)
+    }
+
+    fn deserialize_ignored_any<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, Error> {
+        ValueDeserializer::outermost(self).deserialize_ignored_any(visitor)
+    }
+
+    forward_kinds_held!();
+}
+
+/// The requests that both deserializers of values answer with whatever the
+/// value holds.
+macro_rules! forward_kinds_held {
+    () => {
+        tarvo::forward_to_deserialize_any! {
+            bool i8 i16 i32 i64 i128 u8 u16 u32 u64 u128 f32 f64 char str string
+            bytes byte_buf unit unit_struct seq tuple tuple_struct map struct identifier
+        }
+    };
+}
+use forward_kinds_held;
+
+/// A value being read, with the stack position of the outermost one.
+struct ValueDeserializer {
+    value: Value,
+    limit: StackLimit,
+}
+
+impl ValueDeserializer {
+    fn outermost(value: Value) -> ValueDeserializer {
+        ValueDeserializer { value, limit: StackLimit::here(DEFAULT_STACK_BUDGET) }
+    }
+}
+
+/// Fails when reading one level deeper would pass the stack budget. The
+/// values `held` at that level, which are left unread, are taken apart
+/// first: dropping them whole could recurse as deep as they go.
+fn descend<'v>(limit: StackLimit, held: impl Iterator<Item = &'v mut Value>) -> Result<(), Error> {
+    if limit.allows() {
+        return Ok(());
+    }
+    held.for_each(|v| super::walk::dismantle(std::mem::take(v)));
+    Err(Error::code(ErrorCode::RecursionLimitExceeded))
+}
+
+impl<'de> Deserializer<'de> for ValueDeserializer {
+    type Error = Error;
+
+    fn deserialize_any<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, Error> {
+        match self.value {
             Value::Null => visitor.visit_unit(),
             Value::Bool(b) => visitor.visit_bool(b),
             Value::Number(n) => match n.n {
@@ -211,19 +281,27 @@ impl<'de> Deserializer<'de> for Value {
                 N::Float(x) => visitor.visit_f64(x),
             },
             Value::String(s) => visitor.visit_string(s),
-            Value::Array(a) => visit_array(a, visitor),
-            Value::Object(m) => visit_object(m, visitor),
+            Value::Array(a) => visit_array(a, visitor, self.limit),
+            Value::Object(m) => visit_object(m, visitor, self.limit),
         }
     }
 
-    fn deserialize_option<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, Error> {
-        match self {
+    fn deserialize_option<V: Visitor<'de>>(mut self, visitor: V) -> Result<V::Value, Error> {
+        match self.value {
             Value::Null => visitor.visit_none(),
-            other => visitor.visit_some(other),
+            _ => {
+                descend(self.limit, std::iter::once(&mut self.value))?;
+                visitor.visit_some(self)
+            }
         }
     }
 
-    fn deserialize_newtype_struct<V: Visitor<'de>>(self, _name: &'static str, visitor: V) -> Result<V::Value, Error> {
+    /// A raw value gets the value's compact text.
+    fn deserialize_newtype_struct<V: Visitor<'de>>(mut self, name: &'static str, visitor: V) -> Result<V::Value, Error> {
+        if name == super::raw::TOKEN {
+            return visitor.visit_string(self.value.to_string());
+        }
+        descend(self.limit, std::iter::once(&mut self.value))?;
         visitor.visit_newtype_struct(self)
     }
 
@@ -233,11 +311,12 @@ impl<'de> Deserializer<'de> for Value {
         _variants: &'static [&'static str],
         visitor: V,
     ) -> Result<V::Value, Error> {
-        match self {
-            Value::String(variant) => visitor.visit_enum(EnumDeserializer { variant, value: None }),
+        let limit = self.limit;
+        match self.value {
+            Value::String(variant) => visitor.visit_enum(EnumDeserializer { variant, value: None, limit }),
             Value::Object(m) if m.len() == 1 => {
                 let (variant, value) = m.into_iter().next().expect("one entry");
-                visitor.visit_enum(EnumDeserializer { variant, value: Some(value) })
+                visitor.visit_enum(EnumDeserializer { variant, value: Some(value), limit })
             }
             Value::Object(_) => {
                 Err(Error::invalid_value(Unexpected::Map, &"an object with exactly one entry, the variant"))
@@ -251,15 +330,13 @@ impl<'de> Deserializer<'de> for Value {
         visitor.visit_unit()
     }
 
-    tarvo::forward_to_deserialize_any! {
-        bool i8 i16 i32 i64 i128 u8 u16 u32 u64 u128 f32 f64 char str string
-        bytes byte_buf unit unit_struct seq tuple tuple_struct map struct identifier
-    }
+    forward_kinds_held!();
 }
 
-fn visit_array<'de, V: Visitor<'de>>(a: Vec<Value>, visitor: V) -> Result<V::Value, Error> {
+fn visit_array<'de, V: Visitor<'de>>(mut a: Vec<Value>, visitor: V, limit: StackLimit) -> Result<V::Value, Error> {
+    descend(limit, a.iter_mut())?;
     let len = a.len();
-    let mut seq = SeqDeserializer { iter: a.into_iter() };
+    let mut seq = SeqDeserializer { iter: a.into_iter(), limit };
     let value = visitor.visit_seq(&mut seq)?;
     if seq.iter.len() == 0 {
         Ok(value)
@@ -268,9 +345,11 @@ fn visit_array<'de, V: Visitor<'de>>(a: Vec<Value>, visitor: V) -> Result<V::Val
     }
 }
 
-fn visit_object<'de, V: Visitor<'de>>(m: Map, visitor: V) -> Result<V::Value, Error> {
+fn visit_object<'de, V: Visitor<'de>>(m: Map, visitor: V, limit: StackLimit) -> Result<V::Value, Error> {
+    // A map takes its values apart when dropped.
+    descend(limit, std::iter::empty())?;
     let len = m.len();
-    let mut map = MapDeserializer { iter: m.into_iter(), value: None };
+    let mut map = MapDeserializer { iter: m.into_iter(), value: None, limit };
     let value = visitor.visit_map(&mut map)?;
     if map.iter.len() == 0 {
         Ok(value)
@@ -281,12 +360,14 @@ fn visit_object<'de, V: Visitor<'de>>(m: Map, visitor: V) -> Result<V::Value, Er
 
 struct SeqDeserializer {
     iter: std::vec::IntoIter<Value>,
+    limit: StackLimit,
 }
 
 impl<'de> SeqAccess<'de> for SeqDeserializer {
     type Error = Error;
     fn next_element_seed<T: DeserializeSeed<'de>>(&mut self, seed: T) -> Result<Option<T::Value>, Error> {
-        self.iter.next().map(|v| seed.deserialize(v)).transpose()
+        let limit = self.limit;
+        self.iter.next().map(|value| seed.deserialize(ValueDeserializer { value, limit })).transpose()
     }
     fn size_hint(&self) -> Option<usize> {
         Some(self.iter.len())
@@ -296,6 +377,7 @@ impl<'de> SeqAccess<'de> for SeqDeserializer {
 struct MapDeserializer {
     iter: std::vec::IntoIter<(String, Value)>,
     value: Option<Value>,
+    limit: StackLimit,
 }
 
 impl<'de> MapAccess<'de> for MapDeserializer {
@@ -311,7 +393,7 @@ impl<'de> MapAccess<'de> for MapDeserializer {
     }
     fn next_value_seed<V: DeserializeSeed<'de>>(&mut self, seed: V) -> Result<V::Value, Error> {
         match self.value.take() {
-            Some(v) => seed.deserialize(v),
+            Some(value) => seed.deserialize(ValueDeserializer { value, limit: self.limit }),
             None => Err(Error::custom("value is missing")),
         }
     }
@@ -354,7 +436,9 @@ impl<'de> Deserializer<'de> for KeyDeserializer {
     key_number!(deserialize_i32, i32, visit_i32);
     key_number!(deserialize_i64, i64, visit_i64);
     key_number!(deserialize_i128, i128, visit_i128);
-    key_number!(deserialize_f32, f32, visit_f32);
+    // As when reading text: through `f64`, so that `f32` rejects a key
+    // past its range.
+    key_number!(deserialize_f32, f64, visit_f64);
     key_number!(deserialize_f64, f64, visit_f64);
 
     fn deserialize_bool<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, Error> {
@@ -379,7 +463,8 @@ impl<'de> Deserializer<'de> for KeyDeserializer {
         _variants: &'static [&'static str],
         visitor: V,
     ) -> Result<V::Value, Error> {
-        visitor.visit_enum(EnumDeserializer { variant: self.key, value: None })
+        let limit = StackLimit::here(DEFAULT_STACK_BUDGET);
+        visitor.visit_enum(EnumDeserializer { variant: self.key, value: None, limit })
     }
 
     tarvo::forward_to_deserialize_any! {
@@ -391,6 +476,7 @@ impl<'de> Deserializer<'de> for KeyDeserializer {
 struct EnumDeserializer {
     variant: String,
     value: Option<Value>,
+    limit: StackLimit,
 }
 
 impl<'de> EnumAccess<'de> for EnumDeserializer {
@@ -398,12 +484,13 @@ impl<'de> EnumAccess<'de> for EnumDeserializer {
     type Variant = VariantDeserializer;
     fn variant_seed<V: DeserializeSeed<'de>>(self, seed: V) -> Result<(V::Value, VariantDeserializer), Error> {
         let variant = seed.deserialize(KeyDeserializer { key: self.variant })?;
-        Ok((variant, VariantDeserializer { value: self.value }))
+        Ok((variant, VariantDeserializer { value: self.value, limit: self.limit }))
     }
 }
 
 struct VariantDeserializer {
     value: Option<Value>,
+    limit: StackLimit,
 }
 
 impl<'de> VariantAccess<'de> for VariantDeserializer {
@@ -418,14 +505,17 @@ impl<'de> VariantAccess<'de> for VariantDeserializer {
 
     fn newtype_variant_seed<T: DeserializeSeed<'de>>(self, seed: T) -> Result<T::Value, Error> {
         match self.value {
-            Some(v) => seed.deserialize(v),
+            Some(mut value) => {
+                descend(self.limit, std::iter::once(&mut value))?;
+                seed.deserialize(ValueDeserializer { value, limit: self.limit })
+            }
             None => Err(Error::invalid_type(Unexpected::UnitVariant, &"newtype variant")),
         }
     }
 
     fn tuple_variant<V: Visitor<'de>>(self, _len: usize, visitor: V) -> Result<V::Value, Error> {
         match self.value {
-            Some(Value::Array(a)) => visit_array(a, visitor),
+            Some(Value::Array(a)) => visit_array(a, visitor, self.limit),
             Some(other) => Err(Error::invalid_type(unexpected(&other), &"tuple variant")),
             None => Err(Error::invalid_type(Unexpected::UnitVariant, &"tuple variant")),
         }
@@ -433,8 +523,8 @@ impl<'de> VariantAccess<'de> for VariantDeserializer {
 
     fn struct_variant<V: Visitor<'de>>(self, _fields: &'static [&'static str], visitor: V) -> Result<V::Value, Error> {
         match self.value {
-            Some(Value::Object(m)) => visit_object(m, visitor),
-            Some(Value::Array(a)) => visit_array(a, visitor),
+            Some(Value::Object(m)) => visit_object(m, visitor, self.limit),
+            Some(Value::Array(a)) => visit_array(a, visitor, self.limit),
             Some(other) => Err(Error::invalid_type(unexpected(&other), &"struct variant")),
             None => Err(Error::invalid_type(Unexpected::UnitVariant, &"struct variant")),
         }

@@ -1,19 +1,32 @@
 //! `Value`: any JSON document held in memory.
 
 use std::fmt;
+use std::hash::{Hash, Hasher};
 
-use crate::map::Map;
+pub use crate::map::Map;
 
 mod de;
 mod index;
-mod ser;
+pub(crate) mod raw;
+pub(crate) mod ser;
+pub(crate) mod walk;
 
 pub use self::de::from_value;
 pub use self::index::Index;
+pub use self::raw::{to_raw_value, RawValue};
 pub use self::ser::to_value;
 
 /// Any JSON value.
-#[derive(Clone, Debug, PartialEq, Default)]
+///
+/// Cloning, comparing, formatting and dropping work at any depth: they keep
+/// the levels still to visit on the heap instead of recursing, so a value
+/// built in code a hundred thousand levels deep does not overflow the
+/// stack. (Dropping relies on the `Drop` of [`Map`]; an array that holds
+/// only arrays, level after level, is still dropped by recursion.)
+/// Serializing through a generic serializer recurses; the serializers of
+/// this crate stop with `recursion limit exceeded` before the stack runs
+/// out, while `Display` writes any depth.
+#[derive(Default)]
 pub enum Value {
     #[default]
     Null,
@@ -25,9 +38,26 @@ pub enum Value {
 }
 
 /// A JSON number, kept as the integer or float it was read as.
+///
+/// Numbers are `Eq` and `Hash`: a float is never NaN (JSON has none), and
+/// `0.0` and `-0.0`, which are equal, hash alike.
 #[derive(Clone, Copy, PartialEq)]
 pub struct Number {
     n: N,
+}
+
+impl Eq for Number {}
+
+/// By representation: `1` and `1.0` are different numbers.
+impl Hash for Number {
+    fn hash<H: Hasher>(&self, state: &mut H) {
+        match self.n {
+            N::PosInt(n) => (0u8, n).hash(state),
+            N::NegInt(n) => (1u8, n).hash(state),
+            // `-0.0 == 0.0`, so both hash as `0.0`.
+            N::Float(x) => (2u8, if x == 0.0 { 0 } else { x.to_bits() }).hash(state),
+        }
+    }
 }
 
 #[derive(Clone, Copy, PartialEq)]
@@ -126,15 +156,21 @@ number_from! {
     i64: i8 i16 i32 isize;
 }
 
+impl Number {
+    /// Writes the number's JSON text.
+    pub(crate) fn write<W: ?Sized + std::io::Write>(&self, w: &mut W) -> std::io::Result<()> {
+        match self.n {
+            N::PosInt(n) => crate::write::write_u64(w, n),
+            N::NegInt(n) => crate::write::write_i64(w, n),
+            N::Float(x) => crate::write::write_f64(w, x),
+        }
+    }
+}
+
 impl fmt::Display for Number {
     fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
         let mut buf = Vec::new();
-        match self.n {
-            N::PosInt(n) => crate::write::write_u64(&mut buf, n),
-            N::NegInt(n) => crate::write::write_i64(&mut buf, n),
-            N::Float(x) => crate::write::write_f64(&mut buf, x),
-        }
-        .map_err(|_| fmt::Error)?;
+        self.write(&mut buf).map_err(|_| fmt::Error)?;
         f.write_str(std::str::from_utf8(&buf).map_err(|_| fmt::Error)?)
     }
 }
@@ -145,9 +181,44 @@ impl fmt::Debug for Number {
     }
 }
 
+/// `is_*` methods, one per kind.
+macro_rules! kind_tests {
+    ($($method:ident => $kind:pat,)*) => {$(
+        #[doc = concat!("Whether the value is `", stringify!($kind), "`.")]
+        pub fn $method(&self) -> bool {
+            matches!(self, $kind)
+        }
+    )*};
+}
+
 impl Value {
-    pub fn is_null(&self) -> bool {
-        matches!(self, Value::Null)
+    kind_tests! {
+        is_null => Value::Null,
+        is_boolean => Value::Bool(_),
+        is_number => Value::Number(_),
+        is_string => Value::String(_),
+        is_array => Value::Array(_),
+        is_object => Value::Object(_),
+    }
+
+    /// Whether the value is an integer that fits `u64`.
+    pub fn is_u64(&self) -> bool {
+        self.as_number().is_some_and(Number::is_u64)
+    }
+
+    /// Whether the value is an integer that fits `i64`.
+    pub fn is_i64(&self) -> bool {
+        self.as_number().is_some_and(Number::is_i64)
+    }
+
+    /// Whether the value is a number read or built as a float.
+    pub fn is_f64(&self) -> bool {
+        self.as_number().is_some_and(Number::is_f64)
+    }
+
+    /// `Some(())` for `null`.
+    pub fn as_null(&self) -> Option<()> {
+        self.is_null().then_some(())
     }
 
     pub fn as_bool(&self) -> Option<bool> {
@@ -225,6 +296,22 @@ impl Value {
     pub fn take(&mut self) -> Value {
         std::mem::take(self)
     }
+
+    /// Sorts the keys of every object in the value, at any depth (see
+    /// [`Map::sort_keys`]).
+    pub fn sort_all_objects(&mut self) {
+        let mut pending = vec![self];
+        while let Some(v) = pending.pop() {
+            match v {
+                Value::Array(a) => pending.extend(a.iter_mut()),
+                Value::Object(m) => {
+                    m.sort_keys();
+                    pending.extend(m.values_mut());
+                }
+                _ => {}
+            }
+        }
+    }
 }
 
 impl From<bool> for Value {
@@ -276,6 +363,18 @@ impl From<&str> for Value {
     }
 }
 
+impl From<std::borrow::Cow<'_, str>> for Value {
+    fn from(s: std::borrow::Cow<'_, str>) -> Value {
+        Value::String(s.into_owned())
+    }
+}
+
+impl From<()> for Value {
+    fn from((): ()) -> Value {
+        Value::Null
+    }
+}
+
 impl From<Map> for Value {
     fn from(m: Map) -> Value {
         Value::Object(m)
@@ -288,9 +387,97 @@ impl<T: Into<Value>> From<Vec<T>> for Value {
     }
 }
 
+impl<T: Clone + Into<Value>> From<&[T]> for Value {
+    fn from(v: &[T]) -> Value {
+        Value::Array(v.iter().cloned().map(Into::into).collect())
+    }
+}
+
+impl<T: Into<Value>, const N: usize> From<[T; N]> for Value {
+    fn from(v: [T; N]) -> Value {
+        Value::Array(v.into_iter().map(Into::into).collect())
+    }
+}
+
+/// An array of the items.
+///
+/// ```
+/// use tarvo_json::{json, Value};
+///
+/// let squares: Value = (1..4u64).map(|n| n * n).collect();
+/// assert_eq!(squares, json!([1, 4, 9]));
+/// ```
+impl<T: Into<Value>> FromIterator<T> for Value {
+    fn from_iter<I: IntoIterator<Item = T>>(iter: I) -> Value {
+        Value::Array(iter.into_iter().map(Into::into).collect())
+    }
+}
+
+/// An object of the pairs; a repeated key keeps its first place and takes
+/// the last value.
+///
+/// ```
+/// use tarvo_json::{json, Value};
+///
+/// let object: Value = [("b", 1), ("a", 2)].into_iter().collect();
+/// assert_eq!(object.to_string(), r#"{"b":1,"a":2}"#);
+/// ```
+impl<K: Into<String>, V: Into<Value>> FromIterator<(K, V)> for Value {
+    fn from_iter<I: IntoIterator<Item = (K, V)>>(iter: I) -> Value {
+        Value::Object(iter.into_iter().map(|(k, v)| (k.into(), v.into())).collect())
+    }
+}
+
+/// Parses JSON text, as [`from_str`](crate::from_str) does.
+///
+/// ```
+/// use tarvo_json::{json, Value};
+///
+/// let v: Value = r#"{"a": [1]}"#.parse().unwrap();
+/// assert_eq!(v, json!({"a": [1]}));
+/// ```
+impl std::str::FromStr for Value {
+    type Err = crate::Error;
+    fn from_str(s: &str) -> Result<Value, crate::Error> {
+        crate::from_str(s)
+    }
+}
+
 impl<T: Into<Value>> From<Option<T>> for Value {
     fn from(v: Option<T>) -> Value {
         v.map_or(Value::Null, Into::into)
+    }
+}
+
+impl Clone for Value {
+    fn clone(&self) -> Value {
+        walk::clone(self)
+    }
+}
+
+/// Arrays are equal element by element; objects when they hold the same
+/// keys with equal values, in any order; `1` and `1.0` are different
+/// numbers.
+impl PartialEq for Value {
+    fn eq(&self, other: &Value) -> bool {
+        walk::equal(self, other)
+    }
+}
+
+impl Eq for Value {}
+
+/// Agrees with `==`: an object's entries count in any order.
+impl Hash for Value {
+    fn hash<H: Hasher>(&self, state: &mut H) {
+        state.write_u64(walk::digest(self));
+    }
+}
+
+/// The derived form (`Object({"a": Array([Null])})`), showing 128 levels
+/// of arrays and objects; deeper ones are written `[...]` and `{...}`.
+impl fmt::Debug for Value {
+    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+        fmt::Debug::fmt(&walk::DebugAt { value: self, depth: 0 }, f)
     }
 }
 
@@ -330,10 +517,10 @@ impl PartialEq<f64> for Value {
     }
 }
 
-/// Compact JSON; `{:#}` gives the pretty layout.
+/// Compact JSON; `{:#}` gives the pretty layout. Any depth is written.
 impl fmt::Display for Value {
     fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
-        // Adapts the formatter to `io::Write` so that the serializer writes
+        // Adapts the formatter to `io::Write` so that the text goes
         // straight into it.
         struct Adapter<'a, 'b> {
             f: &'a mut fmt::Formatter<'b>,
@@ -349,13 +536,12 @@ impl fmt::Display for Value {
                 Ok(())
             }
         }
-        use tarvo::Serialize;
         let pretty = f.alternate();
-        let w = Adapter { f };
+        let mut w = Adapter { f };
         let r = if pretty {
-            self.serialize(&mut crate::Serializer::pretty(w))
+            walk::write(&mut w, &mut crate::PrettyFormatter::new(), self)
         } else {
-            self.serialize(&mut crate::Serializer::new(w))
+            walk::write(&mut w, &mut crate::CompactFormatter, self)
         };
         r.map_err(|_| fmt::Error)
     }

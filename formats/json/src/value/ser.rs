@@ -3,10 +3,11 @@
 
 use tarvo::ser::{self, Impossible, Serialize, SerializeMap as _, SerializeSeq as _};
 
-use super::{Number, Value, N};
+use super::{raw, Number, Value, N};
 use crate::error::{Error, ErrorCode, Result};
-use crate::ser::{forward_states, reject_non_string_keys};
 use crate::map::Map;
+use crate::ser::{forward_states, reject_non_string_keys};
+use crate::stack::{StackLimit, DEFAULT_STACK_BUDGET};
 
 impl Serialize for Value {
     fn serialize<S: ser::Serializer>(&self, serializer: S) -> Result<S::Ok, S::Error> {
@@ -54,13 +55,42 @@ impl Serialize for Map {
 }
 
 /// Converts any `Serialize` value into a `Value`, the same shape
-/// [`to_string`](crate::to_string) would write.
-pub fn to_value<T: ?Sized + Serialize>(value: &T) -> Result<Value> {
-    value.serialize(ValueSerializer)
+/// [`to_string`](crate::to_string) would write. Like writing text, nesting
+/// that would take more than 1 MiB of stack fails with
+/// `recursion limit exceeded`.
+///
+/// The value is taken as it is given: owned, or by reference (a reference
+/// serializes like what it points to).
+///
+/// ```
+/// use tarvo_json::{json, to_value};
+///
+/// let tags = vec!["a", "b"];
+/// assert_eq!(to_value(&tags).unwrap(), json!(["a", "b"]));
+/// assert_eq!(to_value(tags).unwrap(), json!(["a", "b"]));
+/// assert_eq!(to_value("text").unwrap(), json!("text"));
+/// ```
+pub fn to_value<T: Serialize>(value: T) -> Result<Value> {
+    value.serialize(ValueSerializer { limit: StackLimit::here(DEFAULT_STACK_BUDGET) })
 }
 
 /// Builds a `Value` from data-model calls.
-pub struct ValueSerializer;
+#[derive(Clone, Copy)]
+pub(crate) struct ValueSerializer {
+    /// Where the outermost value began; every level passes it on.
+    limit: StackLimit,
+}
+
+impl ValueSerializer {
+    /// The serializer of a value nested in this one, if the stack allows.
+    fn nested(self) -> Result<ValueSerializer> {
+        if self.limit.allows() {
+            Ok(self)
+        } else {
+            Err(Error::code(ErrorCode::RecursionLimitExceeded))
+        }
+    }
+}
 
 impl ser::Serializer for ValueSerializer {
     type Ok = Value;
@@ -132,7 +162,7 @@ impl ser::Serializer for ValueSerializer {
         Ok(Value::Null)
     }
     fn serialize_some<T: ?Sized + Serialize>(self, value: &T) -> Result<Value> {
-        value.serialize(self)
+        value.serialize(self.nested()?)
     }
     fn serialize_unit(self) -> Result<Value> {
         Ok(Value::Null)
@@ -143,8 +173,11 @@ impl ser::Serializer for ValueSerializer {
     fn serialize_unit_variant(self, _name: &'static str, _index: u32, variant: &'static str) -> Result<Value> {
         Ok(Value::String(variant.to_owned()))
     }
-    fn serialize_newtype_struct<T: ?Sized + Serialize>(self, _name: &'static str, value: &T) -> Result<Value> {
-        value.serialize(self)
+    fn serialize_newtype_struct<T: ?Sized + Serialize>(self, name: &'static str, value: &T) -> Result<Value> {
+        if name == raw::TOKEN {
+            return raw::parse(&raw::text_of(value)?);
+        }
+        value.serialize(self.nested()?)
     }
     fn serialize_newtype_variant<T: ?Sized + Serialize>(
         self,
@@ -154,11 +187,11 @@ impl ser::Serializer for ValueSerializer {
         value: &T,
     ) -> Result<Value> {
         let mut m = Map::with_capacity(1);
-        m.insert(variant.to_owned(), value.serialize(ValueSerializer)?);
+        m.insert(variant.to_owned(), value.serialize(self.nested()?)?);
         Ok(Value::Object(m))
     }
     fn serialize_seq(self, len: Option<usize>) -> Result<SeqBuilder> {
-        Ok(SeqBuilder { items: Vec::with_capacity(len.unwrap_or(0)), variant: None })
+        Ok(SeqBuilder { items: Vec::with_capacity(len.unwrap_or(0)), variant: None, ser: self })
     }
     fn serialize_tuple(self, len: usize) -> Result<SeqBuilder> {
         self.serialize_seq(Some(len))
@@ -173,10 +206,10 @@ impl ser::Serializer for ValueSerializer {
         variant: &'static str,
         len: usize,
     ) -> Result<SeqBuilder> {
-        Ok(SeqBuilder { items: Vec::with_capacity(len), variant: Some(variant) })
+        Ok(SeqBuilder { items: Vec::with_capacity(len), variant: Some(variant), ser: self })
     }
     fn serialize_map(self, len: Option<usize>) -> Result<MapBuilder> {
-        Ok(MapBuilder { map: Map::with_capacity(len.unwrap_or(0)), next_key: None, variant: None })
+        Ok(MapBuilder { map: Map::with_capacity(len.unwrap_or(0)), next_key: None, variant: None, ser: self })
     }
     fn serialize_struct(self, _name: &'static str, len: usize) -> Result<MapBuilder> {
         self.serialize_map(Some(len))
@@ -188,7 +221,7 @@ impl ser::Serializer for ValueSerializer {
         variant: &'static str,
         len: usize,
     ) -> Result<MapBuilder> {
-        Ok(MapBuilder { map: Map::with_capacity(len), next_key: None, variant: Some(variant) })
+        Ok(MapBuilder { map: Map::with_capacity(len), next_key: None, variant: Some(variant), ser: self })
     }
 }
 
@@ -204,14 +237,15 @@ fn wrap_variant(variant: Option<&'static str>, content: Value) -> Value {
     }
 }
 
-pub struct SeqBuilder {
+pub(crate) struct SeqBuilder {
     items: Vec<Value>,
     variant: Option<&'static str>,
+    ser: ValueSerializer,
 }
 
 impl SeqBuilder {
     fn push<T: ?Sized + Serialize>(&mut self, value: &T) -> Result<()> {
-        self.items.push(value.serialize(ValueSerializer)?);
+        self.items.push(value.serialize(self.ser.nested()?)?);
         Ok(())
     }
     fn finish(self) -> Result<Value> {
@@ -227,15 +261,16 @@ forward_states! {
     SerializeTupleVariant::serialize_field() => push, finish;
 }
 
-pub struct MapBuilder {
+pub(crate) struct MapBuilder {
     map: Map,
     next_key: Option<String>,
     variant: Option<&'static str>,
+    ser: ValueSerializer,
 }
 
 impl MapBuilder {
     fn field<T: ?Sized + Serialize>(&mut self, key: &'static str, value: &T) -> Result<()> {
-        self.map.insert(key.to_owned(), value.serialize(ValueSerializer)?);
+        self.map.insert(key.to_owned(), value.serialize(self.ser.nested()?)?);
         Ok(())
     }
     fn finish(self) -> Result<Value> {
@@ -252,7 +287,7 @@ impl ser::SerializeMap for MapBuilder {
     }
     fn serialize_value<T: ?Sized + Serialize>(&mut self, value: &T) -> Result<()> {
         let key = self.next_key.take().ok_or_else(|| Error::message("serialize_value called before serialize_key".into()))?;
-        self.map.insert(key, value.serialize(ValueSerializer)?);
+        self.map.insert(key, value.serialize(self.ser.nested()?)?);
         Ok(())
     }
     fn end(self) -> Result<Value> {
@@ -268,7 +303,7 @@ forward_states! {
 
 /// Turns a map key into the string the text form would hold; the same
 /// kinds are accepted as when writing text.
-struct KeySerializer;
+pub(crate) struct KeySerializer;
 
 macro_rules! text_keys {
     ($($method:ident($ty:ty),)*) => {$(
@@ -312,7 +347,12 @@ impl ser::Serializer for KeySerializer {
     fn serialize_unit_variant(self, _name: &'static str, _index: u32, variant: &'static str) -> Result<String> {
         Ok(variant.to_owned())
     }
-    fn serialize_newtype_struct<T: ?Sized + Serialize>(self, _name: &'static str, value: &T) -> Result<String> {
+    /// A raw value is a key only when its text is a string.
+    fn serialize_newtype_struct<T: ?Sized + Serialize>(self, name: &'static str, value: &T) -> Result<String> {
+        if name == raw::TOKEN {
+            let text = raw::text_of(value)?;
+            return crate::from_str(&text).map_err(|_| crate::ser::key_must_be_a_string());
+        }
         value.serialize(self)
     }
     reject_non_string_keys!();
