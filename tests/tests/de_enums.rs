@@ -51,25 +51,22 @@ enum Names {
 #[test]
 fn variant_names_follow_renames_and_accept_aliases() {
     assert_tokens(&Names::FirstOne, &[Token::UnitVariant { name: "Renamed", variant: "first_one" }]);
-    assert_tokens(
-        &Names::ThirdOne { field_name: 1 },
-        &[
-            Token::StructVariant { name: "Renamed", variant: "third_one", len: 1 },
-            Token::Str("FIELD_NAME"),
-            Token::U8(1),
-            Token::StructVariantEnd,
-        ],
-    );
-    // A variant's own rule wins over the container's rule for fields.
-    assert_tokens(
-        &Names::FourthOne { field_name: 2 },
-        &[
-            Token::StructVariant { name: "Renamed", variant: "fourth_one", len: 1 },
-            Token::Str("fieldName"),
-            Token::U8(2),
-            Token::StructVariantEnd,
-        ],
-    );
+    // The container's rule names the fields of variants; a variant's own rule wins over it.
+    let cases = [
+        (Names::ThirdOne { field_name: 1 }, "third_one", "FIELD_NAME"),
+        (Names::FourthOne { field_name: 1 }, "fourth_one", "fieldName"),
+    ];
+    for (value, variant, field) in cases {
+        assert_tokens(
+            &value,
+            &[
+                Token::StructVariant { name: "Renamed", variant, len: 1 },
+                Token::Str(field),
+                Token::U8(1),
+                Token::StructVariantEnd,
+            ],
+        );
+    }
     for alias in ["second", "zwei", "deux"] {
         assert_de_tokens(&Names::SecondOne(3), &[Token::NewtypeVariant { name: "Renamed", variant: alias }, Token::U8(3)]);
     }

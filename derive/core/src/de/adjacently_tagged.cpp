@@ -100,38 +100,21 @@ TokenStream next_relevant_key(const attr::Container& cattrs, const tokens::Liter
 }
 
 // `struct __Seed` that reads the content of the variant its `field` names.
-TokenStream adjacent_seed(const Parameters& params, const std::vector<TokenStream>& variant_arms) {
-    static const Template seed_tpl(R"(
-        #[doc(hidden)]
-        struct __Seed #de_impl_generics #where_clause {
-            field: __Field,
-            marker: _tarvo::__private::PhantomData<#this_type #ty_generics>,
-            lifetime: _tarvo::__private::PhantomData<&#delife ()>,
-        }
-
-        impl #de_impl_generics _tarvo::de::DeserializeSeed<#delife> for __Seed #de_ty_generics #where_clause {
-            type Value = #this_type #ty_generics;
-
-            fn deserialize<__D>(self, __deserializer: __D) -> _tarvo::__private::Result<Self::Value, __D::Error>
-            where
-                __D: _tarvo::Deserializer<#delife>,
-            {
-                match self.field {
-                    #(#variant_arms)*
-                }
+TokenStream adjacent_seed(const Parameters& params, const std::vector<TokenStream>& arms) {
+    static const Template field_tpl("field: __Field,");
+    static const Template seed_trait_tpl("_tarvo::de::DeserializeSeed");
+    static const Template deserialize_tpl(R"(
+        fn deserialize<__D>(self, __deserializer: __D) -> _tarvo::__private::Result<Self::Value, __D::Error>
+        where
+            __D: _tarvo::Deserializer<#delife>,
+        {
+            match self.field {
+                #(#variant_arms)*
             }
         }
     )");
-    const SplitWithDeLifetime split = split_with_de_lifetime(params);
-    return seed_tpl.expand({
-        {"de_impl_generics", split.de_impl_generics},
-        {"where_clause", split.where_clause},
-        {"this_type", params.this_type},
-        {"ty_generics", split.ty_generics},
-        {"delife", params.borrowed.de_lifetime()},
-        {"de_ty_generics", split.de_ty_generics},
-        {"variant_arms", variant_arms},
-    });
+    return marker_type(params, tokens::Ident("__Seed"), field_tpl.expand(), seed_trait_tpl.expand(),
+                       deserialize_tpl.expand({{"delife", params.borrowed.de_lifetime()}, {"variant_arms", arms}}));
 }
 
 }  // namespace
@@ -143,14 +126,13 @@ Fragment deserialize_adjacently_tagged_enum(const Parameters& params, VariantSli
     const tokens::Literal content = tokens::lit_str(content_name);
     VariantEnum variant_enum = prepare_enum_variant_enum(variants, cattrs);
 
+    // Built once, emitted in `__Seed` and after buffered content: each reads the
+    // `__deserializer` in scope there.
     static const Template deserializer_tpl("__deserializer");
-    static const Template arm_tpl("__Field::#variant_index => #block");
-    std::vector<TokenStream> variant_arms;
-    for (size_t i = 0; i < variants.size(); ++i) {
-        if (variants[i].attrs.skip_deserializing()) continue;
-        Fragment block = deserialize_untagged_variant(params, variants[i], cattrs, deserializer_tpl.expand());
-        variant_arms.push_back(arm_tpl.expand({{"variant_index", field_i(i)}, {"block", Match{block}}}));
-    }
+    static const Template arm_tpl("__Field::#variant_name => #block");
+    const std::vector<TokenStream> arms = variant_arms(variants, arm_tpl, [&](const Variant& variant) {
+        return deserialize_untagged_variant(params, variant, cattrs, deserializer_tpl.expand());
+    });
 
     static const Template variant_seed_tpl(R"(
         _tarvo::__private::de::AdjacentlyTaggedEnumVariantSeed::<__Field> {
@@ -179,7 +161,7 @@ Fragment deserialize_adjacently_tagged_enum(const Parameters& params, VariantSli
         remaining_tpl.expand({{"next_relevant_key", next_key}, {"tag", tag}, {"content", content}});
 
     TokenStream finish_content_then_tag;
-    if (variant_arms.empty()) {
+    if (arms.empty()) {
         // `__Field` has no case: reading the tag can only fail.
         static const Template impossible_tpl("match #variant_from_map {}");
         finish_content_then_tag = impossible_tpl.expand({{"variant_from_map", variant_from_map}});
@@ -190,7 +172,7 @@ Fragment deserialize_adjacently_tagged_enum(const Parameters& params, VariantSli
         )");
         finish_content_then_tag = finish_tpl.expand({
             {"variant_from_map", variant_from_map},
-            {"variant_arms", variant_arms},
+            {"variant_arms", arms},
             {"visit_remaining_keys", visit_remaining_keys},
         });
     }
@@ -303,7 +285,7 @@ Fragment deserialize_adjacently_tagged_enum(const Parameters& params, VariantSli
     return Fragment::block(body_tpl.expand({
         {"variant_visitor", std::move(variant_enum.variant_visitor)},
         {"variants_const", std::move(variant_enum.variants_const)},
-        {"seed", adjacent_seed(params, variant_arms)},
+        {"seed", adjacent_seed(params, arms)},
         {"visitor", visitor_declaration(params, expecting, std::move(methods))},
         {"tag", tag},
         {"content", content},

@@ -50,6 +50,17 @@ Fragment deserialize_homogeneous_enum(const Parameters& params, VariantSlice var
     return deserialize_externally_tagged_enum(params, variants, cattrs);
 }
 
+std::vector<TokenStream> variant_arms(VariantSlice variants, const Template& arm,
+                                      const std::function<Fragment(const Variant&)>& body) {
+    std::vector<TokenStream> arms;
+    for (size_t i = 0; i < variants.size(); ++i) {
+        if (variants[i].attrs.skip_deserializing()) continue;
+        Fragment block = body(variants[i]);
+        arms.push_back(arm.expand({{"variant_name", field_i(i)}, {"block", Match{block}}}));
+    }
+    return arms;
+}
+
 VariantEnum prepare_enum_variant_enum(VariantSlice variants, const attr::Container& cattrs) {
     IdentifierList identifiers;
     std::vector<TokenStream> names;
@@ -71,15 +82,12 @@ VariantEnum prepare_enum_variant_enum(VariantSlice variants, const attr::Contain
 
 Fragment deserialize_externally_tagged_enum(const Parameters& params, VariantSlice variants,
                                             const attr::Container& cattrs) {
-    std::vector<TokenStream> variant_arms;
     static const Template arm_tpl("(__Field::#variant_name, __variant) => #block");
-    for (size_t i = 0; i < variants.size(); ++i) {
-        if (variants[i].attrs.skip_deserializing()) continue;
-        Fragment block = deserialize_externally_tagged_variant(params, variants[i], cattrs);
-        variant_arms.push_back(arm_tpl.expand({{"variant_name", field_i(i)}, {"block", Match{block}}}));
-    }
+    std::vector<TokenStream> arms = variant_arms(variants, arm_tpl, [&](const Variant& variant) {
+        return deserialize_externally_tagged_variant(params, variant, cattrs);
+    });
     TokenStream match_variant;
-    if (variant_arms.empty()) {
+    if (arms.empty()) {
         // `__Field` has no case: reading the identifier can only fail.
         static const Template impossible_tpl(R"(
             _tarvo::__private::Result::map(
@@ -89,7 +97,7 @@ Fragment deserialize_externally_tagged_enum(const Parameters& params, VariantSli
         match_variant = impossible_tpl.expand();
     } else {
         static const Template match_tpl("match _tarvo::de::EnumAccess::variant(__data)? { #(#variant_arms)* }");
-        match_variant = match_tpl.expand({{"variant_arms", std::move(variant_arms)}});
+        match_variant = match_tpl.expand({{"variant_arms", std::move(arms)}});
     }
 
     static const Template visit_enum_tpl(R"(
@@ -220,53 +228,38 @@ TokenStream unwrap_to_variant_closure(const Parameters& params, const Variant& v
 
     std::vector<TokenStream> field_access;
     std::vector<TokenStream> members;
-    field_access.reserve(variant.fields.size());
-    members.reserve(variant.fields.size());
     for (size_t i = 0; i < variant.fields.size(); ++i) {
         field_access.push_back({tokens::lit_unsuffixed(i)});
         members.push_back(tokens::tokens_of(variant.fields[i].member));
     }
+    // The value is the one field's own, or a tuple whose n-th element is the n-th field.
+    static const Template one_member_tpl("{ #member: #wrapper }");
+    static const Template members_tpl("{ #(#members: #wrapper.#field_access),* }");
+    static const Template elements_tpl("(#(#wrapper.#field_access),*)");
+    static const Template one_element_tpl("(#wrapper)");
+    TokenStream fields;
     switch (variant.style) {
         case Style::Struct:
             if (variant.fields.size() == 1) {
-                static const Template one_tpl("|#arg| #this_value::#variant_ident { #member: #wrapper }");
-                return one_tpl.expand({{"arg", std::move(arg)},
-                                       {"this_value", params.this_value},
-                                       {"variant_ident", variant.ident},
-                                       {"member", std::move(members.front())},
-                                       {"wrapper", std::move(wrapper)}});
+                fields = one_member_tpl.expand({{"member", std::move(members.front())}, {"wrapper", wrapper}});
             } else {
-                static const Template struct_tpl(
-                    "|#arg| #this_value::#variant_ident { #(#members: #wrapper.#field_access),* }");
-                return struct_tpl.expand({{"arg", std::move(arg)},
-                                          {"this_value", params.this_value},
-                                          {"variant_ident", variant.ident},
-                                          {"members", std::move(members)},
-                                          {"wrapper", std::move(wrapper)},
-                                          {"field_access", std::move(field_access)}});
+                fields = members_tpl.expand(
+                    {{"members", std::move(members)}, {"wrapper", wrapper}, {"field_access", std::move(field_access)}});
             }
-        case Style::Tuple: {
-            static const Template tuple_tpl("|#arg| #this_value::#variant_ident(#(#wrapper.#field_access),*)");
-            return tuple_tpl.expand({{"arg", std::move(arg)},
-                                     {"this_value", params.this_value},
-                                     {"variant_ident", variant.ident},
-                                     {"wrapper", std::move(wrapper)},
-                                     {"field_access", std::move(field_access)}});
-        }
-        case Style::Newtype: {
-            static const Template newtype_tpl("|#arg| #this_value::#variant_ident(#wrapper)");
-            return newtype_tpl.expand({{"arg", std::move(arg)},
-                                       {"this_value", params.this_value},
-                                       {"variant_ident", variant.ident},
-                                       {"wrapper", std::move(wrapper)}});
-        }
-        case Style::Unit: {
-            static const Template unit_tpl("|#arg| #this_value::#variant_ident");
-            return unit_tpl.expand(
-                {{"arg", std::move(arg)}, {"this_value", params.this_value}, {"variant_ident", variant.ident}});
-        }
+            break;
+        case Style::Tuple:
+            fields = elements_tpl.expand({{"wrapper", wrapper}, {"field_access", std::move(field_access)}});
+            break;
+        case Style::Newtype: fields = one_element_tpl.expand({{"wrapper", wrapper}}); break;
+        case Style::Unit: break;
     }
-    throw std::logic_error("unknown variant style");
+    static const Template closure_tpl("|#arg| #this_value::#variant_ident #fields");
+    return closure_tpl.expand({
+        {"arg", std::move(arg)},
+        {"this_value", params.this_value},
+        {"variant_ident", variant.ident},
+        {"fields", std::move(fields)},
+    });
 }
 
 }  // namespace tarvo::de

@@ -3,6 +3,7 @@
 // externally tagged body with its variants.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "fragment.hpp"
 #include "internals/ast.hpp"
 #include "syntax/nodes.hpp"
+#include "tokens/template.hpp"
 #include "tokens/token.hpp"
 
 namespace tarvo::de {
@@ -24,6 +26,11 @@ Fragment deserialize_enum(const Parameters& params, VariantSlice variants, const
 // The body of one representation for all of `variants`.
 Fragment deserialize_homogeneous_enum(const Parameters& params, VariantSlice variants,
                                       const internals::attr::Container& cattrs);
+
+// One match arm per variant that is read, in order: `arm`, a template of `#variant_name` (the
+// variant's `__field` identifier) and `#block`, around the body that `body` gives.
+std::vector<tokens::TokenStream> variant_arms(VariantSlice variants, const tokens::Template& arm,
+                                              const std::function<Fragment(const internals::Variant&)>& body);
 
 // What every tagged body declares: `VARIANTS`, and the variant identifier `__Field` (as
 // statements) whose unmatched names report the constant's list, or go to the `other` variant.

@@ -26,12 +26,9 @@ Fragment deserialize_internally_tagged_enum(const Parameters& params, VariantSli
                                             const attr::Container& cattrs, const std::string& tag) {
     static const Template deserializer_tpl("__deserializer");
     static const Template arm_tpl("__Field::#variant_name => #block");
-    std::vector<TokenStream> variant_arms;
-    for (size_t i = 0; i < variants.size(); ++i) {
-        if (variants[i].attrs.skip_deserializing()) continue;
-        Fragment block = deserialize_internally_tagged_variant(params, variants[i], cattrs, deserializer_tpl.expand());
-        variant_arms.push_back(arm_tpl.expand({{"variant_name", field_i(i)}, {"block", Match{block}}}));
-    }
+    std::vector<TokenStream> arms = variant_arms(variants, arm_tpl, [&](const Variant& variant) {
+        return deserialize_internally_tagged_variant(params, variant, cattrs, deserializer_tpl.expand());
+    });
     // The tag is read through `__Field` wherever it stands; the rest of the input is buffered
     // and read again, by value, by the variant the tag names.
     static const Template body_tpl(R"(
@@ -51,7 +48,7 @@ Fragment deserialize_internally_tagged_enum(const Parameters& params, VariantSli
         {"variants_const", std::move(variant_enum.variants_const)},
         {"tag", tokens::lit_str(tag)},
         {"expecting", tokens::lit_str(expecting_or(cattrs, "internally tagged enum " + params.type_name()))},
-        {"variant_arms", std::move(variant_arms)},
+        {"variant_arms", std::move(arms)},
     }));
 }
 
@@ -69,12 +66,7 @@ Fragment deserialize_internally_tagged_variant(const Parameters& params, const V
                     _tarvo::__private::de::InternallyTaggedUnitVisitor::new(#type_name, #variant_name))?;
                 _tarvo::__private::Ok(#value)
             )");
-            return Fragment::block(unit_tpl.expand({
-                {"deserializer", std::move(deserializer)},
-                {"type_name", tokens::lit_str(params.type_name())},
-                {"variant_name", tokens::lit_str(tokens::ident_string(variant.ident))},
-                {"value", unit_variant_value(params, variant, cattrs)},
-            }));
+            return Fragment::block(read_unit_variant(unit_tpl, params, variant, cattrs, std::move(deserializer)));
         }
         case Style::Newtype:
             return deserialize_untagged_newtype_variant(variant.ident, params, variant.fields.front(), deserializer);

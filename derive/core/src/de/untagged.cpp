@@ -80,6 +80,16 @@ TokenStream unit_variant_value(const Parameters& params, const Variant& variant,
         {{"this_value", params.this_value}, {"variant_ident", variant.ident}, {"default", Expr{missing}}});
 }
 
+TokenStream read_unit_variant(const Template& unit_tpl, const Parameters& params, const Variant& variant,
+                              const attr::Container& cattrs, TokenStream deserializer) {
+    return unit_tpl.expand({
+        {"deserializer", std::move(deserializer)},
+        {"type_name", tokens::lit_str(params.type_name())},
+        {"variant_name", tokens::lit_str(tokens::ident_string(variant.ident))},
+        {"value", unit_variant_value(params, variant, cattrs)},
+    });
+}
+
 Fragment deserialize_untagged_variant(const Parameters& params, const Variant& variant,
                                       const attr::Container& cattrs, TokenStream deserializer) {
     if (const syntax::ExprPath* path = variant.attrs.deserialize_with()) {
@@ -101,12 +111,7 @@ Fragment deserialize_untagged_variant(const Parameters& params, const Variant& v
                     _tarvo::__private::Err(__err) => _tarvo::__private::Err(__err),
                 }
             )");
-            return Fragment::expr(unit_tpl.expand({
-                {"deserializer", std::move(deserializer)},
-                {"type_name", tokens::lit_str(params.type_name())},
-                {"variant_name", tokens::lit_str(tokens::ident_string(variant.ident))},
-                {"value", unit_variant_value(params, variant, cattrs)},
-            }));
+            return Fragment::expr(read_unit_variant(unit_tpl, params, variant, cattrs, std::move(deserializer)));
         }
         case Style::Newtype:
             return deserialize_untagged_newtype_variant(variant.ident, params, variant.fields.front(), deserializer);

@@ -9,6 +9,7 @@
 #include "de/parameters.hpp"
 #include "fragment.hpp"
 #include "internals/ast.hpp"
+#include "tokens/template.hpp"
 #include "tokens/token.hpp"
 
 namespace tarvo::de {
@@ -31,5 +32,10 @@ Fragment deserialize_untagged_newtype_variant(const tokens::Ident& variant_ident
 // default).
 tokens::TokenStream unit_variant_value(const Parameters& params, const internals::Variant& variant,
                                        const internals::attr::Container& cattrs);
+// A unit variant read by `unit_tpl`, a template of `#deserializer`, the texts `#type_name` and
+// `#variant_name` that its visitor names, and the `#value` it builds.
+tokens::TokenStream read_unit_variant(const tokens::Template& unit_tpl, const Parameters& params,
+                                      const internals::Variant& variant, const internals::attr::Container& cattrs,
+                                      tokens::TokenStream deserializer);
 
 }  // namespace tarvo::de
