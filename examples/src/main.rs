@@ -1,6 +1,6 @@
 //! Derives `Serialize` and `Deserialize` on a small service configuration, writes a value to
-//! JSON and reads it back, reads a hand-written document that leaves fields out and uses an
-//! alias, and shows what a bad document is told. The calls a derived impl makes on a
+//! JSON and reads it back, reads a hand-written document that leaves fields out, uses an
+//! alias and lists checks of an internally tagged enum, and shows what a bad document is told. The calls a derived impl makes on a
 //! serializer are shown for one value too.
 
 mod trace;
@@ -25,6 +25,28 @@ struct Service<'a> {
     timeouts: Timeouts,
     #[tarvo(default)]
     labels: BTreeMap<String, String>,
+    #[tarvo(default)]
+    checks: Vec<Check<'a>>,
+}
+
+/// How the service is checked: the `kind` entry names the check, wherever it stands in the
+/// object, and the other entries belong to that check.
+#[derive(Serialize, Deserialize, Debug, PartialEq)]
+#[tarvo(tag = "kind", rename_all = "snake_case")]
+enum Check<'a> {
+    Http {
+        path: &'a str,
+        #[tarvo(default = "ok")]
+        status: u16,
+    },
+    Tcp {
+        port: u16,
+    },
+    Process,
+}
+
+fn ok() -> u16 {
+    200
 }
 
 /// Milliseconds, read as a pair `[connect, request]`.
@@ -48,6 +70,7 @@ fn main() {
         retries: 0,
         timeouts: Timeouts(250, 5_000),
         labels: BTreeMap::from([("team".to_string(), "core".to_string())]),
+        checks: vec![Check::Http { path: "/health", status: 204 }, Check::Process],
     };
 
     println!("The calls the derived Serialize makes for the timeouts:");
@@ -61,9 +84,12 @@ fn main() {
     let back: Service = tarvo_json::from_str(&text).expect("what was written reads back");
     println!("\nRead back: {}", if back == service { "the same value" } else { "a DIFFERENT value" });
 
-    let hand_written = r#"{ "name": "billing", "listen": 9000 }"#;
+    let hand_written = r#"{
+        "name": "billing", "listen": 9000,
+        "checks": [{ "path": "/ping", "kind": "http" }, { "kind": "tcp", "port": 9001 }]
+    }"#;
     match tarvo_json::from_str::<Service>(hand_written) {
-        Ok(service) => println!("\nFrom {hand_written}:\n    {service:?}"),
+        Ok(service) => println!("\nFrom {hand_written}:\n    {}", format!("{service:#?}").replace('\n', "\n    ")),
         Err(e) => println!("\nFrom {hand_written}:\n    error: {e}"),
     }
 
@@ -74,6 +100,8 @@ fn main() {
         r#"{ "name": "search", "listenPort": 80, "timeout": [1, 2] }"#,
         r#"{ "name": "search", "listenPort": 80, "timeouts": [1] }"#,
         r#"{ "name": "a\"b", "listenPort": 80 }"#,
+        r#"{ "name": "search", "listenPort": 80, "checks": [{ "kind": "ping" }] }"#,
+        r#"{ "name": "search", "listenPort": 80, "checks": [{ "port": 1 }] }"#,
     ];
     for document in bad {
         match tarvo_json::from_str::<Service>(document) {

@@ -239,3 +239,178 @@ fn borrowed_fields_point_into_the_input() {
     let document: Document = tarvo_json::from_str(r#"{"title": "a\tb", "raw": "", "parts": []}"#).unwrap();
     assert!(matches!(document.title, Cow::Owned(ref t) if t == "a\tb"));
 }
+
+// ---------------------------------------------------------------------------------------
+// Enums
+
+#[derive(Serialize, Deserialize, Debug, PartialEq, Clone)]
+enum External {
+    Unit,
+    Newtype(u8),
+    Tuple(u8, String),
+    Struct { x: u8, y: Vec<u8> },
+}
+
+#[derive(Serialize, Deserialize, Debug, PartialEq, Clone)]
+#[tarvo(tag = "type")]
+enum Internal {
+    Unit,
+    Newtype(Limits),
+    Map(BTreeMap<String, u8>),
+    Struct { x: u8, y: Vec<u8> },
+}
+
+#[derive(Serialize, Deserialize, Debug, PartialEq, Clone)]
+#[tarvo(tag = "t", content = "c")]
+enum Adjacent {
+    Unit,
+    Newtype(u8),
+    Tuple(u8, String),
+    Struct { x: u8, y: Vec<u8> },
+}
+
+#[derive(Serialize, Deserialize, Debug, PartialEq, Clone)]
+#[tarvo(untagged)]
+enum Untagged {
+    Unit,
+    Newtype(u8),
+    Tuple(u8, String),
+    Struct { x: u8, y: Vec<u8> },
+}
+
+#[derive(Serialize, Deserialize, Debug, PartialEq, Clone)]
+#[tarvo(tag = "kind")]
+enum WithTail {
+    Tagged { x: u8 },
+    #[tarvo(untagged)]
+    Other(String),
+}
+
+#[test]
+fn every_representation_and_variant_shape_reads_back_what_it_writes() {
+    let limits = Limits { max_conn: 1, timeout_ms: 2 };
+    let cases: &[(String, &str)] = &[
+        (round_trip(&External::Unit), r#""Unit""#),
+        (round_trip(&External::Newtype(1)), r#"{"Newtype":1}"#),
+        (round_trip(&External::Tuple(1, "a".into())), r#"{"Tuple":[1,"a"]}"#),
+        (round_trip(&External::Struct { x: 1, y: vec![2] }), r#"{"Struct":{"x":1,"y":[2]}}"#),
+        (round_trip(&Internal::Unit), r#"{"type":"Unit"}"#),
+        (round_trip(&Internal::Newtype(limits.clone())), r#"{"type":"Newtype","max_conn":1,"timeout-ms":2}"#),
+        (round_trip(&Internal::Map(BTreeMap::from([("k".into(), 3)]))), r#"{"type":"Map","k":3}"#),
+        (round_trip(&Internal::Struct { x: 1, y: vec![2] }), r#"{"type":"Struct","x":1,"y":[2]}"#),
+        (round_trip(&Adjacent::Unit), r#"{"t":"Unit"}"#),
+        (round_trip(&Adjacent::Newtype(1)), r#"{"t":"Newtype","c":1}"#),
+        (round_trip(&Adjacent::Tuple(1, "a".into())), r#"{"t":"Tuple","c":[1,"a"]}"#),
+        (round_trip(&Adjacent::Struct { x: 1, y: vec![2] }), r#"{"t":"Struct","c":{"x":1,"y":[2]}}"#),
+        (round_trip(&Untagged::Unit), "null"),
+        (round_trip(&Untagged::Newtype(1)), "1"),
+        (round_trip(&Untagged::Tuple(1, "a".into())), r#"[1,"a"]"#),
+        (round_trip(&Untagged::Struct { x: 1, y: vec![2] }), r#"{"x":1,"y":[2]}"#),
+        (round_trip(&WithTail::Tagged { x: 1 }), r#"{"kind":"Tagged","x":1}"#),
+        (round_trip(&WithTail::Other("o".into())), r#""o""#),
+        // Enums inside other values, and values inside enums.
+        (round_trip(&vec![Internal::Unit, Internal::Struct { x: 0, y: vec![] }]), r#"[{"type":"Unit"},{"type":"Struct","x":0,"y":[]}]"#),
+        (round_trip(&Some(Adjacent::Newtype(9))), r#"{"t":"Newtype","c":9}"#),
+    ];
+    for (got, expected) in cases {
+        assert_eq!(got, expected);
+    }
+    // Hand-written documents: the tag anywhere, the content before the tag, other keys
+    // skipped, indexes for variant names.
+    let read: Internal = tarvo_json::from_str(r#"{"y": [], "x": 4, "type": "Struct"}"#).unwrap();
+    assert_eq!(read, Internal::Struct { x: 4, y: vec![] });
+    let read: Adjacent = tarvo_json::from_str(r#"{"c": {"x": 5, "y": [1]}, "note": null, "t": "Struct"}"#).unwrap();
+    assert_eq!(read, Adjacent::Struct { x: 5, y: vec![1] });
+    let read: Adjacent = tarvo_json::from_str(r#"["Newtype", 6]"#).unwrap();
+    assert_eq!(read, Adjacent::Newtype(6));
+    let read: Adjacent = tarvo_json::from_str(r#"{"t": "Unit", "c": null}"#).unwrap();
+    assert_eq!(read, Adjacent::Unit);
+}
+
+#[derive(Deserialize, Debug)]
+#[allow(dead_code)]
+struct Holder<T> {
+    value: T,
+}
+
+#[test]
+fn bad_enum_documents_say_what_was_expected_and_where() {
+    let cases: &[(String, &str)] = &[
+        (
+            error_of::<External>(r#"{"Other": 1}"#),
+            "unknown variant `Other`, expected one of `Unit`, `Newtype`, `Tuple`, `Struct` at line 1 column 8",
+        ),
+        (error_of::<External>(r#"{"Newtype": "1"}"#), "invalid type: string \"1\", expected u8 at line 1 column 15"),
+        (error_of::<External>(r#""Newtype""#), "invalid type: unit variant, expected newtype variant at line 1 column 9"),
+        (error_of::<External>(r#"{"Tuple": [1]}"#), "invalid length 1, expected tuple variant External::Tuple with 2 elements at line 1 column 13"),
+        (error_of::<External>("[]"), "invalid type: sequence, expected enum External at line 1 column 2"),
+        (error_of::<Internal>(r#"{"x": 1}"#), "missing field `type` at line 1 column 8"),
+        (
+            error_of::<Internal>("{\n  \"type\": \"Point\"\n}"),
+            "unknown variant `Point`, expected one of `Unit`, `Newtype`, `Map`, `Struct` at line 2 column 17",
+        ),
+        (error_of::<Internal>("5"), "invalid type: integer `5`, expected internally tagged enum Internal at line 1 column 1"),
+        (error_of::<Adjacent>(r#"{"c": 1}"#), "missing field `t` at line 1 column 8"),
+        (error_of::<Adjacent>(r#"{"t": "Newtype"}"#), "missing field `c` at line 1 column 16"),
+        (error_of::<Adjacent>(r#"{"t": "Newtype", "c": 1, "t": "Unit"}"#), "duplicate field `t` at line 1 column 28"),
+        (error_of::<Adjacent>(r#"["Newtype"]"#), "invalid length 1, expected adjacently tagged enum Adjacent at line 1 column 11"),
+        // A variant read from buffered content fails after its whole value was read: the
+        // position is just past that value.
+        (
+            error_of::<Internal>(r#"{"type": "Struct", "x": "1", "y": []}"#),
+            "invalid type: string \"1\", expected u8 at line 1 column 37",
+        ),
+        (error_of::<Untagged>("[true]"), "data did not match any variant of untagged enum Untagged at line 1 column 6"),
+        (
+            error_of::<Holder<Untagged>>(r#"{"value": true, "next": 1}"#),
+            "data did not match any variant of untagged enum Untagged at line 1 column 16",
+        ),
+    ];
+    for (got, expected) in cases {
+        assert_eq!(got, expected);
+    }
+}
+
+#[derive(Deserialize, Debug, PartialEq)]
+#[tarvo(tag = "type")]
+enum InternalText<'a> {
+    Named { name: &'a str },
+    Wrapped(Named<'a>),
+}
+
+#[derive(Deserialize, Debug, PartialEq)]
+#[tarvo(untagged)]
+enum UntaggedText<'a> {
+    Number(u64),
+    Text(&'a str),
+    Named { name: &'a str },
+}
+
+#[test]
+fn buffered_enums_borrow_from_the_input() {
+    let text = String::from(r#"[{"name": "a", "type": "Named"}, {"type": "Wrapped", "name": "b"}]"#);
+    let read: Vec<InternalText> = tarvo_json::from_str(&text).unwrap();
+    match (&read[0], &read[1]) {
+        (InternalText::Named { name: a }, InternalText::Wrapped(Named { name: b })) => {
+            assert!(points_into(&text, a) && points_into(&text, b));
+        }
+        other => panic!("read {:?}", other),
+    }
+    let text = String::from(r#"["c", {"name": "d"}, 7]"#);
+    let read: Vec<UntaggedText> = tarvo_json::from_str(&text).unwrap();
+    match (&read[0], &read[1], &read[2]) {
+        (UntaggedText::Text(c), UntaggedText::Named { name: d }, UntaggedText::Number(7)) => {
+            assert!(points_into(&text, c) && points_into(&text, d));
+        }
+        other => panic!("read {:?}", other),
+    }
+    // Text with an escape cannot be borrowed, buffered or not.
+    assert_eq!(
+        error_of_borrowed::<InternalText>(r#"{"type": "Named", "name": "a\nb"}"#),
+        "invalid type: string \"a\\nb\", expected a borrowed string at line 1 column 33"
+    );
+}
+
+fn error_of_borrowed<'a, T: Deserialize<'a> + Debug>(text: &'a str) -> String {
+    tarvo_json::from_str::<T>(text).unwrap_err().to_string()
+}

@@ -172,9 +172,10 @@ fn transparent_and_defaulted_mirrors_reach_private_fields_through_getters() {
 }
 
 // ---------------------------------------------------------------------------
-// Enums, written through a transparent wrapper so that the remote value is all there is.
+// Enums, written and read through a transparent wrapper so that the remote value is all
+// there is.
 
-#[derive(Serialize)]
+#[derive(Serialize, Deserialize)]
 #[tarvo(remote = "other::Shape")]
 enum ExternalDef<'a> {
     Dot,
@@ -183,7 +184,7 @@ enum ExternalDef<'a> {
     Named { name: &'a str, sides: u8 },
 }
 
-#[derive(Serialize)]
+#[derive(Serialize, Deserialize)]
 #[tarvo(remote = "other::Shape", tag = "t", content = "c")]
 enum AdjacentDef<'a> {
     Dot,
@@ -192,7 +193,7 @@ enum AdjacentDef<'a> {
     Named { name: &'a str, sides: u8 },
 }
 
-#[derive(Serialize)]
+#[derive(Serialize, Deserialize)]
 #[tarvo(remote = "other::Shape", untagged)]
 enum UntaggedDef<'a> {
     Dot,
@@ -201,7 +202,7 @@ enum UntaggedDef<'a> {
     Named { name: &'a str, sides: u8 },
 }
 
-#[derive(Serialize)]
+#[derive(Serialize, Deserialize)]
 #[tarvo(remote = "other::Event", tag = "type")]
 enum InternalDef {
     Start,
@@ -227,21 +228,21 @@ enum TweakedDef<'a> {
     Rect(u32, u32),
 }
 
-#[derive(Serialize)]
+#[derive(Serialize, Deserialize)]
 #[tarvo(transparent)]
-struct External<'a>(#[tarvo(serialize_with = "ExternalDef::serialize")] other::Shape<'a>);
-#[derive(Serialize)]
+struct External<'a>(#[tarvo(with = "ExternalDef", borrow)] other::Shape<'a>);
+#[derive(Serialize, Deserialize)]
 #[tarvo(transparent)]
-struct Adjacent<'a>(#[tarvo(serialize_with = "AdjacentDef::serialize")] other::Shape<'a>);
-#[derive(Serialize)]
+struct Adjacent<'a>(#[tarvo(with = "AdjacentDef", borrow)] other::Shape<'a>);
+#[derive(Serialize, Deserialize)]
 #[tarvo(transparent)]
-struct Untagged<'a>(#[tarvo(serialize_with = "UntaggedDef::serialize")] other::Shape<'a>);
+struct Untagged<'a>(#[tarvo(with = "UntaggedDef", borrow)] other::Shape<'a>);
 #[derive(Serialize)]
 #[tarvo(transparent)]
 struct Tweaked<'a>(#[tarvo(serialize_with = "TweakedDef::serialize")] other::Shape<'a>);
-#[derive(Serialize)]
+#[derive(Serialize, Deserialize)]
 #[tarvo(transparent)]
-struct Internal(#[tarvo(serialize_with = "InternalDef::serialize")] other::Event);
+struct Internal(#[tarvo(with = "InternalDef")] other::Event);
 
 fn json<T: Serialize>(value: &T) -> String {
     tarvo_json::to_string(value).unwrap_or_else(|e| format!("error: {e}"))
@@ -276,6 +277,37 @@ fn remote_enums_serialize_in_every_representation() {
     for (got, expected) in table {
         assert_eq!(got, expected);
     }
+}
+
+/// `text` read as `T` and written again.
+fn again<'a, T: Serialize + Deserialize<'a>>(text: &'a str) -> String {
+    match tarvo_json::from_str::<T>(text) {
+        Ok(value) => json(&value),
+        Err(e) => format!("error: {e}"),
+    }
+}
+
+#[test]
+fn remote_enums_read_back_in_every_representation() {
+    let external = [r#""Dot""#, r#"{"Circle":2}"#, r#"{"Rect":[1,2]}"#, r#"{"Named":{"name":"n","sides":3}}"#];
+    let adjacent = [r#"{"t":"Dot"}"#, r#"{"t":"Circle","c":2}"#, r#"{"t":"Rect","c":[1,2]}"#, r#"{"t":"Named","c":{"name":"n","sides":3}}"#];
+    let untagged = ["null", "2", "[1,2]", r#"{"name":"n","sides":3}"#];
+    let internal = [r#"{"type":"Start"}"#, r#"{"type":"Moved","x":1,"y":2}"#, r#"{"type":"Stopped","secs":1,"nanos":2}"#];
+    for text in external {
+        assert_eq!(again::<External>(text), text);
+    }
+    for text in adjacent {
+        assert_eq!(again::<Adjacent>(text), text);
+    }
+    for text in untagged {
+        assert_eq!(again::<Untagged>(text), text);
+    }
+    for text in internal {
+        assert_eq!(again::<Internal>(text), text);
+    }
+    // Errors name the remote type.
+    assert_eq!(again::<External>(r#""Square""#), "error: unknown variant `Square`, expected one of `Dot`, `Circle`, `Rect`, `Named` at line 1 column 8");
+    assert_eq!(again::<Untagged>("true"), "error: data did not match any variant of untagged enum Shape at line 1 column 4");
 }
 
 // A mirror of a non-exhaustive enum of another crate declares the variants it knows; the

@@ -1,6 +1,6 @@
 // Expansion time of large items, from tokens to the finished impl (parse, model, checks,
-// bounds, body, wrapper): a struct with N fields for both derives, an enum with N variants
-// for Serialize. The complexity fit shows whether the cost grows linearly with N.
+// bounds, body, wrapper): a struct with N fields and an enum with N variants, for both
+// derives. The complexity fit shows whether the cost grows linearly with N.
 //
 // Instruction counts of one expansion, which do not depend on the machine's load, come from
 // callgrind counting only inside `tarvo::expand` during a single iteration (one command):
@@ -8,8 +8,8 @@
 //   valgrind --tool=callgrind --toggle-collect='tarvo::expand(*' --callgrind-out-file=/dev/null \
 //       build/bench/core_bench --benchmark_filter='^BM_DeserializeStructFields/1000$' --benchmark_min_time=0
 //
-// ("Collected" in its summary), with 10000 for the larger item and BM_StructFields for the
-// Serialize figures.
+// ("Collected" in its summary), with 10000 for the larger item, BM_StructFields for the
+// Serialize figures and BM_DeserializeEnumVariants for enums.
 #include <benchmark/benchmark.h>
 
 #include <stdexcept>
@@ -92,9 +92,13 @@ void BM_EnumVariants(benchmark::State& state) {
 void BM_DeserializeStructFields(benchmark::State& state) {
     expand(state, tarvo::Derive::Deserialize, deserialize_struct_source(state.range(0)));
 }
+void BM_DeserializeEnumVariants(benchmark::State& state) {
+    expand(state, tarvo::Derive::Deserialize, enum_source(state.range(0)));
+}
 
 BENCHMARK(BM_StructFields)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_DeserializeStructFields)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_EnumVariants)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_DeserializeEnumVariants)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace

@@ -120,6 +120,44 @@ TEST(DeserializeExpansion, NestingDepthDoesNotGrowWithTheNumberOfFields) {
     }
 }
 
+TEST(DeserializeExpansion, NestingDepthDoesNotGrowWithTheNumberOfVariants) {
+    // Every shape of variant in turn, with a variant-level function, a flattened field and an
+    // untagged tail among them.
+    auto source = [](int variants, const char* attrs, bool untagged_tail) {
+        std::string text = std::string(attrs) + " enum E<T> {";
+        for (int i = 0; i < variants; ++i) {
+            const std::string name = " V" + std::to_string(i);
+            switch (i % 6) {
+                case 0: text += name + ","; break;
+                case 1: text += name + "(T),"; break;
+                case 2: text += name + "(u8, T),"; break;
+                case 3: text += name + " { a: u8, b: T },"; break;
+                case 4: text += " #[tarvo(deserialize_with = \"f\")]" + name + " { a: u8 },"; break;
+                case 5: text += name + " { #[tarvo(flatten)] m: M },"; break;
+            }
+        }
+        if (untagged_tail) text += " #[tarvo(untagged)] L0(u8), #[tarvo(untagged)] L1 { a: T },";
+        return text + " }";
+    };
+    for (const char* attrs : {"", "#[tarvo(tag = \"t\")]", "#[tarvo(tag = \"t\", content = \"c\")]",
+                              "#[tarvo(untagged)]"}) {
+        for (bool untagged_tail : {false, true}) {
+            // Internally tagged enums have no tuple variants; those become struct variants.
+            std::string small = source(12, attrs, untagged_tail);
+            std::string large = source(120, attrs, untagged_tail);
+            if (std::string(attrs) == "#[tarvo(tag = \"t\")]") {
+                for (std::string* text : {&small, &large}) {
+                    for (size_t at; (at = text->find("(u8, T)")) != std::string::npos;) {
+                        text->replace(at, 7, " { c: u8, d: T }");
+                    }
+                }
+            }
+            EXPECT_EQ(depth_of(expand(lex(small.c_str()))), depth_of(expand(lex(large.c_str()))))
+                << attrs << " " << untagged_tail;
+        }
+    }
+}
+
 TEST(DeserializeExpansion, FieldReadsCarryTheFieldsSpanAndLocalsTheCallSite) {
     TokenStream input = lex("struct S { x: u8 }");
     Span x;
@@ -151,15 +189,14 @@ TEST(DeserializeExpansion, OwnRuntimePathOnlyInTheHeader) {
 }
 
 TEST(DeserializeExpansion, ShapesNotGeneratedYetGetOnePlainError) {
-    EXPECT_EQ(errors_of("enum E { A }"), std::vector<std::string>{"Tarvo cannot derive Deserialize for enums yet"});
-    EXPECT_EQ(errors_of("#[tarvo(remote = \"a::R\")] enum E { A }"),
-              std::vector<std::string>{"Tarvo cannot derive Deserialize for enums yet"});
     // The container's own `Default` bound cannot name a const parameter yet.
     EXPECT_EQ(errors_of("#[tarvo(default)] struct S<const N: usize> { a: [u8; N] }"),
               std::vector<std::string>{"Tarvo does not support const generics yet"});
     EXPECT_TRUE(errors_of("struct S<const N: usize> { #[tarvo(default)] a: [u8; N] }").empty());
-    // Identifier enums and remote structs are generated.
+    // Enums of every kind, and remote containers, are generated.
     EXPECT_TRUE(errors_of("#[tarvo(variant_identifier)] enum E { A }").empty());
+    EXPECT_TRUE(errors_of("enum E { A }").empty());
+    EXPECT_TRUE(errors_of("#[tarvo(remote = \"a::R\")] enum E { A }").empty());
     EXPECT_TRUE(errors_of("#[tarvo(remote = \"a::R\")] struct S { a: u8 }").empty());
 }
 

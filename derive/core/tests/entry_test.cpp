@@ -121,13 +121,13 @@ TEST(Entry, DeserializeReportsTheModelsErrorsFirst) {
     ASSERT_EQ(error->messages().size(), 1u);
     EXPECT_EQ(error->messages()[0].text, "Tarvo does not support derive for unions");
 
-    // An enum's own problems come before the plain error that its body is not generated yet.
-    expansion = tarvo::expand(Derive::Deserialize, lex_fixture("#[tarvo(rename = 5)] enum E { A }").tokens);
+    // The model's own problems come before the generator's preconditions.
+    expansion = tarvo::expand(Derive::Deserialize, lex_fixture("#[tarvo(rename = 5)] struct S { a: [u8] }").tokens);
     error = std::get_if<tarvo::syntax::Error>(&expansion);
     ASSERT_NE(error, nullptr);
     ASSERT_EQ(error->messages().size(), 2u);
     EXPECT_EQ(error->messages()[0].text, "expected tarvo rename attribute to be a string: `rename = \"...\"`");
-    EXPECT_EQ(error->messages()[1].text, "Tarvo cannot derive Deserialize for enums yet");
+    EXPECT_EQ(error->messages()[1].text, "cannot deserialize a dynamically sized struct");
 }
 
 TEST(Entry, ParseFailureIsTheWholeOutput) {

@@ -1,176 +1,12 @@
-//! Hand-written impls in the shape the derives generate for enums in the
-//! four representations (the payload struct `Inner` is derived), driving the runtime helpers those shapes call:
-//! the buffered `Content` with its deserializers, the tag visitors, the
-//! unit visitors, `serialize_tagged_newtype` and the adjacent tag pieces.
+//! Derived enums in the four representations driving the runtime helpers
+//! those shapes call: the buffered `Content` with its deserializers, the tag
+//! visitors, the unit visitors, `serialize_tagged_newtype` and the adjacent
+//! tag pieces.
 
-// The impls are written as the derives generate them, lints included.
-#![allow(clippy::redundant_static_lifetimes, clippy::identity_op)]
-
-use tarvo as _tarvo;
 use tarvo::{Deserialize, Serialize};
 use tarvo_test::{
     assert_de_tokens, assert_de_tokens_error, assert_ser_tokens_error, assert_tokens, Token,
 };
-
-/// The variant identifier the derives generate for an enum whose variants
-/// are named by `$names`: `__Field` with cases `__field0`, `__field1`, ...
-/// and the `VARIANTS` constant. Written once here since every enum below
-/// declares the same shape.
-macro_rules! variant_identifier {
-    ($($ident:ident = $name:literal / $index:literal),*) => {
-        #[allow(non_camel_case_types)]
-        #[doc(hidden)]
-        enum __Field {
-            $($ident,)*
-        }
-        #[doc(hidden)]
-        struct __FieldVisitor;
-        impl<'de> _tarvo::de::Visitor<'de> for __FieldVisitor {
-            type Value = __Field;
-            fn expecting(&self, __formatter: &mut _tarvo::__private::Formatter) -> _tarvo::__private::fmt::Result {
-                _tarvo::__private::Formatter::write_str(__formatter, "variant identifier")
-            }
-            fn visit_u64<__E>(self, __value: u64) -> _tarvo::__private::Result<Self::Value, __E>
-            where
-                __E: _tarvo::de::Error,
-            {
-                match __value {
-                    $($index => _tarvo::__private::Ok(__Field::$ident),)*
-                    _ => _tarvo::__private::Err(_tarvo::de::Error::invalid_value(
-                        _tarvo::de::Unexpected::Unsigned(__value),
-                        &"variant index 0 <= i < N",
-                    )),
-                }
-            }
-            fn visit_str<__E>(self, __value: &str) -> _tarvo::__private::Result<Self::Value, __E>
-            where
-                __E: _tarvo::de::Error,
-            {
-                match __value {
-                    $($name => _tarvo::__private::Ok(__Field::$ident),)*
-                    _ => _tarvo::__private::Err(_tarvo::de::Error::unknown_variant(__value, VARIANTS)),
-                }
-            }
-            fn visit_bytes<__E>(self, __value: &[u8]) -> _tarvo::__private::Result<Self::Value, __E>
-            where
-                __E: _tarvo::de::Error,
-            {
-                match std::str::from_utf8(__value) {
-                    $(Ok($name) => _tarvo::__private::Ok(__Field::$ident),)*
-                    _ => {
-                        let __value = &_tarvo::__private::from_utf8_lossy(__value);
-                        _tarvo::__private::Err(_tarvo::de::Error::unknown_variant(__value, VARIANTS))
-                    }
-                }
-            }
-        }
-        impl<'de> _tarvo::Deserialize<'de> for __Field {
-            #[inline]
-            fn deserialize<__D>(__deserializer: __D) -> _tarvo::__private::Result<Self, __D::Error>
-            where
-                __D: _tarvo::Deserializer<'de>,
-            {
-                _tarvo::Deserializer::deserialize_identifier(__deserializer, __FieldVisitor)
-            }
-        }
-        #[doc(hidden)]
-        const VARIANTS: &'static [&'static str] = &[$($name),*];
-    };
-}
-
-/// The visitor of a struct (or struct variant) with one `u8` field `x`,
-/// building `$build`: the shape every struct-variant body declares.
-macro_rules! x_struct_visitor {
-    ($(@$lt:lifetime)? $value:ty, $($build:ident)::+, $expecting:literal) => {
-        #[allow(non_camel_case_types)]
-        #[doc(hidden)]
-        enum __XField {
-            __field0,
-            __ignore,
-        }
-        #[doc(hidden)]
-        struct __XFieldVisitor;
-        impl<'de> _tarvo::de::Visitor<'de> for __XFieldVisitor {
-            type Value = __XField;
-            fn expecting(&self, __formatter: &mut _tarvo::__private::Formatter) -> _tarvo::__private::fmt::Result {
-                _tarvo::__private::Formatter::write_str(__formatter, "field identifier")
-            }
-            fn visit_u64<__E: _tarvo::de::Error>(self, __value: u64) -> _tarvo::__private::Result<__XField, __E> {
-                match __value {
-                    0u64 => _tarvo::__private::Ok(__XField::__field0),
-                    _ => _tarvo::__private::Ok(__XField::__ignore),
-                }
-            }
-            fn visit_str<__E: _tarvo::de::Error>(self, __value: &str) -> _tarvo::__private::Result<__XField, __E> {
-                match __value {
-                    "x" => _tarvo::__private::Ok(__XField::__field0),
-                    _ => _tarvo::__private::Ok(__XField::__ignore),
-                }
-            }
-        }
-        impl<'de> _tarvo::Deserialize<'de> for __XField {
-            fn deserialize<__D>(__deserializer: __D) -> _tarvo::__private::Result<Self, __D::Error>
-            where
-                __D: _tarvo::Deserializer<'de>,
-            {
-                _tarvo::Deserializer::deserialize_identifier(__deserializer, __XFieldVisitor)
-            }
-        }
-        #[doc(hidden)]
-        struct __XVisitor<'de $(, $lt)?> {
-            marker: _tarvo::__private::PhantomData<$value>,
-            lifetime: _tarvo::__private::PhantomData<&'de ()>,
-        }
-        impl<'de $(: $lt, $lt)?> _tarvo::de::Visitor<'de> for __XVisitor<'de $(, $lt)?> {
-            type Value = $value;
-            fn expecting(&self, __formatter: &mut _tarvo::__private::Formatter) -> _tarvo::__private::fmt::Result {
-                _tarvo::__private::Formatter::write_str(__formatter, $expecting)
-            }
-            fn visit_seq<__A>(self, mut __seq: __A) -> _tarvo::__private::Result<Self::Value, __A::Error>
-            where
-                __A: _tarvo::de::SeqAccess<'de>,
-            {
-                let __field0 = match _tarvo::de::SeqAccess::next_element::<u8>(&mut __seq)? {
-                    _tarvo::__private::Some(__value) => __value,
-                    _tarvo::__private::None => {
-                        return _tarvo::__private::Err(_tarvo::de::Error::invalid_length(
-                            0usize,
-                            &concat!($expecting, " with 1 element"),
-                        ))
-                    }
-                };
-                _tarvo::__private::Ok($($build)::+ { x: __field0 })
-            }
-            fn visit_map<__A>(self, mut __map: __A) -> _tarvo::__private::Result<Self::Value, __A::Error>
-            where
-                __A: _tarvo::de::MapAccess<'de>,
-            {
-                let mut __field0: _tarvo::__private::Option<u8> = _tarvo::__private::None;
-                while let _tarvo::__private::Some(__key) = _tarvo::de::MapAccess::next_key::<__XField>(&mut __map)? {
-                    match __key {
-                        __XField::__field0 => {
-                            if _tarvo::__private::Option::is_some(&__field0) {
-                                return _tarvo::__private::Err(<__A::Error as _tarvo::de::Error>::duplicate_field("x"));
-                            }
-                            __field0 = _tarvo::__private::Some(_tarvo::de::MapAccess::next_value::<u8>(&mut __map)?);
-                        }
-                        _ => {
-                            let _ = _tarvo::de::MapAccess::next_value::<_tarvo::de::IgnoredAny>(&mut __map)?;
-                        }
-                    }
-                }
-                let __field0 = match __field0 {
-                    _tarvo::__private::Some(__field0) => __field0,
-                    _tarvo::__private::None => _tarvo::__private::de::missing_field("x")?,
-                };
-                _tarvo::__private::Ok($($build)::+ { x: __field0 })
-            }
-        }
-    };
-}
-
-/// The field names of the one-field structs above.
-const XFIELDS: &[&str] = &["x"];
 
 // ---------------------------------------------------------------------------
 // A plain struct, the payload of newtype variants below.
@@ -181,181 +17,14 @@ struct Inner {
 }
 
 // ---------------------------------------------------------------------------
-// Externally tagged: `enum E { A, B(u8), C(u8, u8), D { x: u8 } }`.
+// Externally tagged.
 
-#[derive(Debug, PartialEq)]
+#[derive(Serialize, Deserialize, Debug, PartialEq)]
 enum E {
     A,
     B(u8),
     C(u8, u8),
     D { x: u8 },
-}
-
-impl _tarvo::Serialize for E {
-    fn serialize<__S>(&self, __serializer: __S) -> _tarvo::__private::Result<__S::Ok, __S::Error>
-    where
-        __S: _tarvo::Serializer,
-    {
-        match *self {
-            E::A => _tarvo::Serializer::serialize_unit_variant(__serializer, "E", 0u32, "A"),
-            E::B(ref __field0) => _tarvo::Serializer::serialize_newtype_variant(
-                __serializer,
-                "E",
-                1u32,
-                "B",
-                __field0,
-            ),
-            E::C(ref __field0, ref __field1) => {
-                let mut __tarvo_state = _tarvo::Serializer::serialize_tuple_variant(
-                    __serializer,
-                    "E",
-                    2u32,
-                    "C",
-                    0 + 1 + 1,
-                )?;
-                _tarvo::ser::SerializeTupleVariant::serialize_field(&mut __tarvo_state, __field0)?;
-                _tarvo::ser::SerializeTupleVariant::serialize_field(&mut __tarvo_state, __field1)?;
-                _tarvo::ser::SerializeTupleVariant::end(__tarvo_state)
-            }
-            E::D { ref x } => {
-                let mut __tarvo_state = _tarvo::Serializer::serialize_struct_variant(
-                    __serializer,
-                    "E",
-                    3u32,
-                    "D",
-                    0 + 1,
-                )?;
-                _tarvo::ser::SerializeStructVariant::serialize_field(&mut __tarvo_state, "x", x)?;
-                _tarvo::ser::SerializeStructVariant::end(__tarvo_state)
-            }
-        }
-    }
-}
-
-impl<'de> _tarvo::Deserialize<'de> for E {
-    fn deserialize<__D>(__deserializer: __D) -> _tarvo::__private::Result<Self, __D::Error>
-    where
-        __D: _tarvo::Deserializer<'de>,
-    {
-        variant_identifier!(
-            __field0 = "A" / 0u64,
-            __field1 = "B" / 1u64,
-            __field2 = "C" / 2u64,
-            __field3 = "D" / 3u64
-        );
-        #[doc(hidden)]
-        struct __Visitor<'de> {
-            marker: _tarvo::__private::PhantomData<E>,
-            lifetime: _tarvo::__private::PhantomData<&'de ()>,
-        }
-        impl<'de> _tarvo::de::Visitor<'de> for __Visitor<'de> {
-            type Value = E;
-            fn expecting(
-                &self,
-                __formatter: &mut _tarvo::__private::Formatter,
-            ) -> _tarvo::__private::fmt::Result {
-                _tarvo::__private::Formatter::write_str(__formatter, "enum E")
-            }
-            fn visit_enum<__A>(
-                self,
-                __data: __A,
-            ) -> _tarvo::__private::Result<Self::Value, __A::Error>
-            where
-                __A: _tarvo::de::EnumAccess<'de>,
-            {
-                match _tarvo::de::EnumAccess::variant(__data)? {
-                    (__Field::__field0, __variant) => {
-                        _tarvo::de::VariantAccess::unit_variant(__variant)?;
-                        _tarvo::__private::Ok(E::A)
-                    }
-                    (__Field::__field1, __variant) => _tarvo::__private::Result::map(
-                        _tarvo::de::VariantAccess::newtype_variant::<u8>(__variant),
-                        E::B,
-                    ),
-                    (__Field::__field2, __variant) => {
-                        #[doc(hidden)]
-                        struct __Visitor<'de> {
-                            marker: _tarvo::__private::PhantomData<E>,
-                            lifetime: _tarvo::__private::PhantomData<&'de ()>,
-                        }
-                        impl<'de> _tarvo::de::Visitor<'de> for __Visitor<'de> {
-                            type Value = E;
-                            fn expecting(
-                                &self,
-                                __formatter: &mut _tarvo::__private::Formatter,
-                            ) -> _tarvo::__private::fmt::Result {
-                                _tarvo::__private::Formatter::write_str(
-                                    __formatter,
-                                    "tuple variant E::C",
-                                )
-                            }
-                            fn visit_seq<__A>(
-                                self,
-                                mut __seq: __A,
-                            ) -> _tarvo::__private::Result<Self::Value, __A::Error>
-                            where
-                                __A: _tarvo::de::SeqAccess<'de>,
-                            {
-                                let __field0 =
-                                    match _tarvo::de::SeqAccess::next_element::<u8>(&mut __seq)? {
-                                        _tarvo::__private::Some(__value) => __value,
-                                        _tarvo::__private::None => {
-                                            return _tarvo::__private::Err(
-                                                _tarvo::de::Error::invalid_length(
-                                                    0usize,
-                                                    &"tuple variant E::C with 2 elements",
-                                                ),
-                                            )
-                                        }
-                                    };
-                                let __field1 =
-                                    match _tarvo::de::SeqAccess::next_element::<u8>(&mut __seq)? {
-                                        _tarvo::__private::Some(__value) => __value,
-                                        _tarvo::__private::None => {
-                                            return _tarvo::__private::Err(
-                                                _tarvo::de::Error::invalid_length(
-                                                    1usize,
-                                                    &"tuple variant E::C with 2 elements",
-                                                ),
-                                            )
-                                        }
-                                    };
-                                _tarvo::__private::Ok(E::C(__field0, __field1))
-                            }
-                        }
-                        _tarvo::de::VariantAccess::tuple_variant(
-                            __variant,
-                            2usize,
-                            __Visitor {
-                                marker: _tarvo::__private::PhantomData::<E>,
-                                lifetime: _tarvo::__private::PhantomData,
-                            },
-                        )
-                    }
-                    (__Field::__field3, __variant) => {
-                        x_struct_visitor!(E, E::D, "struct variant E::D");
-                        _tarvo::de::VariantAccess::struct_variant(
-                            __variant,
-                            XFIELDS,
-                            __XVisitor {
-                                marker: _tarvo::__private::PhantomData::<E>,
-                                lifetime: _tarvo::__private::PhantomData,
-                            },
-                        )
-                    }
-                }
-            }
-        }
-        _tarvo::Deserializer::deserialize_enum(
-            __deserializer,
-            "E",
-            VARIANTS,
-            __Visitor {
-                marker: _tarvo::__private::PhantomData::<E>,
-                lifetime: _tarvo::__private::PhantomData,
-            },
-        )
-    }
 }
 
 #[test]
@@ -457,103 +126,15 @@ fn externally_tagged_errors() {
 }
 
 // ---------------------------------------------------------------------------
-// Internally tagged: `#[tarvo(tag = "type")] enum M { A, B { x: u8 },
-// C(Inner), D(u8) }`.
+// Internally tagged.
 
-#[derive(Debug, PartialEq)]
+#[derive(Serialize, Deserialize, Debug, PartialEq)]
+#[tarvo(tag = "type")]
 enum M {
     A,
     B { x: u8 },
     C(Inner),
     D(u8),
-}
-
-impl _tarvo::Serialize for M {
-    fn serialize<__S>(&self, __serializer: __S) -> _tarvo::__private::Result<__S::Ok, __S::Error>
-    where
-        __S: _tarvo::Serializer,
-    {
-        match *self {
-            M::A => {
-                let mut __struct = _tarvo::Serializer::serialize_struct(__serializer, "M", 1)?;
-                _tarvo::ser::SerializeStruct::serialize_field(&mut __struct, "type", "A")?;
-                _tarvo::ser::SerializeStruct::end(__struct)
-            }
-            M::B { ref x } => {
-                let mut __tarvo_state =
-                    _tarvo::Serializer::serialize_struct(__serializer, "M", 0 + 1 + 1)?;
-                _tarvo::ser::SerializeStruct::serialize_field(&mut __tarvo_state, "type", "B")?;
-                _tarvo::ser::SerializeStruct::serialize_field(&mut __tarvo_state, "x", x)?;
-                _tarvo::ser::SerializeStruct::end(__tarvo_state)
-            }
-            M::C(ref __field0) => _tarvo::__private::ser::serialize_tagged_newtype(
-                __serializer,
-                "M",
-                "C",
-                "type",
-                "C",
-                __field0,
-            ),
-            M::D(ref __field0) => _tarvo::__private::ser::serialize_tagged_newtype(
-                __serializer,
-                "M",
-                "D",
-                "type",
-                "D",
-                __field0,
-            ),
-        }
-    }
-}
-
-impl<'de> _tarvo::Deserialize<'de> for M {
-    fn deserialize<__D>(__deserializer: __D) -> _tarvo::__private::Result<Self, __D::Error>
-    where
-        __D: _tarvo::Deserializer<'de>,
-    {
-        variant_identifier!(
-            __field0 = "A" / 0u64,
-            __field1 = "B" / 1u64,
-            __field2 = "C" / 2u64,
-            __field3 = "D" / 3u64
-        );
-        let (__tag, __content) = _tarvo::Deserializer::deserialize_any(
-            __deserializer,
-            _tarvo::__private::de::TaggedContentVisitor::<__Field>::new(
-                "type",
-                "internally tagged enum M",
-            ),
-        )?;
-        let __deserializer =
-            _tarvo::__private::de::ContentDeserializer::<__D::Error>::new(__content);
-        match __tag {
-            __Field::__field0 => {
-                _tarvo::Deserializer::deserialize_any(
-                    __deserializer,
-                    _tarvo::__private::de::InternallyTaggedUnitVisitor::new("M", "A"),
-                )?;
-                _tarvo::__private::Ok(M::A)
-            }
-            __Field::__field1 => {
-                x_struct_visitor!(M, M::B, "struct variant M::B");
-                _tarvo::Deserializer::deserialize_any(
-                    __deserializer,
-                    __XVisitor {
-                        marker: _tarvo::__private::PhantomData::<M>,
-                        lifetime: _tarvo::__private::PhantomData,
-                    },
-                )
-            }
-            __Field::__field2 => _tarvo::__private::Result::map(
-                <Inner as _tarvo::Deserialize>::deserialize(__deserializer),
-                M::C,
-            ),
-            __Field::__field3 => _tarvo::__private::Result::map(
-                <u8 as _tarvo::Deserialize>::deserialize(__deserializer),
-                M::D,
-            ),
-        }
-    }
 }
 
 #[test]
@@ -707,370 +288,16 @@ fn tagged_newtype_of_a_non_struct_fails_naming_enum_and_variant() {
 }
 
 // ---------------------------------------------------------------------------
-// Adjacently tagged: `#[tarvo(tag = "t", content = "c")] enum A { U, N(u8),
-// O(Option<u8>), S { x: u8 } }`.
+// Adjacently tagged; `O` takes the runtime's absent value when the content
+// is missing.
 
-#[derive(Debug, PartialEq)]
+#[derive(Serialize, Deserialize, Debug, PartialEq)]
+#[tarvo(tag = "t", content = "c")]
 enum A {
     U,
     N(u8),
     O(Option<u8>),
     S { x: u8 },
-}
-
-impl _tarvo::Serialize for A {
-    fn serialize<__S>(&self, __serializer: __S) -> _tarvo::__private::Result<__S::Ok, __S::Error>
-    where
-        __S: _tarvo::Serializer,
-    {
-        match *self {
-            A::U => {
-                let mut __struct = _tarvo::Serializer::serialize_struct(__serializer, "A", 1)?;
-                _tarvo::ser::SerializeStruct::serialize_field(
-                    &mut __struct,
-                    "t",
-                    &_tarvo::__private::ser::AdjacentlyTaggedEnumVariant {
-                        enum_name: "A",
-                        variant_index: 0u32,
-                        variant_name: "U",
-                    },
-                )?;
-                _tarvo::ser::SerializeStruct::end(__struct)
-            }
-            A::N(ref __field0) => {
-                let mut __struct = _tarvo::Serializer::serialize_struct(__serializer, "A", 2)?;
-                _tarvo::ser::SerializeStruct::serialize_field(
-                    &mut __struct,
-                    "t",
-                    &_tarvo::__private::ser::AdjacentlyTaggedEnumVariant {
-                        enum_name: "A",
-                        variant_index: 1u32,
-                        variant_name: "N",
-                    },
-                )?;
-                _tarvo::ser::SerializeStruct::serialize_field(&mut __struct, "c", __field0)?;
-                _tarvo::ser::SerializeStruct::end(__struct)
-            }
-            A::O(ref __field0) => {
-                let mut __struct = _tarvo::Serializer::serialize_struct(__serializer, "A", 2)?;
-                _tarvo::ser::SerializeStruct::serialize_field(
-                    &mut __struct,
-                    "t",
-                    &_tarvo::__private::ser::AdjacentlyTaggedEnumVariant {
-                        enum_name: "A",
-                        variant_index: 2u32,
-                        variant_name: "O",
-                    },
-                )?;
-                _tarvo::ser::SerializeStruct::serialize_field(&mut __struct, "c", __field0)?;
-                _tarvo::ser::SerializeStruct::end(__struct)
-            }
-            A::S { ref x } => {
-                #[doc(hidden)]
-                struct __AdjacentlyTagged<'__a> {
-                    data: (&'__a u8,),
-                    phantom: _tarvo::__private::PhantomData<A>,
-                }
-                impl<'__a> _tarvo::Serialize for __AdjacentlyTagged<'__a> {
-                    fn serialize<__S>(
-                        &self,
-                        __serializer: __S,
-                    ) -> _tarvo::__private::Result<__S::Ok, __S::Error>
-                    where
-                        __S: _tarvo::Serializer,
-                    {
-                        #[allow(unused_variables)]
-                        let (x,) = self.data;
-                        let mut __tarvo_state =
-                            _tarvo::Serializer::serialize_struct(__serializer, "S", 0 + 1)?;
-                        _tarvo::ser::SerializeStruct::serialize_field(&mut __tarvo_state, "x", x)?;
-                        _tarvo::ser::SerializeStruct::end(__tarvo_state)
-                    }
-                }
-                let mut __struct = _tarvo::Serializer::serialize_struct(__serializer, "A", 2)?;
-                _tarvo::ser::SerializeStruct::serialize_field(
-                    &mut __struct,
-                    "t",
-                    &_tarvo::__private::ser::AdjacentlyTaggedEnumVariant {
-                        enum_name: "A",
-                        variant_index: 3u32,
-                        variant_name: "S",
-                    },
-                )?;
-                _tarvo::ser::SerializeStruct::serialize_field(
-                    &mut __struct,
-                    "c",
-                    &__AdjacentlyTagged {
-                        data: (x,),
-                        phantom: _tarvo::__private::PhantomData::<A>,
-                    },
-                )?;
-                _tarvo::ser::SerializeStruct::end(__struct)
-            }
-        }
-    }
-}
-
-impl<'de> _tarvo::Deserialize<'de> for A {
-    fn deserialize<__D>(__deserializer: __D) -> _tarvo::__private::Result<Self, __D::Error>
-    where
-        __D: _tarvo::Deserializer<'de>,
-    {
-        variant_identifier!(
-            __field0 = "U" / 0u64,
-            __field1 = "N" / 1u64,
-            __field2 = "O" / 2u64,
-            __field3 = "S" / 3u64
-        );
-
-        // The variant arms, emitted in `__Seed::deserialize` and after a
-        // buffered content: each reads from the `__deserializer` in scope.
-        macro_rules! variant_arms {
-            ($field:expr, $deserializer:ident) => {
-                match $field {
-                    __Field::__field0 => match _tarvo::Deserializer::deserialize_any(
-                        $deserializer,
-                        _tarvo::__private::de::UntaggedUnitVisitor::new("A", "U"),
-                    ) {
-                        _tarvo::__private::Ok(()) => _tarvo::__private::Ok(A::U),
-                        _tarvo::__private::Err(__err) => _tarvo::__private::Err(__err),
-                    },
-                    __Field::__field1 => _tarvo::__private::Result::map(
-                        <u8 as _tarvo::Deserialize>::deserialize($deserializer),
-                        A::N,
-                    ),
-                    __Field::__field2 => _tarvo::__private::Result::map(
-                        <Option<u8> as _tarvo::Deserialize>::deserialize($deserializer),
-                        A::O,
-                    ),
-                    __Field::__field3 => {
-                        x_struct_visitor!(A, A::S, "struct variant A::S");
-                        _tarvo::Deserializer::deserialize_any(
-                            $deserializer,
-                            __XVisitor {
-                                marker: _tarvo::__private::PhantomData::<A>,
-                                lifetime: _tarvo::__private::PhantomData,
-                            },
-                        )
-                    }
-                }
-            };
-        }
-
-        #[doc(hidden)]
-        struct __Seed<'de> {
-            field: __Field,
-            marker: _tarvo::__private::PhantomData<A>,
-            lifetime: _tarvo::__private::PhantomData<&'de ()>,
-        }
-        impl<'de> _tarvo::de::DeserializeSeed<'de> for __Seed<'de> {
-            type Value = A;
-            fn deserialize<__D>(
-                self,
-                __deserializer: __D,
-            ) -> _tarvo::__private::Result<Self::Value, __D::Error>
-            where
-                __D: _tarvo::Deserializer<'de>,
-            {
-                variant_arms!(self.field, __deserializer)
-            }
-        }
-        #[doc(hidden)]
-        struct __Visitor<'de> {
-            marker: _tarvo::__private::PhantomData<A>,
-            lifetime: _tarvo::__private::PhantomData<&'de ()>,
-        }
-
-        // `#next_relevant_key` without `deny_unknown_fields`: other keys
-        // are skipped with their values.
-        macro_rules! next_relevant_key {
-            ($map:ident) => {{
-                let mut __rk: _tarvo::__private::Option<_tarvo::__private::de::TagOrContentField> =
-                    _tarvo::__private::None;
-                while let _tarvo::__private::Some(__k) = _tarvo::de::MapAccess::next_key_seed(
-                    &mut $map,
-                    _tarvo::__private::de::TagContentOtherFieldVisitor {
-                        tag: "t",
-                        content: "c",
-                    },
-                )? {
-                    match __k {
-                        _tarvo::__private::de::TagContentOtherField::Other => {
-                            let _ = _tarvo::de::MapAccess::next_value::<_tarvo::de::IgnoredAny>(
-                                &mut $map,
-                            )?;
-                            continue;
-                        }
-                        _tarvo::__private::de::TagContentOtherField::Tag => {
-                            __rk = _tarvo::__private::Some(
-                                _tarvo::__private::de::TagOrContentField::Tag,
-                            );
-                            break;
-                        }
-                        _tarvo::__private::de::TagContentOtherField::Content => {
-                            __rk = _tarvo::__private::Some(
-                                _tarvo::__private::de::TagOrContentField::Content,
-                            );
-                            break;
-                        }
-                    }
-                }
-                __rk
-            }};
-        }
-        macro_rules! variant_from_map {
-            ($map:ident) => {
-                _tarvo::de::MapAccess::next_value_seed(
-                    &mut $map,
-                    _tarvo::__private::de::AdjacentlyTaggedEnumVariantSeed::<__Field> {
-                        enum_name: "A",
-                        variants: VARIANTS,
-                        fields_enum: _tarvo::__private::PhantomData,
-                    },
-                )?
-            };
-        }
-        macro_rules! visit_remaining_keys {
-            ($map:ident, $ret:ident) => {
-                match next_relevant_key!($map) {
-                    _tarvo::__private::Some(_tarvo::__private::de::TagOrContentField::Tag) => {
-                        _tarvo::__private::Err(<__A::Error as _tarvo::de::Error>::duplicate_field(
-                            "t",
-                        ))
-                    }
-                    _tarvo::__private::Some(_tarvo::__private::de::TagOrContentField::Content) => {
-                        _tarvo::__private::Err(<__A::Error as _tarvo::de::Error>::duplicate_field(
-                            "c",
-                        ))
-                    }
-                    _tarvo::__private::None => _tarvo::__private::Ok($ret),
-                }
-            };
-        }
-
-        impl<'de> _tarvo::de::Visitor<'de> for __Visitor<'de> {
-            type Value = A;
-            fn expecting(
-                &self,
-                __formatter: &mut _tarvo::__private::Formatter,
-            ) -> _tarvo::__private::fmt::Result {
-                _tarvo::__private::Formatter::write_str(__formatter, "adjacently tagged enum A")
-            }
-            fn visit_map<__A>(
-                self,
-                mut __map: __A,
-            ) -> _tarvo::__private::Result<Self::Value, __A::Error>
-            where
-                __A: _tarvo::de::MapAccess<'de>,
-            {
-                match next_relevant_key!(__map) {
-                    _tarvo::__private::Some(_tarvo::__private::de::TagOrContentField::Tag) => {
-                        let __field = variant_from_map!(__map);
-                        match next_relevant_key!(__map) {
-                            _tarvo::__private::Some(
-                                _tarvo::__private::de::TagOrContentField::Tag,
-                            ) => _tarvo::__private::Err(
-                                <__A::Error as _tarvo::de::Error>::duplicate_field("t"),
-                            ),
-                            _tarvo::__private::Some(
-                                _tarvo::__private::de::TagOrContentField::Content,
-                            ) => {
-                                let __ret = _tarvo::de::MapAccess::next_value_seed(
-                                    &mut __map,
-                                    __Seed {
-                                        field: __field,
-                                        marker: _tarvo::__private::PhantomData,
-                                        lifetime: _tarvo::__private::PhantomData,
-                                    },
-                                )?;
-                                visit_remaining_keys!(__map, __ret)
-                            }
-                            _tarvo::__private::None => match __field {
-                                __Field::__field0 => _tarvo::__private::Ok(A::U),
-                                __Field::__field1 => {
-                                    _tarvo::__private::de::missing_field("c").map(A::N)
-                                }
-                                __Field::__field2 => {
-                                    _tarvo::__private::de::missing_field("c").map(A::O)
-                                }
-                                _ => _tarvo::__private::Err(
-                                    <__A::Error as _tarvo::de::Error>::missing_field("c"),
-                                ),
-                            },
-                        }
-                    }
-                    _tarvo::__private::Some(_tarvo::__private::de::TagOrContentField::Content) => {
-                        let __content = _tarvo::de::MapAccess::next_value::<
-                            _tarvo::__private::de::Content,
-                        >(&mut __map)?;
-                        match next_relevant_key!(__map) {
-                            _tarvo::__private::Some(
-                                _tarvo::__private::de::TagOrContentField::Tag,
-                            ) => {
-                                let __deserializer =
-                                    _tarvo::__private::de::ContentDeserializer::<__A::Error>::new(
-                                        __content,
-                                    );
-                                let __ret =
-                                    variant_arms!(variant_from_map!(__map), __deserializer)?;
-                                visit_remaining_keys!(__map, __ret)
-                            }
-                            _tarvo::__private::Some(
-                                _tarvo::__private::de::TagOrContentField::Content,
-                            ) => _tarvo::__private::Err(
-                                <__A::Error as _tarvo::de::Error>::duplicate_field("c"),
-                            ),
-                            _tarvo::__private::None => _tarvo::__private::Err(
-                                <__A::Error as _tarvo::de::Error>::missing_field("t"),
-                            ),
-                        }
-                    }
-                    _tarvo::__private::None => _tarvo::__private::Err(
-                        <__A::Error as _tarvo::de::Error>::missing_field("t"),
-                    ),
-                }
-            }
-            fn visit_seq<__A>(
-                self,
-                mut __seq: __A,
-            ) -> _tarvo::__private::Result<Self::Value, __A::Error>
-            where
-                __A: _tarvo::de::SeqAccess<'de>,
-            {
-                match _tarvo::de::SeqAccess::next_element(&mut __seq)? {
-                    _tarvo::__private::Some(__field) => {
-                        match _tarvo::de::SeqAccess::next_element_seed(
-                            &mut __seq,
-                            __Seed {
-                                field: __field,
-                                marker: _tarvo::__private::PhantomData,
-                                lifetime: _tarvo::__private::PhantomData,
-                            },
-                        )? {
-                            _tarvo::__private::Some(__ret) => _tarvo::__private::Ok(__ret),
-                            _tarvo::__private::None => {
-                                _tarvo::__private::Err(_tarvo::de::Error::invalid_length(1, &self))
-                            }
-                        }
-                    }
-                    _tarvo::__private::None => {
-                        _tarvo::__private::Err(_tarvo::de::Error::invalid_length(0, &self))
-                    }
-                }
-            }
-        }
-        #[doc(hidden)]
-        const FIELDS: &'static [&'static str] = &["t", "c"];
-        _tarvo::Deserializer::deserialize_struct(
-            __deserializer,
-            "A",
-            FIELDS,
-            __Visitor {
-                marker: _tarvo::__private::PhantomData::<A>,
-                lifetime: _tarvo::__private::PhantomData,
-            },
-        )
-    }
 }
 
 fn tag(variant: &'static str) -> Token {
@@ -1263,68 +490,33 @@ fn adjacently_tagged_sequence_form() {
     );
 }
 
-/// The key seed used with `deny_unknown_fields`: keys other than the tag
-/// and the content are rejected.
-#[derive(Debug, PartialEq)]
-struct DenyKeys(Vec<_tarvo::__private::de::TagOrContentField>);
-
-impl<'de> _tarvo::Deserialize<'de> for DenyKeys {
-    fn deserialize<__D>(__deserializer: __D) -> _tarvo::__private::Result<Self, __D::Error>
-    where
-        __D: _tarvo::Deserializer<'de>,
-    {
-        struct __Visitor;
-        impl<'de> _tarvo::de::Visitor<'de> for __Visitor {
-            type Value = DenyKeys;
-            fn expecting(
-                &self,
-                __formatter: &mut _tarvo::__private::Formatter,
-            ) -> _tarvo::__private::fmt::Result {
-                _tarvo::__private::Formatter::write_str(__formatter, "adjacently tagged enum")
-            }
-            fn visit_map<__A>(
-                self,
-                mut __map: __A,
-            ) -> _tarvo::__private::Result<Self::Value, __A::Error>
-            where
-                __A: _tarvo::de::MapAccess<'de>,
-            {
-                let mut keys = Vec::new();
-                while let Some(key) = _tarvo::de::MapAccess::next_key_seed(
-                    &mut __map,
-                    _tarvo::__private::de::TagOrContentFieldVisitor {
-                        tag: "t",
-                        content: "c",
-                    },
-                )? {
-                    keys.push(key);
-                    let _ =
-                        _tarvo::de::MapAccess::next_value::<_tarvo::de::IgnoredAny>(&mut __map)?;
-                }
-                Ok(DenyKeys(keys))
-            }
-        }
-        _tarvo::Deserializer::deserialize_map(__deserializer, __Visitor)
-    }
+/// With `deny_unknown_fields` the key seed rejects keys other than the tag
+/// and the content; byte keys are matched too.
+#[derive(Deserialize, Debug, PartialEq)]
+#[tarvo(tag = "t", content = "c", deny_unknown_fields)]
+enum Strict {
+    U,
+    N(u8),
 }
 
 #[test]
 fn deny_unknown_fields_key_seed() {
-    use _tarvo::__private::de::TagOrContentField::{Content, Tag};
     assert_de_tokens(
-        &DenyKeys(vec![Content, Tag]),
+        &Strict::N(1),
         &[
             Token::Map { len: None },
             Token::Str("c"),
-            Token::Unit,
+            Token::U8(1),
             Token::Bytes(b"t"),
-            Token::Unit,
+            Token::Str("N"),
             Token::MapEnd,
         ],
     );
-    assert_de_tokens_error::<DenyKeys>(
+    assert_de_tokens_error::<Strict>(
         &[
             Token::Map { len: None },
+            Token::Str("t"),
+            Token::Str("U"),
             Token::Str("x"),
             Token::Unit,
             Token::MapEnd,
@@ -1334,82 +526,15 @@ fn deny_unknown_fields_key_seed() {
 }
 
 // ---------------------------------------------------------------------------
-// Untagged: `#[tarvo(untagged)] enum U<'a> { A(u8), B(&'a str), C,
-// D { x: u8 } }`.
+// Untagged.
 
-#[derive(Debug, PartialEq)]
+#[derive(Serialize, Deserialize, Debug, PartialEq)]
+#[tarvo(untagged)]
 enum U<'a> {
     A(u8),
     B(&'a str),
     C,
     D { x: u8 },
-}
-
-impl<'a> _tarvo::Serialize for U<'a> {
-    fn serialize<__S>(&self, __serializer: __S) -> _tarvo::__private::Result<__S::Ok, __S::Error>
-    where
-        __S: _tarvo::Serializer,
-    {
-        match *self {
-            U::A(ref __field0) => _tarvo::Serialize::serialize(__field0, __serializer),
-            U::B(ref __field0) => _tarvo::Serialize::serialize(__field0, __serializer),
-            U::C => _tarvo::Serializer::serialize_unit(__serializer),
-            U::D { ref x } => {
-                let mut __tarvo_state =
-                    _tarvo::Serializer::serialize_struct(__serializer, "U", 0 + 1)?;
-                _tarvo::ser::SerializeStruct::serialize_field(&mut __tarvo_state, "x", x)?;
-                _tarvo::ser::SerializeStruct::end(__tarvo_state)
-            }
-        }
-    }
-}
-
-impl<'de: 'a, 'a> _tarvo::Deserialize<'de> for U<'a> {
-    fn deserialize<__D>(__deserializer: __D) -> _tarvo::__private::Result<Self, __D::Error>
-    where
-        __D: _tarvo::Deserializer<'de>,
-    {
-        let __content =
-            <_tarvo::__private::de::Content as _tarvo::Deserialize>::deserialize(__deserializer)?;
-        let __deserializer =
-            _tarvo::__private::de::ContentRefDeserializer::<__D::Error>::new(&__content);
-        if let _tarvo::__private::Ok(__ok) = _tarvo::__private::Result::map(
-            <u8 as _tarvo::Deserialize>::deserialize(__deserializer),
-            U::A,
-        ) {
-            return _tarvo::__private::Ok(__ok);
-        }
-        if let _tarvo::__private::Ok(__ok) = _tarvo::__private::Result::map(
-            <&'a str as _tarvo::Deserialize>::deserialize(__deserializer),
-            U::B,
-        ) {
-            return _tarvo::__private::Ok(__ok);
-        }
-        if let _tarvo::__private::Ok(__ok) = match _tarvo::Deserializer::deserialize_any(
-            __deserializer,
-            _tarvo::__private::de::UntaggedUnitVisitor::new("U", "C"),
-        ) {
-            _tarvo::__private::Ok(()) => _tarvo::__private::Ok(U::C),
-            _tarvo::__private::Err(__err) => _tarvo::__private::Err(__err),
-        } {
-            return _tarvo::__private::Ok(__ok);
-        }
-        if let _tarvo::__private::Ok(__ok) = {
-            x_struct_visitor!(@'a U<'a>, U::D, "struct variant U::D");
-            _tarvo::Deserializer::deserialize_any(
-                __deserializer,
-                __XVisitor {
-                    marker: _tarvo::__private::PhantomData,
-                    lifetime: _tarvo::__private::PhantomData,
-                },
-            )
-        } {
-            return _tarvo::__private::Ok(__ok);
-        }
-        _tarvo::__private::Err(_tarvo::de::Error::custom(
-            "data did not match any variant of untagged enum U",
-        ))
-    }
 }
 
 #[test]

@@ -1,8 +1,7 @@
 //! Derived structs with flattened fields (`FlatMapSerializer`,
 //! `FlatMapDeserializer` with its buffer of leftover entries, the catch-all
-//! `__other` identifier), a remote enum (`constrain`, `CannotSerializeVariant`),
-//! and hand-written impls for what the derives do not generate yet: flattened
-//! enums.
+//! `__other` identifier), flattened enums, and a remote enum (`constrain`,
+//! `CannotSerializeVariant`).
 
 use std::collections::BTreeMap;
 
@@ -271,56 +270,54 @@ fn flattened_enum_takes_the_entry_named_after_a_variant() {
     );
 }
 
+/// A unit, a newtype and a struct variant, flattened into a map.
+#[derive(Serialize, Deserialize, Debug, PartialEq)]
+enum Shape {
+    Dot,
+    Size(u8),
+    Box {},
+}
+
+#[derive(Serialize, Deserialize, Debug, PartialEq)]
+struct Holder {
+    x: u8,
+    #[tarvo(flatten)]
+    shape: Shape,
+}
+
 /// A flattened enum is written as the entry the flattened deserializer
 /// takes back (see the test above): its variant's name, then the content,
-/// unit for a unit variant. Tuple and struct variants are still refused.
+/// unit for a unit variant. Struct variants are refused.
 #[test]
-fn flattened_enum_writes_the_entry_named_after_its_variant() {
-    use _tarvo::ser::{SerializeMap, Serializer as _};
-
-    /// A unit and a struct variant, as the derive writes them.
-    enum Shape {
-        Dot,
-        Box,
-    }
-    impl _tarvo::Serialize for Shape {
-        fn serialize<__S: _tarvo::Serializer>(&self, __serializer: __S) -> Result<__S::Ok, __S::Error> {
-            match self {
-                Shape::Dot => __serializer.serialize_unit_variant("Shape", 0, "Dot"),
-                Shape::Box => {
-                    let state = __serializer.serialize_struct_variant("Shape", 1, "Box", 0)?;
-                    _tarvo::ser::SerializeStructVariant::end(state)
-                }
-            }
-        }
-    }
-
-    /// The outer map with `value` flattened into it, between two entries.
-    fn flattened<T: _tarvo::Serialize>(value: &T, tokens: &[Token]) -> Result<(), String> {
-        let mut ser = tarvo_test::Serializer::new(tokens);
-        let mut map = (&mut ser).serialize_map(None).map_err(|e| e.to_string())?;
-        map.serialize_entry("x", &0u8).map_err(|e| e.to_string())?;
-        value
-            .serialize(_tarvo::__private::ser::FlatMapSerializer(&mut map))
-            .map_err(|e| e.to_string())?;
-        map.end().map_err(|e| e.to_string())?;
-        match ser.remaining() {
-            [] => Ok(()),
-            rest => Err(format!("{} tokens left", rest.len())),
-        }
-    }
+fn flattened_enum_is_the_entry_named_after_its_variant() {
+    let holder = |shape| Holder { x: 0, shape };
     let around = |inner: &[Token]| {
         let mut tokens = vec![Token::Map { len: None }, Token::Str("x"), Token::U8(0)];
         tokens.extend_from_slice(inner);
         tokens.push(Token::MapEnd);
         tokens
     };
-
-    assert_eq!(flattened(&Err::<u8, u8>(3), &around(&[Token::Str("Err"), Token::U8(3)])), Ok(()));
-    assert_eq!(flattened(&Ok::<u8, u8>(1), &around(&[Token::Str("Ok"), Token::U8(1)])), Ok(()));
-    assert_eq!(flattened(&Shape::Dot, &around(&[Token::Str("Dot"), Token::Unit])), Ok(()));
-    assert_eq!(
-        flattened(&Shape::Box, &around(&[])),
-        Err("can only flatten structs and maps (got a struct variant)".to_owned())
+    assert_tokens(&holder(Shape::Dot), &around(&[Token::Str("Dot"), Token::Unit]));
+    assert_tokens(&holder(Shape::Size(3)), &around(&[Token::Str("Size"), Token::U8(3)]));
+    assert_ser_tokens_error(
+        &holder(Shape::Box {}),
+        &around(&[])[..3],
+        "can only flatten structs and maps (got a struct variant)",
+    );
+    // The entry may stand anywhere among the others.
+    assert_de_tokens(
+        &holder(Shape::Size(4)),
+        &[
+            Token::Map { len: None },
+            Token::Str("Size"),
+            Token::U8(4),
+            Token::Str("x"),
+            Token::U8(0),
+            Token::MapEnd,
+        ],
+    );
+    assert_de_tokens_error::<Holder>(
+        &around(&[Token::Str("Circle"), Token::Unit]),
+        "no variant of enum Shape found in flattened data",
     );
 }

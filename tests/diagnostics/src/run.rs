@@ -102,7 +102,7 @@ fn compile(layout: &Layout) -> Result<Compiled, String> {
             continue;
         }
         let text = message.get("message").and_then(Json::as_str).unwrap_or_default().to_string();
-        if text.starts_with("aborting due to") || is_not_yet_supported(&text) {
+        if text.starts_with("aborting due to") {
             continue;
         }
         let target = json.get("target").and_then(|t| t.get("name")).and_then(Json::as_str).unwrap_or_default();
@@ -122,12 +122,6 @@ fn compile(layout: &Layout) -> Result<Compiled, String> {
         }
     }
     Ok((outcomes, stray, stderr))
-}
-
-/// The generators' stand-in for shapes they cannot emit yet. It comes after every message
-/// the cases are about and goes away as the generators grow, so the cases do not list it.
-fn is_not_yet_supported(message: &str) -> bool {
-    message.starts_with("Tarvo cannot derive ") && message.ends_with(" yet")
 }
 
 /// The span the compiler underlines first, when it lies in the case's own file.

@@ -109,6 +109,72 @@ fn deserialize_only_bodies_read_their_input() {
     assert!(matches!(tarvo_json::from_str::<Direction>(r#""s""#), ::std::result::Result::Ok(Direction::South)));
 }
 
+/// `text` reads as `T` and is written again unchanged.
+fn reads_back<'a, T: tarvo::Serialize + tarvo::Deserialize<'a>>(text: &'a str) {
+    assert_eq!(again::<T>(text), text);
+}
+
+#[test]
+fn every_enum_representation_reads_back_what_it_writes() {
+    reads_back::<Event<u8>>(r#""unit""#);
+    reads_back::<Event<u8>>(r#"{"newtype":5}"#);
+    reads_back::<Event<u8>>(r#"{"tuple":[1]}"#);
+    reads_back::<Event<u8>>(r#"{"struct":{"type":1,"text":"t"}}"#);
+    reads_back::<Event<u8>>(r##"{"field_with":"#3"}"##);
+    reads_back::<Event<u8>>(r#"{"with":258}"#);
+    reads_back::<Event<u8>>(r#"{"flattened":{"a":1,"kind":"Tagged","someField":2}}"#);
+    reads_back::<Event<u8>>("7");
+    reads_back::<InternalEvent<u8>>(r#"{"t":"unit"}"#);
+    reads_back::<InternalEvent<u8>>(r#"{"t":"newtype","kind":"Tagged","someField":2}"#);
+    reads_back::<InternalEvent<u8>>(r#"{"t":"struct","someField":1,"text":"x"}"#);
+    reads_back::<InternalEvent<u8>>(r#"{"t":"flattened","kind":"Tagged","someField":2}"#);
+    reads_back::<InternalEvent<u8>>(r#"{"t":"skipped_field"}"#);
+    reads_back::<InternalEvent<u8>>("9");
+    reads_back::<AdjacentEvent<u8>>(r#"{"t":"Unit"}"#);
+    reads_back::<AdjacentEvent<u8>>(r#"{"t":"Newtype","c":5}"#);
+    reads_back::<AdjacentEvent<u8>>(r#"{"t":"Tuple","c":[1]}"#);
+    reads_back::<AdjacentEvent<u8>>(r#"{"t":"Struct","c":{"x":1}}"#);
+    reads_back::<AdjacentEvent<u8>>(r#"{"t":"With","c":258}"#);
+    reads_back::<AdjacentEvent<u8>>(r#"{"t":"SkippedField"}"#);
+    reads_back::<UntaggedEvent<bool>>("null");
+    reads_back::<UntaggedEvent<bool>>("true");
+    reads_back::<UntaggedEvent<bool>>("[1,2]");
+    reads_back::<UntaggedEvent<bool>>(r#"{"text":"x"}"#);
+    reads_back::<UntaggedEvent<bool>>(r#"{"a":1,"kind":"Tagged","someField":2}"#);
+    reads_back::<UntaggedEvent<bool>>("258");
+    reads_back::<ConstAdjacent<2>>(r#"{"t":"Array","c":[[1,2],3]}"#);
+    reads_back::<ConstAdjacent<2>>(r#"{"t":"Nothing","c":null}"#);
+    reads_back::<NonExhaustive>(r#""A""#);
+    reads_back::<NonExhaustive>(r#"{"B":1}"#);
+    // An alias reads as its variant, which writes its own name; an empty enum reads nothing.
+    assert_eq!(again::<Event<u8>>(r##"{"renamed":"#3"}"##), r##"{"field_with":"#3"}"##);
+    assert_eq!(again::<Never>(r#""A""#), "error: unknown variant `A`, there are no variants at line 1 column 3");
+}
+
+/// The message of reading `text` as `T`, which cannot succeed.
+fn error_of<'a, T: tarvo::Deserialize<'a>>(text: &'a str) -> ::std::string::String {
+    match tarvo_json::from_str::<T>(text) {
+        ::std::result::Result::Ok(_) => ::std::string::String::from("read a value"),
+        ::std::result::Result::Err(err) => ::std::format!("{}", err),
+    }
+}
+
+#[test]
+fn enums_without_readable_variants_read_nothing() {
+    let none = "unknown variant `A`, there are no variants";
+    assert_eq!(error_of::<NeverInternal>(r#"{"t":"A"}"#), ::std::format!("{} at line 1 column 8", none));
+    assert_eq!(error_of::<NeverAdjacent>(r#"{"t":"A","c":1}"#), ::std::format!("{} at line 1 column 8", none));
+    assert_eq!(error_of::<NeverAdjacent>(r#"{"c":1,"t":"A"}"#), ::std::format!("{} at line 1 column 14", none));
+    assert_eq!(
+        error_of::<NeverUntagged>("1"),
+        "data did not match any variant of untagged enum NeverUntagged at line 1 column 1"
+    );
+    assert_eq!(
+        error_of::<OnlySkipped>(r#""A""#),
+        "data did not match any variant of untagged enum OnlySkipped at line 1 column 3"
+    );
+}
+
 #[test]
 fn remote_mirrors_write_and_read_the_remote_types() {
     let remotes = Remotes {
@@ -128,5 +194,6 @@ fn remote_mirrors_write_and_read_the_remote_types() {
     ];
     for &(ref value, expected) in signals {
         assert_eq!(json(value), expected);
+        assert_eq!(again::<Signals>(expected), expected);
     }
 }

@@ -1,5 +1,6 @@
-//! One set of types covering every Serialize body and every Deserialize body of structs,
-//! compiled by a crate of each edition under `#![deny(warnings)]`. The module shadows the
+//! One set of types covering every Serialize body, every Deserialize body of structs and
+//! enums of every representation that derive both, compiled by a crate of each edition under
+//! `#![deny(warnings)]`. The module shadows the
 //! prelude and the runtime alias, so the generated code must name everything through its own
 //! paths.
 
@@ -150,7 +151,7 @@ pub struct Items<I: Iterator, D = u8> {
     pub marker: ::std::marker::PhantomData<I>,
 }
 
-#[derive(Serialize)]
+#[derive(Serialize, Deserialize)]
 pub enum Never {}
 
 #[derive(Serialize)]
@@ -240,7 +241,7 @@ pub enum Untagged<T> {
     With(u8, u8),
 }
 
-#[derive(Serialize)]
+#[derive(Serialize, Deserialize)]
 #[tarvo(tag = "t", content = "c")]
 pub enum ConstAdjacent<const N: usize> {
     Array([u8; N], u8),
@@ -258,7 +259,7 @@ pub enum ConstFlatten<'a, T, const N: usize> {
 }
 
 // A local non-exhaustive enum gets no catch-all arm (it would be unreachable).
-#[derive(Serialize)]
+#[derive(Serialize, Deserialize)]
 #[non_exhaustive]
 pub enum NonExhaustive {
     A,
@@ -342,6 +343,122 @@ pub enum Direction {
     South,
 }
 
+// Enums of every representation that read back what they write.
+
+pub mod text {
+    pub use super::as_text as serialize;
+    pub use super::from_text as deserialize;
+}
+
+/// Two bytes written as one `u16`, for variants read and written by functions.
+pub mod packed {
+    use tarvo::{Deserialize, Deserializer, Serializer};
+
+    pub fn serialize<S: Serializer>(a: &u8, b: &u8, serializer: S) -> ::std::result::Result<S::Ok, S::Error> {
+        serializer.serialize_u16(u16::from(*a) << 8 | u16::from(*b))
+    }
+
+    pub fn deserialize<'de, D: Deserializer<'de>>(deserializer: D) -> ::std::result::Result<(u8, u8), D::Error> {
+        let n = <u16 as Deserialize>::deserialize(deserializer)?;
+        ::std::result::Result::Ok(((n >> 8) as u8, n as u8))
+    }
+}
+
+#[derive(Serialize, Deserialize)]
+#[tarvo(rename_all = "snake_case")]
+pub enum Event<'a, T> {
+    Unit,
+    Newtype(T),
+    Tuple(u8, #[tarvo(skip)] u8),
+    Struct {
+        r#type: u8,
+        #[tarvo(borrow)]
+        text: ::std::borrow::Cow<'a, str>,
+    },
+    #[tarvo(alias = "renamed")]
+    FieldWith(#[tarvo(with = "text")] u8),
+    #[tarvo(with = "packed")]
+    With(u8, u8),
+    Flattened {
+        a: u8,
+        #[tarvo(flatten)]
+        inner: Tagged,
+    },
+    #[tarvo(skip)]
+    Hidden(T),
+    #[tarvo(untagged)]
+    Loose(u8),
+}
+
+#[derive(Serialize, Deserialize)]
+#[tarvo(tag = "t", rename_all = "snake_case", rename_all_fields = "camelCase")]
+pub enum InternalEvent<'a, T> {
+    Unit,
+    Newtype(Tagged),
+    Struct { some_field: T, text: &'a str },
+    Flattened {
+        #[tarvo(flatten)]
+        inner: Tagged,
+    },
+    SkippedField(#[tarvo(skip)] u8),
+    #[tarvo(untagged)]
+    Loose(T),
+}
+
+#[derive(Serialize, Deserialize)]
+#[tarvo(tag = "t", content = "c")]
+pub enum AdjacentEvent<T> {
+    Unit,
+    Newtype(T),
+    Tuple(u8, #[tarvo(skip)] u8),
+    Struct {
+        x: u8,
+        #[tarvo(skip)]
+        y: u8,
+    },
+    #[tarvo(with = "packed")]
+    With(u8, u8),
+    SkippedField(#[tarvo(skip)] u8),
+}
+
+#[derive(Serialize, Deserialize)]
+#[tarvo(untagged)]
+pub enum UntaggedEvent<'a, T> {
+    Unit,
+    Newtype(T),
+    Tuple(u8, u8),
+    Struct { text: &'a str },
+    Flattened {
+        a: u8,
+        #[tarvo(flatten)]
+        inner: Tagged,
+    },
+    #[tarvo(with = "packed")]
+    With(u8, u8),
+}
+
+// Enums with no variant to read: each body still compiles without a warning and reads nothing.
+
+#[derive(Deserialize)]
+#[tarvo(tag = "t")]
+pub enum NeverInternal {}
+
+#[derive(Deserialize)]
+#[tarvo(tag = "t", content = "c")]
+pub enum NeverAdjacent {}
+
+#[derive(Deserialize)]
+#[tarvo(untagged)]
+pub enum NeverUntagged {}
+
+#[derive(Deserialize)]
+pub enum OnlySkipped {
+    #[tarvo(skip_deserializing)]
+    A,
+    #[tarvo(untagged, skip_deserializing)]
+    B(u8),
+}
+
 // Remote mirrors. They are private, so that dead-code analysis looks at them: each of their
 // fields and variants must count as used through the generated code alone.
 
@@ -412,7 +529,7 @@ struct HolderDef<T> {
     item: T,
 }
 
-#[derive(Serialize)]
+#[derive(Serialize, Deserialize)]
 #[tarvo(remote = "remote::Signal", tag = "t", content = "c")]
 enum SignalDef<T> {
     Off,
@@ -433,5 +550,5 @@ pub struct Remotes {
     pub holder: remote::Holder<u8>,
 }
 
-#[derive(Serialize)]
-pub struct Signals(#[tarvo(serialize_with = "SignalDef::serialize")] pub remote::Signal<u8>);
+#[derive(Serialize, Deserialize)]
+pub struct Signals(#[tarvo(with = "SignalDef")] pub remote::Signal<u8>);

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "de/convert.hpp"
+#include "de/enums.hpp"
 #include "de/forms.hpp"
 #include "de/identifier.hpp"
 #include "de/map.hpp"
@@ -46,14 +47,10 @@ void precondition_no_de_lifetime(const Ctxt& cx, const Container& cont) {
 
 namespace {
 
-// Enums other than identifiers come with the next generators; until then they get one plain
-// error over the item rather than wrong code. The `Default` bound on the container itself
-// names its type with every parameter, which a const parameter cannot be yet; that limit is
-// an error at the parameter rather than a fault of the derive.
+// The `Default` bound on the container itself names its type with every parameter, which a
+// const parameter cannot be yet; that limit is an error at the parameter rather than a fault
+// of the derive.
 void report_unsupported_deserialize(const Ctxt& cx, const Container& cont) {
-    if (cont.data.enum_data() && cont.attrs.identifier() == IdentifierKind::NotIdentifier) {
-        cx.error_spanned_by(*cont.original, "Tarvo cannot derive Deserialize for enums yet");
-    }
     if (!requires_self_default(cont)) return;
     for (const auto& param : cont.generics->params) {
         if (param.const_param()) {
@@ -143,7 +140,7 @@ Fragment deserialize_body(const Container& cont, const Parameters& params) {
     if (const syntax::Type* try_from = cont.attrs.type_try_from()) return deserialize_try_from(*try_from);
     if (const auto* data = cont.data.enum_data()) {
         if (cont.attrs.identifier() == IdentifierKind::NotIdentifier) {
-            throw std::logic_error("enums are not deserialized yet");
+            return deserialize_enum(params, data->variants, cont.attrs);
         }
         return deserialize_custom_identifier(params, data->variants, cont.attrs);
     }

@@ -18,17 +18,19 @@ TokenStream expecting_method(const std::string& expecting) {
     return expecting_tpl.expand({{"expecting", tokens::lit_str(expecting)}});
 }
 
-TokenStream visitor_type(const Parameters& params, const tokens::Ident& name, TokenStream methods) {
+TokenStream marker_type(const Parameters& params, const tokens::Ident& name, TokenStream fields,
+                        const TokenStream& trait, TokenStream items) {
     static const Template declaration_tpl(R"(
         #[doc(hidden)]
         struct #name #de_impl_generics #where_clause {
+            #fields
             marker: _tarvo::__private::PhantomData<#this_type #ty_generics>,
             lifetime: _tarvo::__private::PhantomData<&#delife ()>,
         }
 
-        impl #de_impl_generics _tarvo::de::Visitor<#delife> for #name #de_ty_generics #where_clause {
+        impl #de_impl_generics #trait<#delife> for #name #de_ty_generics #where_clause {
             type Value = #this_type #ty_generics;
-            #methods
+            #items
         }
     )");
     const SplitWithDeLifetime split = split_with_de_lifetime(params);
@@ -36,12 +38,19 @@ TokenStream visitor_type(const Parameters& params, const tokens::Ident& name, To
         {"name", name},
         {"de_impl_generics", split.de_impl_generics},
         {"where_clause", split.where_clause},
+        {"fields", std::move(fields)},
         {"this_type", params.this_type},
         {"ty_generics", split.ty_generics},
         {"delife", params.borrowed.de_lifetime()},
+        {"trait", trait},
         {"de_ty_generics", split.de_ty_generics},
-        {"methods", std::move(methods)},
+        {"items", std::move(items)},
     });
+}
+
+TokenStream visitor_type(const Parameters& params, const tokens::Ident& name, TokenStream methods) {
+    static const Template visitor_trait_tpl("_tarvo::de::Visitor");
+    return marker_type(params, name, {}, visitor_trait_tpl.expand(), std::move(methods));
 }
 
 TokenStream visitor_declaration(const Parameters& params, const std::string& expecting, TokenStream methods) {

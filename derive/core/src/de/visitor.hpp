@@ -10,8 +10,12 @@
 
 namespace tarvo::de {
 
-// `struct #name` with its marker fields and its `Visitor` impl holding `type Value` and
-// `methods`.
+// `struct #name` holding `fields` besides its markers of the target type and of the
+// deserializer's lifetime, and its impl of `trait` (a runtime trait of that lifetime) holding
+// `type Value`, the target type, and `items`.
+tokens::TokenStream marker_type(const Parameters& params, const tokens::Ident& name, tokens::TokenStream fields,
+                                const tokens::TokenStream& trait, tokens::TokenStream items);
+// `marker_type` as a `Visitor` holding `methods`.
 tokens::TokenStream visitor_type(const Parameters& params, const tokens::Ident& name, tokens::TokenStream methods);
 // The body's `__Visitor`: `visitor_type` with `expecting` before the methods.
 tokens::TokenStream visitor_declaration(const Parameters& params, const std::string& expecting,

@@ -1,10 +1,13 @@
 //! Parse and stringify throughput on the three benchmark documents, into
 //! `Value` and into typed structs (derived, and the hand-written reference
-//! models beside them), with the peak heap memory of each step.
+//! models beside them), with the peak heap memory of each step; then parse
+//! throughput of an enum-heavy document generated here, the same events in
+//! each enum representation.
 //!
 //! cargo run --release --offline -p tarvo_json --example bench [-- SECONDS [DOCUMENT]]
 //!
-//! With a DOCUMENT (`canada`, `citm_catalog`, `twitter`) only that one runs.
+//! With a DOCUMENT (`canada`, `citm_catalog`, `twitter`, `events`) only that
+//! one runs.
 //!
 //! Throughput is bytes of JSON text per second: the document's size for a
 //! parse, the (compact) output's size for a stringify, over the best time of
@@ -13,6 +16,7 @@
 //! one parse or stringify beyond what was live before it, counted by the
 //! allocator below; the process's VmHWM is printed at the end.
 
+mod events;
 mod models;
 
 use std::alloc::{GlobalAlloc, Layout, System};
@@ -135,6 +139,83 @@ fn comes_back<T: Serialize + DeserializeOwned + PartialEq>(original: &Value, exa
     }
 }
 
+/// Events in the enum-heavy document.
+const EVENTS: u64 = 100_000;
+
+struct EventRow {
+    representation: &'static str,
+    size: usize,
+    parse: Duration,
+    parse_peak: usize,
+    value: usize,
+}
+
+/// Parses the document of `values` as the array it is written as: its time, its peak heap,
+/// and the heap the parsed value holds (live once the parse returned).
+fn measure_events<T: DeserializeOwned + Serialize + PartialEq>(
+    representation: &'static str,
+    values: Vec<T>,
+    budget: Duration,
+) -> EventRow {
+    let text = tarvo_json::to_string(&values).unwrap();
+    let ((parsed, value), parse_peak) = peak_of(|| {
+        let parsed = tarvo_json::from_str::<Vec<T>>(&text).expect("the events parse");
+        let value = LIVE.load(Ordering::Relaxed).max(0) as usize;
+        (parsed, value)
+    });
+    assert!(parsed == values, "{representation}: the events did not come back the same through text");
+    let parse = best_time(budget, || tarvo_json::from_str::<Vec<T>>(&text).unwrap());
+    EventRow { representation, size: text.len(), parse, parse_peak, value }
+}
+
+fn run_events(budget: Duration) {
+    let rows = [
+        measure_events("external", events::External::generate(EVENTS), budget),
+        measure_events("internal", events::Internal::generate(EVENTS), budget),
+        measure_events("adjacent", events::Adjacent::generate(EVENTS), budget),
+        measure_events("untagged", events::Untagged::generate(EVENTS), budget),
+    ];
+    println!(
+        "\n{:<16} {:>8} {:>11} {:>9} {:>12} {:>11} {:>11} {:>13}",
+        "events", "size", "parse MB/s", "ns/event", "vs external", "parse peak", "value heap", "beyond value"
+    );
+    let external = rows[0].parse.as_secs_f64();
+    for r in &rows {
+        // What a parse needs beyond the value it returns: buffers, and the slack of growing.
+        let beyond = r.parse_peak.saturating_sub(r.value);
+        println!(
+            "{:<16} {:>5.2} MB {:>11.0} {:>9.0} {:>11.2}x {:>8.1} MB {:>8.1} MB {:>10.1} KB",
+            r.representation,
+            r.size as f64 / 1e6,
+            mbs(r.size, r.parse),
+            r.parse.as_secs_f64() * 1e9 / EVENTS as f64,
+            r.parse.as_secs_f64() / external,
+            r.parse_peak as f64 / 1e6,
+            r.value as f64 / 1e6,
+            beyond as f64 / 1e3
+        );
+        assert!(beyond <= r.value, "{}: parsing held more than one copy of the value beyond it", r.representation);
+    }
+
+    // One large event read alone: its whole content is buffered at once.
+    let big = events::Internal::Message { from: 1, to: (0..EVENTS).collect(), text: "x".repeat(1 << 20) };
+    let text = tarvo_json::to_string(&big).unwrap();
+    let ((parsed, value), peak) = peak_of(|| {
+        let parsed = tarvo_json::from_str::<events::Internal>(&text).expect("the event parses");
+        (parsed, LIVE.load(Ordering::Relaxed).max(0) as usize)
+    });
+    assert!(parsed == big, "the large event did not come back the same through text");
+    println!(
+        "one internally tagged event of {} ids and 1 MiB of text ({:.2} MB of JSON): \
+         parse peak {:.2} MB, value heap {:.2} MB, beyond value {:.2} MB",
+        EVENTS,
+        text.len() as f64 / 1e6,
+        peak as f64 / 1e6,
+        value as f64 / 1e6,
+        peak.saturating_sub(value) as f64 / 1e6
+    );
+}
+
 fn vm_hwm_kib() -> Option<u64> {
     let status = std::fs::read_to_string("/proc/self/status").ok()?;
     let line = status.lines().find(|l| l.starts_with("VmHWM:"))?;
@@ -149,6 +230,11 @@ fn main() {
     let read = |name: &str| {
         std::fs::read_to_string(format!("{dir}/{name}")).unwrap_or_else(|e| panic!("cannot read {dir}/{name}: {e}"))
     };
+    if only.as_deref() == Some("events") {
+        run_events(budget);
+        println!("process VmHWM {} kB", vm_hwm_kib().map_or("unknown".into(), |k| k.to_string()));
+        return;
+    }
     let canada = read("canada.json");
     let citm = read("citm_catalog.json");
     let twitter = read("twitter.json");
@@ -202,6 +288,9 @@ fn main() {
                 derived.stringify_mbs / hand.stringify_mbs
             );
         }
+    }
+    if only.is_none() {
+        run_events(budget);
     }
     println!(
         "sizes: canada {:.2} MB, citm_catalog {:.2} MB, twitter {:.2} MB; process VmHWM {} kB",

@@ -22,4 +22,44 @@ struct Newtype(NoImpl);
 //~^ 16-22 the trait bound `NoImpl: Deserialize<'_>` is not satisfied
 //~^^ 16-22 the trait bound `NoImpl: Deserialize<'_>` is not satisfied
 
+// The same in variants of every representation; an adjacently tagged newtype also asks its
+// field type for the value of an absent content.
+#[derive(Deserialize)]
+enum External {
+    Newtype(NoImpl),
+    //~^ 13-19 the trait bound `NoImpl: Deserialize<'_>` is not satisfied
+    Tuple(u8, NoImpl),
+    //~^ 15-21 the trait bound `NoImpl: Deserialize<'_>` is not satisfied
+    Struct { ok: u8, missing: NoImpl },
+    //~^ 31-37 the trait bound `NoImpl: Deserialize<'_>` is not satisfied
+    //~^^ 31-37 the trait bound `NoImpl: Deserialize<'_>` is not satisfied
+    //~^^^ 22-29 the trait bound `NoImpl: Deserialize<'_>` is not satisfied
+}
+
+#[derive(Deserialize)]
+#[tarvo(tag = "t")]
+enum Internal {
+    Newtype(NoImpl),
+    //~^ 13-19 the trait bound `NoImpl: Deserialize<'_>` is not satisfied
+    Struct { missing: NoImpl },
+    //~^ 23-29 the trait bound `NoImpl: Deserialize<'_>` is not satisfied
+    //~^^ 23-29 the trait bound `NoImpl: Deserialize<'_>` is not satisfied
+    //~^^^ 14-21 the trait bound `NoImpl: Deserialize<'_>` is not satisfied
+}
+
+#[derive(Deserialize)]
+#[tarvo(tag = "t", content = "c")]
+enum Adjacent {
+    Newtype(NoImpl),
+    //~^ 13-19 the trait bound `NoImpl: Deserialize<'_>` is not satisfied
+    //~^^ 13-19 the trait bound `NoImpl: Deserialize<'_>` is not satisfied
+}
+
+#[derive(Deserialize)]
+#[tarvo(untagged)]
+enum Untagged {
+    Newtype(NoImpl),
+    //~^ 13-19 the trait bound `NoImpl: Deserialize<'_>` is not satisfied
+}
+
 fn main() {}

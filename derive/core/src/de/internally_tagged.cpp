@@ -1,0 +1,80 @@
+#include "de/internally_tagged.hpp"
+
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "de/identifier.hpp"
+#include "de/map.hpp"
+#include "de/untagged.hpp"
+#include "de/visitor.hpp"
+#include "fields.hpp"
+#include "tokens/literal.hpp"
+#include "tokens/template.hpp"
+
+namespace tarvo::de {
+
+using internals::Style;
+using internals::Variant;
+using tokens::Template;
+using tokens::TokenStream;
+
+namespace attr = internals::attr;
+
+Fragment deserialize_internally_tagged_enum(const Parameters& params, VariantSlice variants,
+                                            const attr::Container& cattrs, const std::string& tag) {
+    static const Template deserializer_tpl("__deserializer");
+    static const Template arm_tpl("__Field::#variant_name => #block");
+    std::vector<TokenStream> arms = variant_arms(variants, arm_tpl, [&](const Variant& variant) {
+        return deserialize_internally_tagged_variant(params, variant, cattrs, deserializer_tpl.expand());
+    });
+    // The tag is read through `__Field` wherever it stands; the rest of the input is buffered
+    // and read again, by value, by the variant the tag names.
+    static const Template body_tpl(R"(
+        #variant_visitor
+        #variants_const
+        let (__tag, __content) = _tarvo::Deserializer::deserialize_any(
+            __deserializer,
+            _tarvo::__private::de::TaggedContentVisitor::<__Field>::new(#tag, #expecting))?;
+        let __deserializer = _tarvo::__private::de::ContentDeserializer::<__D::Error>::new(__content);
+        match __tag {
+            #(#variant_arms)*
+        }
+    )");
+    VariantEnum variant_enum = prepare_enum_variant_enum(variants, cattrs);
+    return Fragment::block(body_tpl.expand({
+        {"variant_visitor", std::move(variant_enum.variant_visitor)},
+        {"variants_const", std::move(variant_enum.variants_const)},
+        {"tag", tokens::lit_str(tag)},
+        {"expecting", tokens::lit_str(expecting_or(cattrs, "internally tagged enum " + params.type_name()))},
+        {"variant_arms", std::move(arms)},
+    }));
+}
+
+Fragment deserialize_internally_tagged_variant(const Parameters& params, const Variant& variant,
+                                               const attr::Container& cattrs, TokenStream deserializer) {
+    if (variant.attrs.deserialize_with()) {
+        return deserialize_untagged_variant(params, variant, cattrs, std::move(deserializer));
+    }
+    switch (effective_style(variant, internals::Derive::Deserialize)) {
+        case Style::Unit: {
+            // Besides the tag, nothing may be left.
+            static const Template unit_tpl(R"(
+                _tarvo::Deserializer::deserialize_any(
+                    #deserializer,
+                    _tarvo::__private::de::InternallyTaggedUnitVisitor::new(#type_name, #variant_name))?;
+                _tarvo::__private::Ok(#value)
+            )");
+            return Fragment::block(read_unit_variant(unit_tpl, params, variant, cattrs, std::move(deserializer)));
+        }
+        case Style::Newtype:
+            return deserialize_untagged_newtype_variant(variant.ident, params, variant.fields.front(), deserializer);
+        case Style::Struct:
+            return deserialize_struct(params, variant.fields, cattrs,
+                                      StructForm::internally_tagged(variant.ident, std::move(deserializer)));
+        case Style::Tuple: break;
+    }
+    throw std::logic_error("internal error: entered unreachable code: checked in tarvo_derive_internals");
+}
+
+}  // namespace tarvo::de
