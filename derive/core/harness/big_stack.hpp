@@ -18,18 +18,22 @@
 
 namespace tarvo::harness {
 
-// Sanitizers add red zones to every frame.
 #if defined(__SANITIZE_ADDRESS__)
-inline constexpr size_t kFrameGrowth = 4;
+inline constexpr bool kAddressSanitizer = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-inline constexpr size_t kFrameGrowth = 4;
+inline constexpr bool kAddressSanitizer = true;
 #else
-inline constexpr size_t kFrameGrowth = 1;
+inline constexpr bool kAddressSanitizer = false;
 #endif
 #else
-inline constexpr size_t kFrameGrowth = 1;
+inline constexpr bool kAddressSanitizer = false;
 #endif
+
+// The address sanitizer adds red zones to every frame. It also cannot follow an exception
+// that unwinds more than 64 MiB of stack (it reports a stack-buffer-overflow of its own), as
+// one thrown at the nesting limit does under it: tests of that skip themselves there.
+inline constexpr size_t kFrameGrowth = kAddressSanitizer ? 4 : 1;
 
 // What the programs of this folder run the core on.
 inline constexpr size_t kStackBytes = tarvo::kStackBytes * kFrameGrowth;

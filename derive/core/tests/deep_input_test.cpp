@@ -161,6 +161,7 @@ TEST(DeepInput, AsDeepAsRustcCompilesGoesThroughBothDerives) {
 }
 
 TEST(DeepInput, HundredThousandLevelsGetACompileErrorInsideTheType) {
+    if (tarvo::harness::kAddressSanitizer) GTEST_SKIP() << "the error unwinds more stack than the sanitizer follows";
     for (const DeepShape& shape : kDeepShapes) {
         // As the compiler hands the tokens over: the error points at a level of the type.
         std::optional<TokenStream> output =
@@ -191,13 +192,7 @@ TEST(DeepInput, HundredThousandLevelsGetACompileErrorInsideTheType) {
 // parser's heaviest path per step. The use at that depth is projected from two shallower
 // ones and must leave half of the stack free.
 TEST(StackUse, TheDeepestInputsTakeLessThanHalfTheStackTheBridgeGives) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "frames under a sanitizer are not those of the bridge's build";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "frames under a sanitizer are not those of the bridge's build";
-#endif
-#endif
+    if (tarvo::harness::kAddressSanitizer) GTEST_SKIP() << "frames under the sanitizer are not those the bridge runs";
     constexpr size_t kShallow = 500;
     constexpr size_t kDeeper = 1000;
     for (const DeepShape& shape : kDeepShapes) {
