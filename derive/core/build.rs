@@ -1,14 +1,59 @@
 //! Compiles the C++ core (src/**/*.cpp) into a static library with the system C++ compiler.
 //!
+//! The sources are compiled as a few large translation units rather than one per file: a
+//! unit is a file generated in OUT_DIR that includes the sources of one or more folders of
+//! src/ in name order. The standard headers and the syntax tree's headers, and the inline
+//! code they instantiate, are then compiled once per unit instead of once per source file,
+//! which is most of what a clean build of the core costs. How many units depends on the job
+//! slots, since a unit repeats the header work of the others and is only worth it when it
+//! runs beside them: from three slots on, every folder is a unit; on two, the syntax tree
+//! (tokens, syntax) is one unit and everything above it (internals, the shared generator
+//! files of src/, ser, de) the other; on one slot, everything is one unit. Measured at -O1,
+//! one compiler at a time: the six folder units take 36 CPU-s together, the two halves 13.4
+//! and 14.2, the whole core as one unit about 24. Editing one source recompiles the unit
+//! holding its folder.
+//!
+//! The rule this puts on contributors: files compiled together share one translation unit,
+//! so what a .cpp file declares at namespace scope for itself alone (names in an anonymous
+//! namespace, `static` functions, file-level `using` aliases, macros) must have a name no
+//! other file of its namespace uses; namespaces mirror folders, so in practice: unique within
+//! the folder. Name a helper after what it does in its file (`parse_variant_body`, not
+//! `parse_body`). Two such definitions with the same name and parameters, or two types of the
+//! same name, stop the build with a redefinition error; a same-named helper with other
+//! parameters would compile as an overload, which is why the rule asks for distinct names
+//! rather than relying on the error. Macros defined in a .cpp file must be `#undef`ined at
+//! its end.
+//!
+//! Every unit is compiled at -O1, chosen with the expansion benchmark: at -O2 (with GCC told
+//! to inline in a large unit as it does in a small file) expansion runs 5 to 10% fewer
+//! instructions for about 60% more compile time, and the gain is spread over every unit (the
+//! largest single one, the tokens unit, gives 2% for 70% more of its own time).
+//!
 //! `$CXX` names the compiler (default `c++`), `$CXXFLAGS` adds flags. Compiler processes run in
-//! parallel up to cargo's job count. Objects whose source and headers did not change since the
-//! last build are kept, so editing one file recompiles one file.
+//! parallel up to cargo's job count, the largest unit first, and a slot takes the next unit as
+//! soon as its compiler exits. A unit is recompiled only when one of its sources or of the
+//! headers they include changed (or a source was added to or removed from its folders).
 
+use std::collections::BTreeMap;
 use std::env;
 use std::fs;
 use std::path::{Path, PathBuf};
-use std::process::{Child, Command};
+use std::process::Command;
+use std::sync::Mutex;
+use std::thread;
 use std::time::SystemTime;
+
+/// The folders of the syntax tree: on two job slots one unit, everything above it the other.
+const SYNTAX_TREE: &[&str] = &["tokens", "syntax"];
+
+/// One translation unit: the sources of one or more folders, and what compiling them takes.
+struct Unit {
+    source: PathBuf,
+    object: PathBuf,
+    depfile: PathBuf,
+    /// What it costs to compile, estimated: the order in which units start, largest first.
+    size: u64,
+}
 
 fn main() {
     let manifest_dir = PathBuf::from(env::var("CARGO_MANIFEST_DIR").expect("CARGO_MANIFEST_DIR"));
@@ -24,27 +69,17 @@ fn main() {
 
     let mut sources = Vec::new();
     collect_sources(&src_dir, &mut sources);
-    sources.sort();
+    let jobs: usize = env::var("NUM_JOBS").ok().and_then(|j| j.parse().ok()).unwrap_or(1).max(1);
+    let units = write_units(&src_dir, &obj_dir, &sources, jobs);
 
     let cxx = env::var("CXX").unwrap_or_else(|_| "c++".to_string());
     let extra_flags: Vec<String> = env::var("CXXFLAGS")
         .map(|f| f.split_whitespace().map(str::to_string).collect())
         .unwrap_or_default();
-    let jobs: usize = env::var("NUM_JOBS").ok().and_then(|j| j.parse().ok()).unwrap_or(1).max(1);
 
-    let mut objects = Vec::new();
-    let mut pending = Vec::new();
-    for source in &sources {
-        let relative = source.strip_prefix(&src_dir).expect("source under src");
-        let stem = relative.to_string_lossy().replace(['/', '\\'], "__");
-        let object = obj_dir.join(format!("{stem}.o"));
-        let depfile = obj_dir.join(format!("{stem}.d"));
-        if !is_up_to_date(&object, &depfile) {
-            pending.push((source.clone(), object.clone(), depfile));
-        }
-        objects.push(object);
-    }
-
+    let objects: Vec<PathBuf> = units.iter().map(|u| u.object.clone()).collect();
+    let mut pending: Vec<Unit> = units.into_iter().filter(|u| !is_up_to_date(&u.object, &u.depfile)).collect();
+    pending.sort_by(|a, b| b.size.cmp(&a.size));
     compile_all(&cxx, &extra_flags, &src_dir, pending, jobs);
     archive(&out_dir, &objects);
 
@@ -68,12 +103,88 @@ fn collect_sources(dir: &Path, out: &mut Vec<PathBuf>) {
     }
 }
 
+/// The sources of one folder of src/, in name order.
+struct Folder {
+    name: String,
+    files: Vec<PathBuf>,
+    /// The bytes of the folder's .cpp and .hpp files (the inline code of its headers is part
+    /// of what its sources compile): what decides which unit starts first.
+    size: u64,
+}
+
+/// Groups the folders into units by the number of job slots, writes each unit's source
+/// (only when its text changes, so that an unchanged unit stays up to date) and returns
+/// the units.
+fn write_units(src_dir: &Path, obj_dir: &Path, sources: &[PathBuf], jobs: usize) -> Vec<Unit> {
+    let mut by_folder: BTreeMap<String, Vec<PathBuf>> = BTreeMap::new();
+    for source in sources {
+        let folder = source.parent().expect("source in a folder").strip_prefix(src_dir).expect("source under src");
+        let name = folder.components().map(|c| c.as_os_str().to_string_lossy()).collect::<Vec<_>>().join("/");
+        by_folder.entry(name).or_default().push(source.clone());
+    }
+    let mut folders: Vec<Folder> = by_folder
+        .into_iter()
+        .map(|(name, mut files)| {
+            files.sort();
+            let size = folder_bytes(&src_dir.join(&name));
+            Folder { name, files, size }
+        })
+        .collect();
+    // The syntax tree first, in layer order, then the other folders by name.
+    folders.sort_by_key(|f| SYNTAX_TREE.iter().position(|s| *s == f.name).unwrap_or(SYNTAX_TREE.len()));
+
+    let mut units = Vec::new();
+    for group in group_folders(folders, jobs) {
+        let name = group.iter().map(|f| if f.name.is_empty() { "src" } else { &f.name }).collect::<Vec<_>>().join("+").replace('/', "__");
+        let mut text = String::from("// Generated by build.rs: these sources of src/ as one translation unit.\n");
+        for file in group.iter().flat_map(|f| &f.files) {
+            text += &format!("#include \"{}\"\n", file.display());
+        }
+        let source = obj_dir.join(format!("{name}.cpp"));
+        if fs::read_to_string(&source).ok().as_deref() != Some(text.as_str()) {
+            fs::write(&source, &text).unwrap_or_else(|e| panic!("write {}: {e}", source.display()));
+        }
+        units.push(Unit {
+            object: obj_dir.join(format!("{name}.o")),
+            depfile: obj_dir.join(format!("{name}.d")),
+            source,
+            size: group.iter().map(|f| f.size).sum(),
+        });
+    }
+    units
+}
+
+/// One unit for everything on one slot, the syntax tree and the rest on two, a unit per
+/// folder on more.
+fn group_folders(folders: Vec<Folder>, jobs: usize) -> Vec<Vec<Folder>> {
+    match jobs {
+        1 => vec![folders],
+        2 => {
+            let (tree, rest): (Vec<Folder>, Vec<Folder>) =
+                folders.into_iter().partition(|f| SYNTAX_TREE.contains(&f.name.as_str()));
+            [tree, rest].into_iter().filter(|group| !group.is_empty()).collect()
+        }
+        _ => folders.into_iter().map(|f| vec![f]).collect(),
+    }
+}
+
+fn folder_bytes(dir: &Path) -> u64 {
+    let Ok(entries) = fs::read_dir(dir) else { return 0 };
+    entries
+        .filter_map(Result::ok)
+        .map(|e| e.path())
+        .filter(|p| p.extension().is_some_and(|e| e == "cpp" || e == "hpp"))
+        .filter_map(|p| fs::metadata(p).ok())
+        .map(|m| m.len())
+        .sum()
+}
+
 fn modified(path: &Path) -> Option<SystemTime> {
     fs::metadata(path).and_then(|m| m.modified()).ok()
 }
 
-/// An object is current when it is newer than its source and every header the compiler
-/// listed for it in the depfile.
+/// An object is current when it is newer than every input the compiler listed for it in the
+/// depfile: the unit source, the sources it includes and their headers.
 fn is_up_to_date(object: &Path, depfile: &Path) -> bool {
     let Some(built) = modified(object) else { return false };
     let Ok(deps) = fs::read_to_string(depfile) else { return false };
@@ -84,48 +195,42 @@ fn is_up_to_date(object: &Path, depfile: &Path) -> bool {
         .all(|input| modified(Path::new(input)).is_some_and(|m| m <= built))
 }
 
-fn compile_all(
-    cxx: &str,
-    extra_flags: &[String],
-    include: &Path,
-    pending: Vec<(PathBuf, PathBuf, PathBuf)>,
-    jobs: usize,
-) {
-    let mut running: Vec<(PathBuf, Child)> = Vec::new();
-    let mut failed = Vec::new();
-    for (source, object, depfile) in pending {
-        while running.len() >= jobs {
-            wait_first(&mut running, &mut failed);
+/// Runs the compiler on every unit, `jobs` at a time: each worker takes the next unit as soon
+/// as its previous compiler exits.
+fn compile_all(cxx: &str, extra_flags: &[String], include: &Path, pending: Vec<Unit>, jobs: usize) {
+    let queue = Mutex::new(pending.into_iter());
+    let failed = Mutex::new(Vec::new());
+    thread::scope(|scope| {
+        for _ in 0..jobs {
+            scope.spawn(|| loop {
+                let Some(unit) = queue.lock().expect("unit queue").next() else { break };
+                if !compile(cxx, extra_flags, include, &unit) {
+                    failed.lock().expect("failure list").push(unit.source.display().to_string());
+                }
+            });
         }
-        let child = Command::new(cxx)
-            .args(["-std=c++20", "-O2", "-fPIC", "-fvisibility=hidden", "-MMD"])
-            .arg("-MF")
-            .arg(&depfile)
-            .arg("-I")
-            .arg(include)
-            .args(extra_flags)
-            .arg("-c")
-            .arg(&source)
-            .arg("-o")
-            .arg(&object)
-            .spawn()
-            .unwrap_or_else(|e| panic!("cannot run the C++ compiler `{cxx}`: {e}"));
-        running.push((source, child));
-    }
-    while !running.is_empty() {
-        wait_first(&mut running, &mut failed);
-    }
+    });
+    let failed = failed.into_inner().expect("failure list");
     if !failed.is_empty() {
         panic!("the C++ compiler failed on: {}", failed.join(", "));
     }
 }
 
-fn wait_first(running: &mut Vec<(PathBuf, Child)>, failed: &mut Vec<String>) {
-    let (source, mut child) = running.remove(0);
-    let status = child.wait().expect("wait for the C++ compiler");
-    if !status.success() {
-        failed.push(source.display().to_string());
-    }
+fn compile(cxx: &str, extra_flags: &[String], include: &Path, unit: &Unit) -> bool {
+    Command::new(cxx)
+        .args(["-std=c++20", "-O1", "-fPIC", "-fvisibility=hidden", "-MMD"])
+        .arg("-MF")
+        .arg(&unit.depfile)
+        .arg("-I")
+        .arg(include)
+        .args(extra_flags)
+        .arg("-c")
+        .arg(&unit.source)
+        .arg("-o")
+        .arg(&unit.object)
+        .status()
+        .unwrap_or_else(|e| panic!("cannot run the C++ compiler `{cxx}`: {e}"))
+        .success()
 }
 
 fn archive(out_dir: &Path, objects: &[PathBuf]) {

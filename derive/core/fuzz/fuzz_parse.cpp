@@ -7,10 +7,10 @@
 #include <string_view>
 #include <variant>
 
-#include "syntax/parse.hpp"
+#include "syntax/items.hpp"
 #include "syntax/parse_str.hpp"
-#include "syntax/print.hpp"
 #include "tokens/lexer.hpp"
+#include "tokens/template.hpp"
 
 namespace {
 

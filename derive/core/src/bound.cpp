@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "internals/mod.hpp"
+#include "syntax/data.hpp"
+#include "syntax/visit.hpp"
 #include "this.hpp"
 
 namespace tarvo::bound {
@@ -27,7 +29,15 @@ public:
         for (const auto& param : generics.params) {
             if (const auto* ty = param.type()) all_type_params_.insert(ty->ident.text);
         }
+        // Only type arguments and the types of associated type bindings name a type that is
+        // serialized; lifetimes, const arguments (and array lengths), associated constants
+        // and constraints do not.
+        walk_.path = [this](const syntax::Path& path) { return visit_path(path); };
+        walk_.generic_argument = [](const syntax::GenericArgument& arg) { return arg.type() || arg.assoc_type(); };
+        walk_.expr = [](const syntax::Expr&) { return false; };
     }
+    FindTyParams(const FindTyParams&) = delete;  // the hooks point at this object
+    FindTyParams& operator=(const FindTyParams&) = delete;
 
     void visit_field(const syntax::Field& field) {
         // `T::Item` as the whole field type needs its own predicate; inside another type
@@ -38,83 +48,30 @@ public:
                 associated_type_usage_.push_back(ty);
             }
         }
-        visit_type(field.ty);
+        syntax::visit_type(field.ty, walk_);
     }
 
     bool is_relevant(const std::string& ident) const { return relevant_type_params_.count(ident) != 0; }
     const std::vector<const syntax::TypePath*>& associated_type_usage() const { return associated_type_usage_; }
 
 private:
-    void visit_path(const syntax::Path& path) {
-        if (path.segments.empty()) return;
+    // The paths of path types and of trait bounds; macros, `_`, `!` and verbatim types are
+    // not entered at all.
+    bool visit_path(const syntax::Path& path) {
+        if (path.segments.empty()) return false;
         // Nothing inside `PhantomData<...>` needs the trait.
-        if (path.segments.back().ident == "PhantomData") return;
+        if (path.segments.back().ident == "PhantomData") return false;
         if (!path.leading_colon && path.segments.size() == 1) {
             const std::string& ident = path.segments.front().ident.text;
             if (all_type_params_.count(ident)) relevant_type_params_.insert(ident);
         }
-        for (const auto& segment : path.segments) visit_path_arguments(segment.arguments);
-    }
-
-    void visit_path_arguments(const syntax::PathArguments& arguments) {
-        if (const auto* angle = arguments.angle_bracketed()) {
-            for (const auto& arg : angle->args) {
-                if (const auto* ty = arg.type()) {
-                    visit_type(*ty);
-                } else if (const auto* binding = arg.assoc_type()) {
-                    visit_type(binding->ty);
-                }
-                // Lifetimes, const arguments, associated constants and constraints name no
-                // type that is serialized.
-            }
-        } else if (const auto* paren = arguments.parenthesized()) {
-            for (const auto& input : paren->inputs) visit_type(input);
-            visit_return_type(paren->output);
-        }
-    }
-
-    void visit_return_type(const syntax::ReturnType& output) {
-        if (output.ty) visit_type(output.ty->get());
-    }
-
-    void visit_bounds(const syntax::Punctuated<syntax::TypeParamBound, syntax::Plus>& bounds) {
-        for (const auto& bound : bounds) {
-            if (const auto* trait = bound.trait()) visit_path(trait->path);
-        }
-    }
-
-    void visit_type(const syntax::Type& ty) {
-        if (const auto* p = ty.as<syntax::TypePath>()) {
-            if (p->qself) visit_type(p->qself->ty.get());
-            visit_path(p->path);
-        } else if (const auto* a = ty.as<syntax::TypeArray>()) {
-            visit_type(a->elem.get());
-        } else if (const auto* s = ty.as<syntax::TypeSlice>()) {
-            visit_type(s->elem.get());
-        } else if (const auto* ptr = ty.as<syntax::TypePtr>()) {
-            visit_type(ptr->elem.get());
-        } else if (const auto* r = ty.as<syntax::TypeReference>()) {
-            visit_type(r->elem.get());
-        } else if (const auto* paren = ty.as<syntax::TypeParen>()) {
-            visit_type(paren->elem.get());
-        } else if (const auto* group = ty.as<syntax::TypeGroup>()) {
-            visit_type(group->elem.get());
-        } else if (const auto* fn = ty.as<syntax::TypeBareFn>()) {
-            for (const auto& arg : fn->inputs) visit_type(arg.ty.get());
-            visit_return_type(fn->output);
-        } else if (const auto* impl = ty.as<syntax::TypeImplTrait>()) {
-            visit_bounds(impl->bounds);
-        } else if (const auto* object = ty.as<syntax::TypeTraitObject>()) {
-            visit_bounds(object->bounds);
-        } else if (const auto* tuple = ty.as<syntax::TypeTuple>()) {
-            for (const auto& elem : tuple->elems) visit_type(elem);
-        }
-        // Macros (their tokens are not types yet), `_`, `!` and verbatim tokens: nothing.
+        return true;
     }
 
     std::set<std::string> all_type_params_;
     std::set<std::string> relevant_type_params_;
     std::vector<const syntax::TypePath*> associated_type_usage_;
+    syntax::Visitor walk_;
 };
 
 }  // namespace

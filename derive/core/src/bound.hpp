@@ -8,7 +8,7 @@
 
 #include "internals/ast.hpp"
 #include "internals/attr.hpp"
-#include "syntax/nodes.hpp"
+#include "syntax/generics.hpp"
 
 namespace tarvo::bound {
 

@@ -1,6 +1,6 @@
 #include "dummy.hpp"
 
-#include "syntax/print.hpp"
+#include "syntax/paths.hpp"
 #include "tokens/template.hpp"
 
 namespace tarvo::dummy {

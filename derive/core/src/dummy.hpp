@@ -1,7 +1,7 @@
 // The anonymous constant around every output, which also binds the runtime as `_tarvo`.
 #pragma once
 
-#include "syntax/nodes.hpp"
+#include "syntax/common.hpp"
 #include "tokens/token.hpp"
 
 namespace tarvo::dummy {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "syntax/error.hpp"
-#include "syntax/print.hpp"
+#include "syntax/data.hpp"
 #include "tokens/template.hpp"
 
 namespace tarvo {

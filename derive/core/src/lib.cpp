@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "expand_source.hpp"
 #include "de/frame.hpp"
+#include "expand_source.hpp"
 #include "ser/frame.hpp"
-#include "syntax/parse.hpp"
+#include "syntax/items.hpp"
 #include "tokens/wire.hpp"
 
 namespace tarvo {

@@ -6,8 +6,8 @@
 
 #include "internals/ast.hpp"
 #include "internals/ctxt.hpp"
+#include "syntax/common.hpp"
 #include "syntax/error.hpp"
-#include "syntax/nodes.hpp"
 #include "tokens/token.hpp"
 
 namespace tarvo {

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "syntax/print.hpp"
 #include "syntax/split_generics.hpp"
 #include "tokens/template.hpp"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "internals/ast.hpp"
-#include "syntax/nodes.hpp"
+#include "syntax/common.hpp"
 
 namespace tarvo {
 

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "syntax/nodes.hpp"
+#include "syntax/generics.hpp"
 #include "syntax/split_generics.hpp"
 
 namespace tarvo {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "internals/ast.hpp"
-#include "syntax/parse.hpp"
-#include "syntax/print.hpp"
+#include "syntax/items.hpp"
 #include "syntax_support.hpp"
+#include "tokens/template.hpp"
 
 namespace tarvo::internals {
 namespace {

@@ -9,9 +9,10 @@
 #include "bound.hpp"
 #include "internals/ast.hpp"
 #include "ser/parameters.hpp"
-#include "syntax/parse.hpp"
-#include "syntax/print.hpp"
+#include "syntax/items.hpp"
+#include "syntax/split_generics.hpp"
 #include "syntax_support.hpp"
+#include "tokens/template.hpp"
 
 namespace tarvo::bound {
 namespace {

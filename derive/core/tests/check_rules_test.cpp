@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "internals/ast.hpp"
-#include "syntax/parse.hpp"
+#include "syntax/items.hpp"
 #include "syntax_support.hpp"
 
 namespace tarvo::internals {

@@ -8,7 +8,7 @@
 #include "fragment.hpp"
 #include "internals/ctxt.hpp"
 #include "lib.hpp"
-#include "syntax/parse.hpp"
+#include "syntax/paths.hpp"
 #include "tokens/lexer.hpp"
 #include "tokens/printer.hpp"
 #include "tokens/template.hpp"
@@ -21,7 +21,7 @@ using tarvo::tokens::Lexed;
 using tarvo::tokens::Span;
 using tarvo::tokens::TokenStream;
 
-Lexed lex(std::string_view text) {
+Lexed lex_fixture(std::string_view text) {
     auto result = tarvo::tokens::lex_source(text);
     if (auto* error = std::get_if<tarvo::tokens::LexError>(&result)) {
         throw std::runtime_error("fixture does not lex: " + error->message);
@@ -48,7 +48,7 @@ std::string squeezed(std::string_view text) {
 
 // The generated code as text, failing the test on errors.
 std::string expand_ok(Derive derive, std::string_view item) {
-    auto expansion = tarvo::expand(derive, lex(item).tokens);
+    auto expansion = tarvo::expand(derive, lex_fixture(item).tokens);
     if (auto* error = std::get_if<tarvo::syntax::Error>(&expansion)) {
         ADD_FAILURE() << "unexpected error: " << error->messages().front().text;
         return {};
@@ -99,7 +99,7 @@ TEST(Entry, GenericsOfTheItemReachTheImplHeader) {
 }
 
 TEST(Entry, UnionIsRejectedOverTheWholeItemAndNothingElse) {
-    Lexed lexed = lex("#[doc = \"x\"]\nunion U { a: u8 }");
+    Lexed lexed = lex_fixture("#[doc = \"x\"]\nunion U { a: u8 }");
     auto expansion = tarvo::expand(Derive::Serialize, lexed.tokens);
     auto* error = std::get_if<tarvo::syntax::Error>(&expansion);
     ASSERT_NE(error, nullptr);
@@ -115,14 +115,14 @@ TEST(Entry, UnionIsRejectedOverTheWholeItemAndNothingElse) {
 }
 
 TEST(Entry, DeserializeReportsTheModelsErrorsFirst) {
-    auto expansion = tarvo::expand(Derive::Deserialize, lex("union U { a: u8 }").tokens);
+    auto expansion = tarvo::expand(Derive::Deserialize, lex_fixture("union U { a: u8 }").tokens);
     auto* error = std::get_if<tarvo::syntax::Error>(&expansion);
     ASSERT_NE(error, nullptr);
     ASSERT_EQ(error->messages().size(), 1u);
     EXPECT_EQ(error->messages()[0].text, "Tarvo does not support derive for unions");
 
     // The model's own problems come before the generator's preconditions.
-    expansion = tarvo::expand(Derive::Deserialize, lex("#[tarvo(rename = 5)] struct S { a: [u8] }").tokens);
+    expansion = tarvo::expand(Derive::Deserialize, lex_fixture("#[tarvo(rename = 5)] struct S { a: [u8] }").tokens);
     error = std::get_if<tarvo::syntax::Error>(&expansion);
     ASSERT_NE(error, nullptr);
     ASSERT_EQ(error->messages().size(), 2u);
@@ -131,13 +131,13 @@ TEST(Entry, DeserializeReportsTheModelsErrorsFirst) {
 }
 
 TEST(Entry, ParseFailureIsTheWholeOutput) {
-    std::string tokens = printed(tarvo::derive_serialize(lex("fn f() {}").tokens));
+    std::string tokens = printed(tarvo::derive_serialize(lex_fixture("fn f() {}").tokens));
     EXPECT_EQ(tokens.rfind(squeezed(":: core :: compile_error !"), 0), 0u) << tokens;
     EXPECT_EQ(tokens.find(squeezed("impl")), std::string::npos) << tokens;
 }
 
 TEST(Ctxt, ThreeProblemsComeOutInReportOrderEachAtItsSpan) {
-    Lexed lexed = lex("a b c");
+    Lexed lexed = lex_fixture("a b c");
     tarvo::internals::Ctxt ctxt;
     ctxt.error_spanned_by(lexed.tokens[1], "second token");
     ctxt.error_spanned_by(lexed.tokens[0], "first token");
@@ -188,7 +188,7 @@ TEST(Ctxt, ForgettingToCheckIsAFaultButNotWhileUnwinding) {
 }
 
 TEST(WrapInConst, CustomRuntimePathReplacesTheExternCrate) {
-    auto path = tarvo::syntax::parse_path(lex("my::rt").tokens);
+    auto path = tarvo::syntax::parse_path(lex_fixture("my::rt").tokens);
     std::string text = printed(tarvo::dummy::wrap_in_const(&path, {}));
     EXPECT_NE(text.find(squeezed("use my :: rt as _tarvo ;")), std::string::npos) << text;
     EXPECT_EQ(text.find(squeezed("extern crate")), std::string::npos) << text;
@@ -199,7 +199,7 @@ TEST(WrapInConst, CustomRuntimePathReplacesTheExternCrate) {
 }
 
 TEST(Fragment, EachPlaceDecidesThePunctuation) {
-    TokenStream body = lex("x").tokens;
+    TokenStream body = lex_fixture("x").tokens;
     auto expr = tarvo::Fragment::expr(body);
     auto block = tarvo::Fragment::block(body);
     struct Case {
@@ -233,7 +233,7 @@ TEST(CAbi, FaultsComeBackAsMessagesNeverAsAborts) {
 
 TEST(CAbi, TooDeepInputBecomesACompileError) {
     // An item followed by 100000 nested empty groups, all at the call site.
-    auto shallow = lex("struct S;").tokens;
+    auto shallow = lex_fixture("struct S;").tokens;
     std::string buffer = tarvo::tokens::encode(shallow);
     std::string opens, closes;
     for (int i = 0; i < 100000; ++i) {
@@ -250,7 +250,7 @@ TEST(CAbi, TooDeepInputBecomesACompileError) {
 
 TEST(CAbi, OneRoundTripThroughTheWireFormat) {
     uint32_t status = 0;
-    std::string output = call_derive(tarvo::tokens::encode(lex("struct Unit;").tokens), &status);
+    std::string output = call_derive(tarvo::tokens::encode(lex_fixture("struct Unit;").tokens), &status);
     ASSERT_EQ(status, TARVO_OK);
     auto decoded = tarvo::tokens::decode(reinterpret_cast<const uint8_t*>(output.data()), output.size());
     ASSERT_TRUE(std::holds_alternative<TokenStream>(decoded));

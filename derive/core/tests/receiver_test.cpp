@@ -4,9 +4,9 @@
 #include <string>
 
 #include "internals/receiver.hpp"
-#include "syntax/parse.hpp"
-#include "syntax/print.hpp"
+#include "syntax/items.hpp"
 #include "syntax_support.hpp"
+#include "tokens/template.hpp"
 
 namespace tarvo::internals {
 namespace {

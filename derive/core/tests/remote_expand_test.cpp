@@ -11,10 +11,10 @@
 #include "internals/ast.hpp"
 #include "lib.hpp"
 #include "pretend.hpp"
-#include "syntax/parse.hpp"
-#include "syntax/print.hpp"
+#include "syntax/items.hpp"
 #include "syntax_support.hpp"
 #include "this.hpp"
+#include "tokens/template.hpp"
 
 namespace {
 

@@ -2,8 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "syntax/error.hpp"
-#include "syntax/parse.hpp"
-#include "syntax/print.hpp"
+#include "syntax/items.hpp"
 #include "syntax_support.hpp"
 #include "tokens/printer.hpp"
 

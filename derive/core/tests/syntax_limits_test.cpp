@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "syntax/parse.hpp"
+#include "syntax/items.hpp"
 #include "syntax/parse_str.hpp"
-#include "syntax/print.hpp"
 #include "syntax_support.hpp"
+#include "tokens/template.hpp"
 
 namespace tarvo::syntax {
 namespace {

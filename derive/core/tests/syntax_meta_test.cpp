@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "internals/attr_meta.hpp"
-#include "syntax/parse.hpp"
-#include "syntax/print.hpp"
+#include "syntax/items.hpp"
 #include "syntax_support.hpp"
 #include "tokens/printer.hpp"
+#include "tokens/template.hpp"
 
 namespace tarvo::syntax {
 namespace {

@@ -1,9 +1,9 @@
 // The shapes the parser builds and the errors it reports.
 #include <gtest/gtest.h>
 
-#include "syntax/attr.hpp"
-#include "syntax/parse.hpp"
-#include "syntax/print.hpp"
+#include "syntax/error.hpp"
+#include "syntax/items.hpp"
+#include "syntax/parse_stream.hpp"
 #include "syntax_support.hpp"
 
 namespace tarvo::syntax {

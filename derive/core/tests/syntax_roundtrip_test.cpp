@@ -1,9 +1,9 @@
 // print(parse(x)) gives back x exactly: the same tokens, texts, spacing and spans.
 #include <gtest/gtest.h>
 
-#include "syntax/parse.hpp"
-#include "syntax/print.hpp"
+#include "syntax/items.hpp"
 #include "syntax_support.hpp"
+#include "tokens/template.hpp"
 
 namespace tarvo::syntax {
 namespace {

@@ -1,11 +1,11 @@
 // The three views of generics that impl headers print.
 #include <gtest/gtest.h>
 
-#include "syntax/parse.hpp"
-#include "syntax/print.hpp"
+#include "syntax/items.hpp"
 #include "syntax/split_generics.hpp"
 #include "syntax_support.hpp"
 #include "tokens/printer.hpp"
+#include "tokens/template.hpp"
 
 namespace tarvo::syntax {
 namespace {

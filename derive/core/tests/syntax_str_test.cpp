@@ -1,9 +1,10 @@
 // Parsing the content of a string literal: every token carries the literal's span.
 #include <gtest/gtest.h>
 
+#include "syntax/generics.hpp"
 #include "syntax/parse_str.hpp"
-#include "syntax/print.hpp"
 #include "syntax_support.hpp"
+#include "tokens/template.hpp"
 
 namespace tarvo::syntax {
 namespace {

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "syntax/parse.hpp"
-#include "syntax/print.hpp"
+#include "syntax/generics.hpp"
 #include "syntax/respan.hpp"
 #include "syntax/visit.hpp"
 #include "syntax_support.hpp"
 #include "tokens/printer.hpp"
+#include "tokens/template.hpp"
 
 namespace tarvo::syntax {
 namespace {
@@ -41,6 +41,20 @@ TEST(Visit, AHookCanSkipTheParts) {
     Type ty = parse_type(lex("(PhantomData<T>, Vec<U>)"));
     std::vector<std::string> expected = {"PhantomData", "Vec", "U"};
     EXPECT_EQ(path_heads(ty, true), expected);
+}
+
+TEST(Visit, ArgumentHooksSkipAWholeArgumentListOrOneArgument) {
+    Type ty = parse_type(lex("(M<A, Item: B, Item = C>, Fn(D) -> E)"));
+    std::vector<std::string> heads;
+    Visitor v;
+    v.path = [&](const Path& p) {
+        heads.push_back(p.segments.front().ident.text);
+        return true;
+    };
+    v.arguments = [](const PathArguments& args) { return !args.parenthesized(); };
+    v.generic_argument = [](const GenericArgument& arg) { return !arg.assoc_type(); };
+    visit_type(ty, v);
+    EXPECT_EQ(heads, (std::vector<std::string>{"M", "A", "B", "Fn"}));
 }
 
 TEST(Visit, LifetimesInUseNotDeclared) {

@@ -1,11 +1,27 @@
-// Test support: token trees as short text, and deep comparison including spans.
+// Test support: lexing test text, token trees as short text, and deep comparison including
+// spans.
 #pragma once
 
-#include <string>
+#include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "tokens/lexer.hpp"
 #include "tokens/token.hpp"
 
 namespace tarvo::tokens::testing {
+
+// The text lexed with `span` on every token; a lex error fails the test and gives no tokens.
+inline TokenStream lexed(std::string_view text, Span span = Span::call_site()) {
+    SpanLexResult result = lex_with_span(text, span);
+    if (auto* error = std::get_if<LexError>(&result)) {
+        ADD_FAILURE() << "does not lex: " << error->message << " in: " << text;
+        return {};
+    }
+    return std::get<TokenStream>(std::move(result));
+}
 
 // `a`, `r#a` for identifiers, `+` and `+~` (joint) for puncts, `` `1u8` `` for literals,
 // `( ... )`, `[ ... ]`, `{ ... }` and `« ... »` (invisible) for groups.

@@ -10,15 +10,7 @@ namespace tarvo::tokens {
 namespace {
 
 using testing::describe;
-
-TokenStream lexed(std::string_view text) {
-    SpanLexResult result = lex_with_span(text, Span::call_site());
-    if (auto* error = std::get_if<LexError>(&result)) {
-        ADD_FAILURE() << "does not lex: " << error->message << " in: " << text;
-        return {};
-    }
-    return std::get<TokenStream>(result);
-}
+using testing::lexed;
 
 class PrinterRoundTrip : public ::testing::TestWithParam<std::string> {};
 

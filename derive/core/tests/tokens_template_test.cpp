@@ -12,9 +12,7 @@
 namespace tarvo::tokens {
 namespace {
 
-TokenStream lexed(std::string_view text, Span span = Span::call_site()) {
-    return std::get<TokenStream>(lex_with_span(text, span));
-}
+using testing::lexed;
 
 std::vector<TokenStream> items(std::initializer_list<std::string_view> texts) {
     std::vector<TokenStream> out;

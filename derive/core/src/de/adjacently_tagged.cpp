@@ -7,7 +7,6 @@
 #include "de/untagged.hpp"
 #include "de/visitor.hpp"
 #include "fields.hpp"
-#include "syntax/print.hpp"
 #include "tokens/literal.hpp"
 #include "tokens/template.hpp"
 

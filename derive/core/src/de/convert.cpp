@@ -4,7 +4,8 @@
 
 #include "de/visitor.hpp"
 #include "fields.hpp"
-#include "syntax/print.hpp"
+#include "syntax/expressions.hpp"
+#include "syntax/types.hpp"
 #include "tokens/template.hpp"
 
 namespace tarvo::de {

@@ -5,7 +5,7 @@
 #include "de/parameters.hpp"
 #include "fragment.hpp"
 #include "internals/ast.hpp"
-#include "syntax/nodes.hpp"
+#include "syntax/common.hpp"
 
 namespace tarvo::de {
 

@@ -11,7 +11,7 @@
 #include "internals/mod.hpp"
 #include "pipeline.hpp"
 #include "pretend.hpp"
-#include "syntax/print.hpp"
+#include "syntax/items.hpp"
 #include "tokens/template.hpp"
 
 namespace tarvo::de {

@@ -8,7 +8,6 @@
 #include "fragment.hpp"
 #include "internals/ast.hpp"
 #include "syntax/error.hpp"
-#include "syntax/nodes.hpp"
 
 namespace tarvo::de {
 

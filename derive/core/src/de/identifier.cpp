@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "de/visitor.hpp"
-#include "syntax/print.hpp"
 #include "tokens/literal.hpp"
 #include "tokens/template.hpp"
 

@@ -1,8 +1,7 @@
 #include "de/parameters.hpp"
 
 #include "bound.hpp"
-#include "syntax/parse.hpp"
-#include "syntax/print.hpp"
+#include "syntax/generics.hpp"
 #include "this.hpp"
 #include "tokens/template.hpp"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "internals/ast.hpp"
-#include "syntax/nodes.hpp"
+#include "syntax/generics.hpp"
 #include "syntax/split_generics.hpp"
 #include "tokens/token.hpp"
 

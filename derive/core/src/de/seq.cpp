@@ -6,7 +6,8 @@
 #include "de/identifier.hpp"
 #include "de/visitor.hpp"
 #include "fields.hpp"
-#include "syntax/print.hpp"
+#include "syntax/expressions.hpp"
+#include "syntax/types.hpp"
 #include "tokens/literal.hpp"
 #include "tokens/template.hpp"
 

@@ -11,7 +11,7 @@
 #include "de/parameters.hpp"
 #include "fragment.hpp"
 #include "internals/ast.hpp"
-#include "syntax/nodes.hpp"
+#include "syntax/common.hpp"
 #include "tokens/template.hpp"
 #include "tokens/token.hpp"
 

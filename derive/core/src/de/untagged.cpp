@@ -9,7 +9,7 @@
 #include "de/seq.hpp"
 #include "de/visitor.hpp"
 #include "fields.hpp"
-#include "syntax/print.hpp"
+#include "syntax/expressions.hpp"
 #include "tokens/literal.hpp"
 #include "tokens/template.hpp"
 

@@ -1,7 +1,6 @@
 #include "de/visitor.hpp"
 
 #include "fields.hpp"
-#include "syntax/print.hpp"
 #include "tokens/literal.hpp"
 #include "tokens/template.hpp"
 

@@ -1,6 +1,7 @@
 #include "internals/ast.hpp"
 
 #include "internals/check.hpp"
+#include "syntax/items.hpp"
 #include "tokens/literal.hpp"
 
 namespace tarvo::internals {

@@ -9,7 +9,7 @@
 
 #include "internals/attr.hpp"
 #include "internals/ctxt.hpp"
-#include "syntax/nodes.hpp"
+#include "syntax/common.hpp"
 
 namespace tarvo::internals {
 

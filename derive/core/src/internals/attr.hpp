@@ -11,7 +11,8 @@
 #include "internals/attr_slots.hpp"
 #include "internals/case.hpp"
 #include "internals/ctxt.hpp"
-#include "syntax/nodes.hpp"
+#include "syntax/common.hpp"
+#include "syntax/generics.hpp"
 
 namespace tarvo::internals::attr {
 

@@ -4,7 +4,7 @@
 #include "internals/attr.hpp"
 #include "internals/attr_walk.hpp"
 #include "internals/symbol.hpp"
-#include "syntax/print.hpp"
+#include "syntax/items.hpp"
 
 namespace tarvo::internals::attr {
 

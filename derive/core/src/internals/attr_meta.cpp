@@ -1,6 +1,6 @@
 #include "internals/attr_meta.hpp"
 
-#include "syntax/parse.hpp"
+#include "syntax/attributes.hpp"
 
 namespace tarvo::internals::attr {
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "syntax/error.hpp"
-#include "syntax/nodes.hpp"
 #include "syntax/parse_stream.hpp"
+#include "syntax/paths.hpp"
 
 namespace tarvo::internals::attr {
 

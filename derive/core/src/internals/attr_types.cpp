@@ -1,6 +1,8 @@
 #include "internals/attr_types.hpp"
 
 #include "internals/mod.hpp"
+#include "syntax/generics.hpp"
+#include "syntax/visit.hpp"
 
 namespace tarvo::internals::attr {
 
@@ -67,50 +69,26 @@ bool is_primitive_path(const syntax::Path& path, std::string_view name) {
            !path.segments[0].ident.raw && path.segments[0].arguments.is_none();
 }
 
-namespace {
-
-void collect_from_path(const syntax::Path& path, LifetimeSet& out) {
-    for (const syntax::PathSegment& segment : path.segments) {
-        const auto* args = segment.arguments.angle_bracketed();
-        if (!args) continue;
-        for (const syntax::GenericArgument& arg : args->args) {
-            if (const auto* lifetime = arg.lifetime()) {
-                out.insert(*lifetime);
-            } else if (const auto* type = arg.type()) {
-                collect_lifetimes(*type, out);
-            } else if (const auto* binding = arg.assoc_type()) {
-                collect_lifetimes(binding->ty, out);
-            }
-        }
-    }
-}
-
-}  // namespace
-
 void collect_lifetimes(const syntax::Type& ty, LifetimeSet& out) {
-    if (const auto* slice = ty.as<syntax::TypeSlice>()) {
-        collect_lifetimes(slice->elem.get(), out);
-    } else if (const auto* array = ty.as<syntax::TypeArray>()) {
-        collect_lifetimes(array->elem.get(), out);
-    } else if (const auto* pointer = ty.as<syntax::TypePtr>()) {
-        collect_lifetimes(pointer->elem.get(), out);
-    } else if (const auto* paren = ty.as<syntax::TypeParen>()) {
-        collect_lifetimes(paren->elem.get(), out);
-    } else if (const auto* group = ty.as<syntax::TypeGroup>()) {
-        collect_lifetimes(group->elem.get(), out);
-    } else if (const auto* reference = ty.as<syntax::TypeReference>()) {
-        if (reference->lifetime) out.insert(*reference->lifetime);
-        collect_lifetimes(reference->elem.get(), out);
-    } else if (const auto* tuple = ty.as<syntax::TypeTuple>()) {
-        for (const syntax::Type& elem : tuple->elems) collect_lifetimes(elem, out);
-    } else if (const auto* path = ty.as<syntax::TypePath>()) {
-        if (path->qself) collect_lifetimes(path->qself->ty.get(), out);
-        collect_from_path(path->path, out);
-    } else if (const auto* mac = ty.as<syntax::TypeMacro>()) {
-        collect_lifetimes_from_tokens(mac->mac.group.stream, out);
-    }
-    // Function pointers, `!`, trait objects, `impl Trait`, `_` and verbatim types borrow
-    // nothing the derive could name.
+    syntax::Visitor walk;
+    walk.type = [&out](const syntax::Type& t) {
+        if (const auto* mac = t.as<syntax::TypeMacro>()) {
+            collect_lifetimes_from_tokens(mac->mac.group.stream, out);
+            return false;
+        }
+        // Function pointers, trait objects and `impl Trait` borrow nothing the derive could
+        // name.
+        return !t.as<syntax::TypeBareFn>() && !t.as<syntax::TypeTraitObject>() && !t.as<syntax::TypeImplTrait>();
+    };
+    // In a path, the lifetimes and types among `<...>` arguments and the types of associated
+    // type bindings; not `Fn(A) -> B`, const arguments, array lengths or constraints.
+    walk.arguments = [](const syntax::PathArguments& args) { return !args.parenthesized(); };
+    walk.generic_argument = [](const syntax::GenericArgument& arg) {
+        return arg.type() || arg.lifetime() || arg.assoc_type();
+    };
+    walk.expr = [](const syntax::Expr&) { return false; };
+    walk.lifetime = [&out](const syntax::Lifetime& lifetime) { out.insert(lifetime); };
+    syntax::visit_type(ty, walk);
 }
 
 void collect_lifetimes_from_tokens(const syntax::TokenStream& tokens, LifetimeSet& out) {

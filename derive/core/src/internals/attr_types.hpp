@@ -5,7 +5,7 @@
 #include <set>
 #include <string_view>
 
-#include "syntax/nodes.hpp"
+#include "syntax/common.hpp"
 
 namespace tarvo::internals::attr {
 

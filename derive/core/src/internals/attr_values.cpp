@@ -1,7 +1,9 @@
 #include "internals/attr_values.hpp"
 
-#include "syntax/parse.hpp"
+#include "syntax/expressions.hpp"
+#include "syntax/generics.hpp"
 #include "syntax/parse_str.hpp"
+#include "syntax/types.hpp"
 #include "syntax/visit.hpp"
 #include "tokens/literal.hpp"
 

@@ -2,7 +2,7 @@
 #include "internals/attr.hpp"
 #include "internals/attr_walk.hpp"
 #include "internals/symbol.hpp"
-#include "syntax/print.hpp"
+#include "syntax/data.hpp"
 
 namespace tarvo::internals::attr {
 

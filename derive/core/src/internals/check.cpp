@@ -1,7 +1,7 @@
 #include "internals/check.hpp"
 
 #include "internals/mod.hpp"
-#include "syntax/print.hpp"
+#include "syntax/items.hpp"
 
 namespace tarvo::internals::check {
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "syntax/error.hpp"
-#include "syntax/print.hpp"
 #include "tokens/template.hpp"
 
 namespace tarvo::internals {

@@ -1,7 +1,8 @@
 // Small helpers every part of the model shares.
 #pragma once
 
-#include "syntax/visit.hpp"
+#include "syntax/expressions.hpp"
+#include "syntax/types.hpp"
 
 namespace tarvo::internals {
 

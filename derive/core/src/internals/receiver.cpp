@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "syntax/parse.hpp"
-#include "syntax/print.hpp"
+#include "syntax/items.hpp"
+#include "syntax/split_generics.hpp"
 #include "syntax/visit.hpp"
 #include "tokens/template.hpp"
 

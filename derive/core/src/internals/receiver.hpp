@@ -7,7 +7,7 @@
 // type macros and blocks are left as written.
 #pragma once
 
-#include "syntax/nodes.hpp"
+#include "syntax/common.hpp"
 
 namespace tarvo::internals {
 

@@ -1,7 +1,7 @@
 #include "ser/convert.hpp"
 
 #include "fields.hpp"
-#include "syntax/print.hpp"
+#include "syntax/types.hpp"
 #include "tokens/template.hpp"
 
 namespace tarvo::ser {

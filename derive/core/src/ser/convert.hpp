@@ -5,7 +5,7 @@
 #include "fragment.hpp"
 #include "internals/ast.hpp"
 #include "ser/parameters.hpp"
-#include "syntax/nodes.hpp"
+#include "syntax/common.hpp"
 
 namespace tarvo::ser {
 

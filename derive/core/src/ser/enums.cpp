@@ -4,7 +4,8 @@
 
 #include "fields.hpp"
 #include "ser/tagged.hpp"
-#include "syntax/print.hpp"
+#include "syntax/expressions.hpp"
+#include "syntax/types.hpp"
 #include "tokens/literal.hpp"
 #include "tokens/template.hpp"
 

@@ -7,7 +7,7 @@
 #include "ser/convert.hpp"
 #include "ser/enums.hpp"
 #include "ser/structs.hpp"
-#include "syntax/print.hpp"
+#include "syntax/items.hpp"
 #include "syntax/split_generics.hpp"
 #include "tokens/template.hpp"
 

@@ -8,7 +8,7 @@
 #include "internals/ast.hpp"
 #include "ser/parameters.hpp"
 #include "syntax/error.hpp"
-#include "syntax/nodes.hpp"
+#include "syntax/generics.hpp"
 
 namespace tarvo::ser {
 

@@ -4,7 +4,7 @@
 
 #include "bound.hpp"
 #include "fields.hpp"
-#include "syntax/print.hpp"
+#include "syntax/generics.hpp"
 #include "this.hpp"
 #include "tokens/template.hpp"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "internals/ast.hpp"
-#include "syntax/nodes.hpp"
+#include "syntax/generics.hpp"
 #include "tokens/token.hpp"
 
 namespace tarvo::ser {

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "fields.hpp"
-#include "syntax/print.hpp"
+#include "syntax/expressions.hpp"
+#include "syntax/types.hpp"
 #include "tokens/literal.hpp"
 #include "tokens/template.hpp"
 #include "wrapper_generics.hpp"

@@ -9,7 +9,7 @@
 #include "fragment.hpp"
 #include "internals/ast.hpp"
 #include "ser/parameters.hpp"
-#include "syntax/nodes.hpp"
+#include "syntax/common.hpp"
 #include "tokens/token.hpp"
 
 namespace tarvo::ser {

@@ -4,7 +4,7 @@
 
 #include "fields.hpp"
 #include "ser/structs.hpp"
-#include "syntax/print.hpp"
+#include "syntax/expressions.hpp"
 #include "tokens/literal.hpp"
 #include "tokens/template.hpp"
 #include "wrapper_generics.hpp"

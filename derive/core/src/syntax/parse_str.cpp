@@ -1,6 +1,10 @@
 #include "syntax/parse_str.hpp"
 
+#include "syntax/expressions.hpp"
+#include "syntax/generics.hpp"
 #include "syntax/parse_internal.hpp"
+#include "syntax/paths.hpp"
+#include "syntax/types.hpp"
 #include "tokens/lexer.hpp"
 
 namespace tarvo::syntax {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "syntax/error.hpp"
-#include "syntax/nodes.hpp"
+#include "syntax/common.hpp"
 
 namespace tarvo::syntax {
 

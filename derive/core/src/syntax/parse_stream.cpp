@@ -9,18 +9,30 @@ using tokens::Group;
 using tokens::Punct;
 using tokens::TokenTree;
 
+namespace {
+
+// Shorter words first, words of one length in byte order: most comparisons of a search are
+// then comparisons of lengths.
+constexpr bool keyword_order(std::string_view a, std::string_view b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+}  // namespace
+
 bool is_keyword(std::string_view word) {
-    // Those of the 2018 and 2021 editions; `gen` is reserved only from 2024 on.
+    // Those of the 2018 and 2021 editions; `gen` is reserved only from 2024 on. The parser
+    // asks for every identifier it peeks at.
     static constexpr std::array<std::string_view, 50> keywords = {
-        "Self",    "abstract", "as",     "async",   "await", "become",  "box",    "break",
-        "const",   "continue", "crate",  "do",      "dyn",   "else",    "enum",   "extern",
-        "false",   "final",    "fn",     "for",     "if",      "impl",   "in",
-        "let",     "loop",     "macro",  "match",   "mod",   "move",    "mut",    "override",
-        "priv",    "pub",      "ref",    "return",  "self",  "static",  "struct", "super",
-        "trait",   "true",     "try",    "type",    "typeof", "unsafe", "unsized", "use",
-        "virtual", "where",    "while",
+        "as",      "do",       "fn",       "if",     "in",     "box",    "dyn",    "for",
+        "let",     "mod",      "mut",      "pub",    "ref",    "try",    "use",    "Self",
+        "else",    "enum",     "impl",     "loop",   "move",   "priv",   "self",   "true",
+        "type",    "async",    "await",    "break",  "const",  "crate",  "false",  "final",
+        "macro",   "match",    "super",    "trait",  "where",  "while",  "become", "extern",
+        "return",  "static",   "struct",   "typeof", "unsafe", "unsized", "virtual", "abstract",
+        "continue", "override",
     };
-    return std::find(keywords.begin(), keywords.end(), word) != keywords.end();
+    static_assert(std::is_sorted(keywords.begin(), keywords.end(), keyword_order));
+    return std::binary_search(keywords.begin(), keywords.end(), word, keyword_order);
 }
 
 const TokenTree& ParseStream::next() {

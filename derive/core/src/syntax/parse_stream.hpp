@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "syntax/error.hpp"
-#include "syntax/nodes.hpp"
+#include "syntax/common.hpp"
 
 namespace tarvo::syntax {
 

@@ -1,9 +1,10 @@
-// Helpers the printer files share.
+// Helpers the category printers share; not for use outside syntax/.
 #pragma once
 
-#include <string>
+#include <optional>
+#include <vector>
 
-#include "syntax/print.hpp"
+#include "syntax/common.hpp"
 
 namespace tarvo::syntax::detail {
 
@@ -25,5 +26,11 @@ template <class T>
 void print_all(const std::vector<T>& values, TokenStream& out) {
     for (const T& v : values) to_tokens(v, out);
 }
+
+// The `struct`, `enum` or `union` of an item.
+void print_data_keyword(const Data& data, TokenStream& out);
+// What follows `Name<...>`: the where clause of `generics` where the kind of body puts it,
+// and the fields or variants.
+void print_data_body(const Data& data, const Generics& generics, TokenStream& out);
 
 }  // namespace tarvo::syntax::detail

@@ -2,8 +2,9 @@
 
 #include <stdexcept>
 
-#include "syntax/parse.hpp"
-#include "syntax/print.hpp"
+#include "syntax/error.hpp"
+#include "syntax/paths.hpp"
+#include "syntax/types.hpp"
 
 namespace tarvo::syntax {
 

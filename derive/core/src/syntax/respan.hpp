@@ -2,7 +2,7 @@
 // stands in for a token of the input (a `Self` replaced by the container's type).
 #pragma once
 
-#include "syntax/nodes.hpp"
+#include "syntax/common.hpp"
 
 namespace tarvo::syntax {
 

@@ -1,5 +1,6 @@
 #include "syntax/split_generics.hpp"
 
+#include "syntax/generics.hpp"
 #include "syntax/print_internal.hpp"
 
 namespace tarvo::syntax {

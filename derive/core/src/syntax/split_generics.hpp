@@ -6,8 +6,7 @@
 // The views refer to the generics, which must outlive them.
 #pragma once
 
-#include "syntax/nodes.hpp"
-#include "tokens/template.hpp"
+#include "syntax/common.hpp"
 
 namespace tarvo::syntax {
 

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "syntax/generics.hpp"
+
 namespace tarvo::syntax {
 
 namespace {
@@ -104,6 +106,7 @@ private:
 
     void angle_bracketed(Ref<AngleBracketedGenericArguments> args) {
         for (auto& arg : args.args) {
+            if (hooks_.generic_argument && !hooks_.generic_argument(arg)) continue;
             std::visit([&](auto& a) { this->generic_argument(a); }, arg.node);
         }
     }
@@ -125,6 +128,7 @@ private:
     }
 
     void arguments(Ref<PathArguments> args) {
+        if (hooks_.arguments && !hooks_.arguments(args)) return;
         if (auto* a = args.angle_bracketed()) angle_bracketed(*a);
         if (auto* p = args.parenthesized()) {
             for (auto& input : p->inputs) type(input);
@@ -203,23 +207,5 @@ void visit_expr_mut(Expr& node, const VisitorMut& v) { Walk<true>(v).expr(node);
 void visit_bound_mut(TypeParamBound& node, const VisitorMut& v) { Walk<true>(v).bound(node); }
 void visit_where_predicate_mut(WherePredicate& node, const VisitorMut& v) { Walk<true>(v).where_predicate(node); }
 void visit_generics_mut(Generics& node, const VisitorMut& v) { Walk<true>(v).generics(node); }
-
-const Type& ungroup(const Type& ty) {
-    const Type* t = &ty;
-    while (const auto* g = t->as<TypeGroup>()) t = &*g->elem;
-    return *t;
-}
-
-Type& ungroup(Type& ty) {
-    Type* t = &ty;
-    while (auto* g = t->as<TypeGroup>()) t = &*g->elem;
-    return *t;
-}
-
-const Expr& ungroup(const Expr& expr) {
-    const Expr* e = &expr;
-    while (const auto* g = e->as<ExprGroup>()) e = &*g->expr;
-    return *e;
-}
 
 }  // namespace tarvo::syntax

@@ -1,4 +1,5 @@
-// Walkers over types, paths, expressions, bounds and generics.
+// The walk over types, paths, expressions, bounds and generics that every part of the
+// derive uses: each walker is a set of hooks.
 //
 // A walk calls the hooks of a visitor on every node of those kinds, parents before their
 // parts. A hook that returns false skips the parts of that node. Hooks left empty do
@@ -6,21 +7,22 @@
 // then goes on into the node as the hook left it.
 //
 // What a walk enters: the qualified self and path of path types and expressions; the
-// arguments of every path segment (types, lifetimes, const expressions, associated types and
-// constraints, `Fn(A) -> B`); the element of references, pointers, slices, arrays (and their
-// length), parentheses and invisible groups; the elements of tuples; the arguments and return
-// type of function pointers; the bounds of `impl` and `dyn`; the operands of expressions.
-// It does not enter the tokens of macros and verbatim nodes. The path hook sees the paths
-// of path types and path expressions (after their qualified self type) and of trait bounds;
-// to tell them apart, rewrite path types in the type hook and path expressions in the
-// expression hook. The lifetime hook sees the
-// lifetimes that are used (in references, arguments, bounds), not those declared by
-// generic parameters or `for<'a>`.
+// arguments of every path segment (types, lifetimes, const expressions, associated types
+// with their own arguments, constraints, `Fn(A) -> B`); the element of references,
+// pointers, slices, arrays (and their length), parentheses and invisible groups; the
+// elements of tuples; the arguments and return type of function pointers; the bounds of
+// `impl` and `dyn`; the operands of expressions. It does not enter the tokens of macros and
+// verbatim nodes. The path hook sees the paths of path types and path expressions (after
+// their qualified self type) and of trait bounds; to tell them apart, rewrite path types in
+// the type hook and path expressions in the expression hook. The arguments hook sees the
+// arguments of each path segment (`<...>` or `(...) -> R`), the generic argument hook each
+// argument between `<` and `>`. The lifetime hook sees the lifetimes that are used (in
+// references, arguments, bounds), not those declared by generic parameters or `for<'a>`.
 #pragma once
 
 #include <functional>
 
-#include "syntax/nodes.hpp"
+#include "syntax/common.hpp"
 
 namespace tarvo::syntax {
 
@@ -30,6 +32,8 @@ inline constexpr size_t kWalkLimit = 4096;
 struct Visitor {
     std::function<bool(const Type&)> type;
     std::function<bool(const Path&)> path;
+    std::function<bool(const PathArguments&)> arguments;
+    std::function<bool(const GenericArgument&)> generic_argument;
     std::function<bool(const Expr&)> expr;
     std::function<void(const Lifetime&)> lifetime;
 };
@@ -37,6 +41,8 @@ struct Visitor {
 struct VisitorMut {
     std::function<bool(Type&)> type;
     std::function<bool(Path&)> path;
+    std::function<bool(PathArguments&)> arguments;
+    std::function<bool(GenericArgument&)> generic_argument;
     std::function<bool(Expr&)> expr;
     std::function<void(Lifetime&)> lifetime;
 };
@@ -55,11 +61,5 @@ void visit_expr_mut(Expr& node, const VisitorMut& v);
 void visit_bound_mut(TypeParamBound& node, const VisitorMut& v);
 void visit_where_predicate_mut(WherePredicate& node, const VisitorMut& v);
 void visit_generics_mut(Generics& node, const VisitorMut& v);
-
-// The type inside any invisible groups around `ty`: the first that is not such a group.
-const Type& ungroup(const Type& ty);
-Type& ungroup(Type& ty);
-// The expression inside any invisible groups around `expr`.
-const Expr& ungroup(const Expr& expr);
 
 }  // namespace tarvo::syntax

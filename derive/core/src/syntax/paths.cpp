@@ -1,9 +1,40 @@
-// Paths: segments, generic arguments, qualified selves.
+#include "syntax/paths.hpp"
+
+#include <algorithm>
+
+#include "syntax/generics.hpp"
 #include "syntax/parse_internal.hpp"
+#include "syntax/print_internal.hpp"
+#include "syntax/types.hpp"
 
 namespace tarvo::syntax {
 
 using namespace detail;
+
+TARVO_SYNTAX_VARIANT_NODE_DEFAULTS(PathArguments)
+TARVO_SYNTAX_FROM_KIND_DEFINITION(PathArguments)
+template PathArguments::PathArguments(std::monostate);
+template PathArguments::PathArguments(AngleBracketedGenericArguments);
+template PathArguments::PathArguments(ParenthesizedGenericArguments);
+
+Path Path::from_ident(Ident ident) {
+    Path path;
+    path.push_ident(std::move(ident));
+    return path;
+}
+
+void Path::push_ident(Ident ident) {
+    segments.push(PathSegment{std::move(ident), PathArguments{}});
+}
+
+const Ident* Path::get_ident() const {
+    if (leading_colon || segments.size() != 1 || segments.trailing_punct()) return nullptr;
+    const PathSegment& seg = segments.front();
+    return seg.arguments.is_none() ? &seg.ident : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// Parsing
 
 namespace detail {
 
@@ -12,6 +43,12 @@ bool peek_path_segment_ident(const ParseStream& input, size_t n) {
     return input.peek_ident("self", n) || input.peek_ident("Self", n) || input.peek_ident("super", n) ||
            input.peek_ident("crate", n);
 }
+
+bool peek_generic_open(const ParseStream& input, size_t n) {
+    return input.peek_punct("<", n) && !input.peek_punct("<=", n) && !input.peek_punct("<-", n);
+}
+
+}  // namespace detail
 
 namespace {
 
@@ -24,11 +61,6 @@ Ident parse_segment_ident(ParseStream& input, PathStyle style) {
         throw input.error_expected("identifier");
     }
     return *input.next().ident();
-}
-
-// `<` that opens generic arguments rather than `<=` or `<-`.
-bool peek_generic_open(const ParseStream& input, size_t n = 0) {
-    return input.peek_punct("<", n) && !input.peek_punct("<=", n) && !input.peek_punct("<-", n);
 }
 
 // Arguments after a segment's identifier, as the style allows.
@@ -44,58 +76,9 @@ PathArguments parse_segment_arguments(ParseStream& input, PathStyle style) {
     return args;
 }
 
-// A literal, `-literal`, `true`, `false` or a block: a const argument.
-bool peek_const_argument(const ParseStream& input) {
-    return input.peek_literal() || input.peek_group(Delimiter::Brace) || input.peek_punct("-") ||
-           input.peek_ident("true") || input.peek_ident("false");
-}
-
-// `Item = T`, `Item: Bound`, or their forms with generics, when the argument is one.
-std::optional<GenericArgument> try_parse_assoc(ParseStream& input) {
-    if (!input.peek_plain_ident()) return std::nullopt;
-    bool eq_next = input.peek_punct("=", 1) && !input.peek_punct("==", 1);
-    bool colon_next = input.peek_punct(":", 1) && !input.peek_punct("::", 1);
-    bool generics_next = peek_generic_open(input, 1);
-    if (!eq_next && !colon_next && !generics_next) return std::nullopt;
-
-    Ident ident = *input.next().ident();
-    std::optional<Box<AngleBracketedGenericArguments>> generics;
-    if (generics_next) {
-        AngleBracketedGenericArguments args = parse_angle_bracketed(input);
-        bool assoc = (input.peek_punct("=") && !input.peek_punct("==")) ||
-                     (input.peek_punct(":") && !input.peek_punct("::"));
-        if (!assoc) {
-            // An ordinary type such as `Vec<T>`: go on from the segment already read, so
-            // the arguments are parsed once.
-            Path path;
-            path.segments.push_value(PathSegment{std::move(ident), PathArguments{std::move(args)}});
-            return GenericArgument(continue_type_path(input, std::move(path), true));
-        }
-        generics = Box<AngleBracketedGenericArguments>(std::move(args));
-    }
-    if (input.peek_punct(":")) {
-        Constraint c{std::move(ident), std::move(generics), input.parse_punct<':'>(), {}};
-        c.bounds = parse_bounds(input, true);
-        return GenericArgument(std::move(c));
-    }
-    Eq eq = input.parse_punct<'='>();
-    if (peek_const_argument(input)) {
-        return GenericArgument(AssocConst{std::move(ident), std::move(generics), eq, parse_const_argument(input)});
-    }
-    return GenericArgument(AssocType{std::move(ident), std::move(generics), eq, parse_type(input)});
-}
-
-GenericArgument parse_generic_argument(ParseStream& input) {
-    // `'a + Trait` is a bare trait object, not a lifetime argument.
-    if (input.peek_lifetime() && !input.peek_punct("+", 2)) return GenericArgument(input.parse_lifetime());
-    if (peek_const_argument(input)) {
-        return GenericArgument(parse_const_argument(input));
-    }
-    if (auto assoc = try_parse_assoc(input)) return std::move(*assoc);
-    return GenericArgument(parse_type(input));
-}
-
 }  // namespace
+
+namespace detail {
 
 AngleBracketedGenericArguments parse_angle_bracketed(ParseStream& input) {
     NestingGuard guard(input);
@@ -117,7 +100,7 @@ ParenthesizedGenericArguments parse_parenthesized_args(ParseStream& input) {
     NestingGuard guard(input);
     ParenthesizedGenericArguments args;
     const tokens::Group& group = input.parse_group(Delimiter::Parenthesis);
-    args.paren = Delim{group.span, group.span_open, group.span_close};
+    args.paren = Delim::of(group);
     ParseStream inner = input.enter(group);
     while (!inner.is_empty()) {
         args.inputs.push_value(parse_type(inner));
@@ -177,41 +160,6 @@ void parse_qualified_path(ParseStream& input, std::optional<QSelf>& qself, Path&
     qself = std::move(q);
 }
 
-std::optional<BoundLifetimes> parse_bound_lifetimes(ParseStream& input) {
-    if (!(input.peek_ident("for") && input.peek_punct("<", 1))) return std::nullopt;
-    BoundLifetimes b;
-    b.for_token = input.parse_keyword("for");
-    b.lt_token = input.parse_punct<'<'>();
-    while (!input.peek_punct(">")) {
-        LifetimeParam param;
-        param.attrs = parse_outer_attributes(input);
-        param.lifetime = input.parse_lifetime();
-        b.lifetimes.push_value(std::move(param));
-        if (input.peek_punct(">")) break;
-        if (!input.peek_punct(",")) throw input.error_expected("`,` or `>`");
-        b.lifetimes.push_punct(input.parse_punct<','>());
-    }
-    b.gt_token = input.parse_punct<'>'>();
-    return b;
-}
-
-Expr parse_const_argument(ParseStream& input) {
-    if (input.peek_literal()) return Expr(ExprLit{input.parse_literal()});
-    if (input.peek_punct("-") && input.peek_literal(1)) {
-        tokens::Punct minus = *input.next().punct();
-        return Expr(ExprUnary{minus, Box<Expr>(Expr(ExprLit{input.parse_literal()}))});
-    }
-    if (input.peek_group(Delimiter::Brace) || input.peek_ident("true") || input.peek_ident("false")) {
-        return Expr(ExprVerbatim{TokenStream{input.next()}});
-    }
-    if (input.peek_plain_ident()) {
-        ExprPath p;
-        p.path.push_ident(*input.next().ident());
-        return Expr(std::move(p));
-    }
-    throw input.error_expected("a literal, a block or an identifier as const argument");
-}
-
 Macro parse_macro_rest(ParseStream& input, Path path) {
     Macro mac;
     mac.path = std::move(path);
@@ -225,6 +173,10 @@ Macro parse_macro_rest(ParseStream& input, Path path) {
 
 }  // namespace detail
 
+Path parse_path(const TokenStream& tokens) {
+    return parse_whole(tokens, [](ParseStream& in) { return parse_type_path(in); });
+}
+
 Path parse_type_path(ParseStream& input) {
     Path path;
     parse_path_segments(input, path, PathStyle::Type);
@@ -237,14 +189,79 @@ Path parse_mod_style_path(ParseStream& input) {
     return path;
 }
 
-ExprPath parse_expr_path(ParseStream& input) {
-    ExprPath p;
-    if (input.peek_punct("<")) {
-        parse_qualified_path(input, p.qself, p.path, PathStyle::Expr);
-    } else {
-        parse_path_segments(input, p.path, PathStyle::Expr);
+// ---------------------------------------------------------------------------------------
+// Printing
+
+void to_tokens(const ReturnType& node, TokenStream& out) {
+    if (!node.ty) return;
+    to_tokens(node.arrow.value_or(RArrow{}), out);
+    to_tokens(**node.ty, out);
+}
+
+void to_tokens(const ParenthesizedGenericArguments& node, TokenStream& out) {
+    TokenStream inner;
+    to_tokens(node.inputs, inner);
+    print_group(Delimiter::Parenthesis, node.paren, std::move(inner), out);
+    to_tokens(node.output, out);
+}
+
+void to_tokens(const AngleBracketedGenericArguments& node, TokenStream& out) {
+    print_optional(node.colon2_token, out);
+    to_tokens(node.lt_token, out);
+    to_tokens(node.args, out);
+    to_tokens(node.gt_token, out);
+}
+
+void to_tokens(const PathArguments& node, TokenStream& out) {
+    if (const auto* a = node.angle_bracketed()) to_tokens(*a, out);
+    if (const auto* p = node.parenthesized()) to_tokens(*p, out);
+}
+
+void to_tokens(const PathSegment& node, TokenStream& out) {
+    out.push_back(node.ident);
+    to_tokens(node.arguments, out);
+}
+
+void to_tokens(const Path& node, TokenStream& out) {
+    print_optional(node.leading_colon, out);
+    to_tokens(node.segments, out);
+}
+
+void to_tokens(const Macro& node, TokenStream& out) {
+    to_tokens(node.path, out);
+    to_tokens(node.bang_token, out);
+    out.push_back(node.group);
+}
+
+void print_qualified_path(const std::optional<QSelf>& qself, const Path& path, TokenStream& out) {
+    if (!qself) {
+        to_tokens(path, out);
+        return;
     }
-    return p;
+    to_tokens(qself->lt_token, out);
+    to_tokens(*qself->ty, out);
+    size_t position = std::min(qself->position, path.segments.size());
+    if (position > 0) {
+        print_keyword("as", qself->as_token.value_or(Span::call_site()), out);
+        print_optional(path.leading_colon, out);
+        for (size_t i = 0; i < position; ++i) {
+            const auto& pair = path.segments.pairs[i];
+            to_tokens(pair.value, out);
+            if (i + 1 < position && pair.punct) to_tokens(*pair.punct, out);
+        }
+        to_tokens(qself->gt_token, out);
+        // The `::` after `>` is the separator that follows the trait's last segment.
+        const auto& last_trait = path.segments.pairs[position - 1];
+        if (position < path.segments.size()) to_tokens(last_trait.punct.value_or(PathSep{}), out);
+    } else {
+        to_tokens(qself->gt_token, out);
+        to_tokens(path.leading_colon.value_or(PathSep{}), out);
+    }
+    for (size_t i = position; i < path.segments.size(); ++i) {
+        const auto& pair = path.segments.pairs[i];
+        to_tokens(pair.value, out);
+        if (pair.punct) to_tokens(*pair.punct, out);
+    }
 }
 
 }  // namespace tarvo::syntax

@@ -1,17 +1,43 @@
 // Expressions. The common forms of attribute values, discriminants and array lengths are
 // parsed into nodes; anything else becomes a verbatim expression of its tokens, ending at
 // the next `,` or `;` of its level.
+#include "syntax/expressions.hpp"
+
 #include <array>
 
 #include "syntax/parse_internal.hpp"
+#include "syntax/print_internal.hpp"
+#include "syntax/types.hpp"
 
 namespace tarvo::syntax {
 
 using namespace detail;
 
-namespace {
+TARVO_SYNTAX_VARIANT_NODE_DEFAULTS(Expr)
+TARVO_SYNTAX_FROM_KIND_DEFINITION(Expr)
+template Expr::Expr(ExprVerbatim);
+template Expr::Expr(ExprLit);
+template Expr::Expr(ExprPath);
+template Expr::Expr(ExprGroup);
+template Expr::Expr(ExprParen);
+template Expr::Expr(ExprUnary);
+template Expr::Expr(ExprBinary);
+template Expr::Expr(ExprCall);
+template Expr::Expr(ExprCast);
+template Expr::Expr(ExprField);
+template Expr::Expr(ExprIndex);
+template Expr::Expr(ExprMacro);
 
-Delim delim_of(const tokens::Group& g) { return Delim{g.span, g.span_open, g.span_close}; }
+const Expr& ungroup(const Expr& expr) {
+    const Expr* e = &expr;
+    while (const auto* g = e->as<ExprGroup>()) e = &*g->expr;
+    return *e;
+}
+
+// ---------------------------------------------------------------------------------------
+// Parsing
+
+namespace {
 
 bool at_expr_end(const ParseStream& input) {
     return input.is_empty() || input.peek_punct(",") || input.peek_punct(";");
@@ -72,14 +98,14 @@ std::optional<Expr> parse_primary(ParseStream& input) {
         ParseStream inner = input.enter(group);
         std::optional<Expr> e = parse_group_content(inner);
         if (!e) return std::nullopt;
-        return Expr(ExprGroup{delim_of(group), Box<Expr>(std::move(*e))});
+        return Expr(ExprGroup{Delim::of(group), Box<Expr>(std::move(*e))});
     }
     if (input.peek_group(Delimiter::Parenthesis)) {
         const tokens::Group& group = input.parse_group(Delimiter::Parenthesis);
         ParseStream inner = input.enter(group);
         std::optional<Expr> e = parse_group_content(inner);
         if (!e || e->as<ExprVerbatim>()) return Expr(ExprVerbatim{TokenStream{tokens::TokenTree(group)}});
-        return Expr(ExprParen{delim_of(group), Box<Expr>(std::move(*e))});
+        return Expr(ExprParen{Delim::of(group), Box<Expr>(std::move(*e))});
     }
     if (input.peek_group(Delimiter::Brace) || input.peek_group(Delimiter::Bracket)) {
         return Expr(ExprVerbatim{TokenStream{input.next()}});  // a block or an array
@@ -103,7 +129,7 @@ std::optional<Expr> parse_postfix(ParseStream& input, Expr base) {
         chain.deepen();
         if (input.peek_group(Delimiter::Parenthesis)) {
             const tokens::Group& group = input.parse_group(Delimiter::Parenthesis);
-            ExprCall call{Box<Expr>(std::move(base)), delim_of(group), {}};
+            ExprCall call{Box<Expr>(std::move(base)), Delim::of(group), {}};
             ParseStream inner = input.enter(group);
             while (!inner.is_empty()) {
                 call.args.push_value(parse_expr(inner));
@@ -117,7 +143,7 @@ std::optional<Expr> parse_postfix(ParseStream& input, Expr base) {
             ParseStream inner = input.enter(group);
             std::optional<Expr> index = parse_group_content(inner);
             if (!index) return std::nullopt;
-            base = Expr(ExprIndex{Box<Expr>(std::move(base)), delim_of(group), Box<Expr>(std::move(*index))});
+            base = Expr(ExprIndex{Box<Expr>(std::move(base)), Delim::of(group), Box<Expr>(std::move(*index))});
         } else {
             bool member = input.peek_plain_ident(1) || input.peek_literal(1);
             if (!member) return std::nullopt;
@@ -196,5 +222,111 @@ Expr parse_expr(ParseStream& input) {
     if (e && at_expr_end(input)) return std::move(*e);
     return verbatim_from(input, start);
 }
+
+Expr parse_expr(const TokenStream& tokens) {
+    return parse_whole(tokens, [](ParseStream& in) { return parse_expr(in); });
+}
+
+ExprPath parse_expr_path(ParseStream& input) {
+    ExprPath p;
+    if (input.peek_punct("<")) {
+        parse_qualified_path(input, p.qself, p.path, PathStyle::Expr);
+    } else {
+        parse_path_segments(input, p.path, PathStyle::Expr);
+    }
+    return p;
+}
+
+ExprPath parse_expr_path(const TokenStream& tokens) {
+    return parse_whole(tokens, [](ParseStream& in) { return parse_expr_path(in); });
+}
+
+namespace detail {
+
+bool peek_const_argument(const ParseStream& input) {
+    return input.peek_literal() || input.peek_group(Delimiter::Brace) || input.peek_punct("-") ||
+           input.peek_ident("true") || input.peek_ident("false");
+}
+
+Expr parse_const_argument(ParseStream& input) {
+    if (input.peek_literal()) return Expr(ExprLit{input.parse_literal()});
+    if (input.peek_punct("-") && input.peek_literal(1)) {
+        tokens::Punct minus = *input.next().punct();
+        return Expr(ExprUnary{minus, Box<Expr>(Expr(ExprLit{input.parse_literal()}))});
+    }
+    if (input.peek_group(Delimiter::Brace) || input.peek_ident("true") || input.peek_ident("false")) {
+        return Expr(ExprVerbatim{TokenStream{input.next()}});
+    }
+    if (input.peek_plain_ident()) {
+        ExprPath p;
+        p.path.push_ident(*input.next().ident());
+        return Expr(std::move(p));
+    }
+    throw input.error_expected("a literal, a block or an identifier as const argument");
+}
+
+}  // namespace detail
+
+// ---------------------------------------------------------------------------------------
+// Printing
+
+void to_tokens(const ExprLit& node, TokenStream& out) { out.push_back(node.lit); }
+
+void to_tokens(const ExprPath& node, TokenStream& out) { print_qualified_path(node.qself, node.path, out); }
+
+namespace {
+
+struct ExprPrinter {
+    TokenStream& out;
+
+    void operator()(const ExprVerbatim& e) const { tokens::extend(out, e.tokens); }
+    void operator()(const ExprLit& e) const { to_tokens(e, out); }
+    void operator()(const ExprPath& e) const { to_tokens(e, out); }
+    void operator()(const ExprGroup& e) const {
+        print_group(Delimiter::None, e.group, tokens_of(*e.expr), out);
+    }
+    void operator()(const ExprParen& e) const {
+        print_group(Delimiter::Parenthesis, e.paren, tokens_of(*e.expr), out);
+    }
+    void operator()(const ExprUnary& e) const {
+        out.push_back(e.op);
+        to_tokens(*e.expr, out);
+    }
+    void operator()(const ExprBinary& e) const {
+        to_tokens(*e.left, out);
+        for (const auto& p : e.op) out.push_back(p);
+        to_tokens(*e.right, out);
+    }
+    void operator()(const ExprCall& e) const {
+        to_tokens(*e.func, out);
+        print_group(Delimiter::Parenthesis, e.paren, tokens_of(e.args), out);
+    }
+    void operator()(const ExprCast& e) const {
+        to_tokens(*e.expr, out);
+        print_keyword("as", e.as_token, out);
+        to_tokens(*e.ty, out);
+    }
+    void operator()(const ExprField& e) const {
+        to_tokens(*e.base, out);
+        to_tokens(e.dot_token, out);
+        std::visit([this](const auto& m) { out.push_back(m); }, e.member);
+    }
+    void operator()(const ExprIndex& e) const {
+        to_tokens(*e.expr, out);
+        print_group(Delimiter::Bracket, e.bracket, tokens_of(*e.index), out);
+    }
+    void operator()(const ExprMacro& e) const { to_tokens(e.mac, out); }
+
+    template <class T>
+    static TokenStream tokens_of(const T& value) {
+        TokenStream s;
+        to_tokens(value, s);
+        return s;
+    }
+};
+
+}  // namespace
+
+void to_tokens(const Expr& node, TokenStream& out) { std::visit(ExprPrinter{out}, node.node); }
 
 }  // namespace tarvo::syntax

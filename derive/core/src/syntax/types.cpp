@@ -1,18 +1,55 @@
 // Types.
+#include "syntax/types.hpp"
+
+#include "syntax/attributes.hpp"
+#include "syntax/expressions.hpp"
+#include "syntax/generics.hpp"
 #include "syntax/parse_internal.hpp"
+#include "syntax/print_internal.hpp"
 
 namespace tarvo::syntax {
 
 using namespace detail;
 
-namespace {
+TARVO_SYNTAX_VARIANT_NODE_DEFAULTS(Type)
+TARVO_SYNTAX_FROM_KIND_DEFINITION(Type)
+template Type::Type(TypeVerbatim);
+template Type::Type(TypePath);
+template Type::Type(TypeReference);
+template Type::Type(TypePtr);
+template Type::Type(TypeSlice);
+template Type::Type(TypeArray);
+template Type::Type(TypeTuple);
+template Type::Type(TypeParen);
+template Type::Type(TypeGroup);
+template Type::Type(TypeBareFn);
+template Type::Type(TypeImplTrait);
+template Type::Type(TypeTraitObject);
+template Type::Type(TypeMacro);
+template Type::Type(TypeInfer);
+template Type::Type(TypeNever);
 
-Delim delim_of(const tokens::Group& g) { return Delim{g.span, g.span_open, g.span_close}; }
+const Type& ungroup(const Type& ty) {
+    const Type* t = &ty;
+    while (const auto* g = t->as<TypeGroup>()) t = &*g->elem;
+    return *t;
+}
+
+Type& ungroup(Type& ty) {
+    Type* t = &ty;
+    while (auto* g = t->as<TypeGroup>()) t = &*g->elem;
+    return *t;
+}
+
+// ---------------------------------------------------------------------------------------
+// Parsing
+
+namespace {
 
 Type parse_type_group(ParseStream& input) {
     const tokens::Group& group = input.parse_group(Delimiter::None);
     ParseStream inner = input.enter(group);
-    TypeGroup g{delim_of(group), Box<Type>(parse_type(inner))};
+    TypeGroup g{Delim::of(group), Box<Type>(parse_type(inner))};
     inner.expect_end();
     return Type(std::move(g));
 }
@@ -21,10 +58,10 @@ Type parse_type_group(ParseStream& input) {
 Type parse_paren_or_tuple(ParseStream& input) {
     const tokens::Group& group = input.parse_group(Delimiter::Parenthesis);
     ParseStream inner = input.enter(group);
-    if (inner.is_empty()) return Type(TypeTuple{delim_of(group), {}});
+    if (inner.is_empty()) return Type(TypeTuple{Delim::of(group), {}});
     Type first = parse_type(inner);
-    if (inner.is_empty()) return Type(TypeParen{delim_of(group), Box<Type>(std::move(first))});
-    TypeTuple tuple{delim_of(group), {}};
+    if (inner.is_empty()) return Type(TypeParen{Delim::of(group), Box<Type>(std::move(first))});
+    TypeTuple tuple{Delim::of(group), {}};
     tuple.elems.push_value(std::move(first));
     while (!inner.is_empty()) {
         tuple.elems.push_punct(inner.parse_punct<','>());
@@ -39,9 +76,9 @@ Type parse_slice_or_array(ParseStream& input) {
     const tokens::Group& group = input.parse_group(Delimiter::Bracket);
     ParseStream inner = input.enter(group);
     Type elem = parse_type(inner);
-    if (inner.is_empty()) return Type(TypeSlice{delim_of(group), Box<Type>(std::move(elem))});
+    if (inner.is_empty()) return Type(TypeSlice{Delim::of(group), Box<Type>(std::move(elem))});
     TypeArray array;
-    array.bracket = delim_of(group);
+    array.bracket = Delim::of(group);
     array.elem = Box<Type>(std::move(elem));
     array.semi_token = inner.parse_punct<';'>();
     array.len = Box<Expr>(parse_expr(inner));
@@ -113,7 +150,7 @@ Type parse_bare_fn(ParseStream& input, std::optional<BoundLifetimes> lifetimes, 
     }
     f.fn_token = input.parse_keyword("fn");
     const tokens::Group& group = input.parse_group(Delimiter::Parenthesis);
-    f.paren = delim_of(group);
+    f.paren = Delim::of(group);
     ParseStream inner = input.enter(group);
     parse_bare_fn_inputs(inner, f);
     f.output = parse_return_type(input, allow_plus);
@@ -175,6 +212,24 @@ Type parse_for_type(ParseStream& input, bool allow_plus) {
 
 namespace detail {
 
+std::optional<BoundLifetimes> parse_bound_lifetimes(ParseStream& input) {
+    if (!(input.peek_ident("for") && input.peek_punct("<", 1))) return std::nullopt;
+    BoundLifetimes b;
+    b.for_token = input.parse_keyword("for");
+    b.lt_token = input.parse_punct<'<'>();
+    while (!input.peek_punct(">")) {
+        LifetimeParam param;
+        param.attrs = parse_outer_attributes(input);
+        param.lifetime = input.parse_lifetime();
+        b.lifetimes.push_value(std::move(param));
+        if (input.peek_punct(">")) break;
+        if (!input.peek_punct(",")) throw input.error_expected("`,` or `>`");
+        b.lifetimes.push_punct(input.parse_punct<','>());
+    }
+    b.gt_token = input.parse_punct<'>'>();
+    return b;
+}
+
 Type continue_type_path(ParseStream& input, Path path, bool allow_plus) {
     bool started = !path.segments.empty();
     if (!started || (input.peek_punct("::") && peek_path_segment_ident(input, 2))) {
@@ -225,5 +280,109 @@ Type parse_type(ParseStream& input, bool allow_plus) {
     }
     throw input.error_expected("type");
 }
+
+Type parse_type(const TokenStream& tokens) {
+    return parse_whole(tokens, [](ParseStream& in) { return parse_type(in); });
+}
+
+// ---------------------------------------------------------------------------------------
+// Printing
+
+void to_tokens(const BoundLifetimes& node, TokenStream& out) {
+    print_keyword("for", node.for_token, out);
+    to_tokens(node.lt_token, out);
+    to_tokens(node.lifetimes, out);
+    to_tokens(node.gt_token, out);
+}
+
+void to_tokens(const TypePath& node, TokenStream& out) { print_qualified_path(node.qself, node.path, out); }
+
+void to_tokens(const BareFnArg& node, TokenStream& out) {
+    print_all(node.attrs, out);
+    if (node.name) {
+        out.push_back(*node.name);
+        to_tokens(node.colon_token.value_or(Colon{}), out);
+    }
+    to_tokens(*node.ty, out);
+}
+
+namespace {
+
+struct TypePrinter {
+    TokenStream& out;
+
+    void operator()(const TypeVerbatim& t) const { tokens::extend(out, t.tokens); }
+    void operator()(const TypePath& t) const { to_tokens(t, out); }
+    void operator()(const TypeReference& t) const {
+        to_tokens(t.and_token, out);
+        print_optional(t.lifetime, out);
+        if (t.mut_token) print_keyword("mut", *t.mut_token, out);
+        to_tokens(*t.elem, out);
+    }
+    void operator()(const TypePtr& t) const {
+        to_tokens(t.star_token, out);
+        print_keyword(t.is_mut ? "mut" : "const", t.const_or_mut, out);
+        to_tokens(*t.elem, out);
+    }
+    void operator()(const TypeSlice& t) const {
+        print_group(Delimiter::Bracket, t.bracket, inner(*t.elem), out);
+    }
+    void operator()(const TypeArray& t) const {
+        TokenStream s = inner(*t.elem);
+        to_tokens(t.semi_token, s);
+        to_tokens(*t.len, s);
+        print_group(Delimiter::Bracket, t.bracket, std::move(s), out);
+    }
+    void operator()(const TypeTuple& t) const {
+        print_group(Delimiter::Parenthesis, t.paren, inner(t.elems), out);
+    }
+    void operator()(const TypeParen& t) const {
+        print_group(Delimiter::Parenthesis, t.paren, inner(*t.elem), out);
+    }
+    void operator()(const TypeGroup& t) const { print_group(Delimiter::None, t.group, inner(*t.elem), out); }
+    void operator()(const TypeBareFn& t) const {
+        print_optional(t.lifetimes, out);
+        if (t.unsafe_token) print_keyword("unsafe", *t.unsafe_token, out);
+        if (t.abi) {
+            print_keyword("extern", t.abi->extern_token, out);
+            if (t.abi->name) out.push_back(*t.abi->name);
+        }
+        print_keyword("fn", t.fn_token, out);
+        TokenStream args = inner(t.inputs);
+        if (t.variadic) {
+            print_all(t.variadic->attrs, args);
+            if (t.variadic->name) {
+                args.push_back(*t.variadic->name);
+                to_tokens(t.variadic->colon_token.value_or(Colon{}), args);
+            }
+            to_tokens(t.variadic->dots, args);
+            print_optional(t.variadic->comma, args);
+        }
+        print_group(Delimiter::Parenthesis, t.paren, std::move(args), out);
+        to_tokens(t.output, out);
+    }
+    void operator()(const TypeImplTrait& t) const {
+        print_keyword("impl", t.impl_token, out);
+        to_tokens(t.bounds, out);
+    }
+    void operator()(const TypeTraitObject& t) const {
+        if (t.dyn_token) print_keyword("dyn", *t.dyn_token, out);
+        to_tokens(t.bounds, out);
+    }
+    void operator()(const TypeMacro& t) const { to_tokens(t.mac, out); }
+    void operator()(const TypeInfer& t) const { print_keyword("_", t.underscore_token, out); }
+    void operator()(const TypeNever& t) const { to_tokens(t.bang_token, out); }
+
+    template <class T>
+    static TokenStream inner(const T& value) {
+        TokenStream s;
+        to_tokens(value, s);
+        return s;
+    }
+};
+
+}  // namespace
+
+void to_tokens(const Type& node, TokenStream& out) { std::visit(TypePrinter{out}, node.node); }
 
 }  // namespace tarvo::syntax

@@ -1,0 +1,342 @@
+// What the nodes of every category are made of (fixed tokens, lifetimes, boxes, separated
+// lists), and a declaration of every node, for headers that only refer to nodes.
+//
+// The syntax tree of a derive input is split by category, each header holding its nodes,
+// its parsers and its printers: paths.hpp, expressions.hpp, attributes.hpp, types.hpp,
+// generics.hpp (bounds, generic arguments and parameters, where clauses), visibility.hpp,
+// data.hpp (fields, variants, struct, enum and union bodies), items.hpp (the derive input).
+//
+// Every node keeps the tokens it was parsed from: the span (and spacing) of each fixed
+// token, the value of each token whose text varies. Printing a node (`to_tokens`, found by
+// ADL, so templates interpolate nodes directly) gives back exactly those tokens. Nodes are
+// values: copying one copies the whole subtree, and every part can be rewritten in place.
+#pragma once
+
+#include <array>
+#include <concepts>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "tokens/token.hpp"
+
+namespace tarvo::syntax {
+
+using tokens::Delimiter;
+using tokens::Ident;
+using tokens::Literal;
+using tokens::Spacing;
+using tokens::Span;
+using tokens::TokenStream;
+
+// ---------------------------------------------------------------------------------------
+// Every node, declared
+
+class ParseStream;
+
+struct ReturnType;
+struct ParenthesizedGenericArguments;
+struct AngleBracketedGenericArguments;
+struct PathArguments;
+struct PathSegment;
+struct Path;
+struct QSelf;
+struct Macro;
+
+struct Expr;
+struct ExprLit;
+struct ExprPath;
+
+struct MetaList;
+struct MetaNameValue;
+struct Meta;
+struct Attribute;
+
+struct BoundLifetimes;
+struct Type;
+struct TypePath;
+struct BareFnArg;
+
+struct TraitBound;
+struct TypeParamBound;
+struct GenericArgument;
+struct LifetimeParam;
+struct TypeParam;
+struct ConstParam;
+struct GenericParam;
+struct WherePredicate;
+struct WhereClause;
+struct Generics;
+
+struct Visibility;
+
+struct Field;
+struct FieldsNamed;
+struct FieldsUnnamed;
+struct Fields;
+struct Variant;
+struct DataStruct;
+struct DataEnum;
+struct DataUnion;
+struct Data;
+
+struct DeriveInput;
+
+// ---------------------------------------------------------------------------------------
+// Fixed tokens
+
+// A punctuation token of one or more characters whose text is known from its place in the
+// grammar (`,`, `::`, `->`). Each character has its own span; every character but the last
+// is joint, the last keeps the spacing it had.
+template <char... Cs>
+struct PunctToken {
+    static constexpr std::array<char, sizeof...(Cs)> chars{Cs...};
+    std::array<Span, sizeof...(Cs)> spans{};
+    Spacing spacing = Spacing::Alone;
+
+    static PunctToken at(Span span, Spacing spacing = Spacing::Alone) {
+        PunctToken t;
+        t.spans.fill(span);
+        t.spacing = spacing;
+        return t;
+    }
+    Span span() const { return spans[0]; }
+};
+
+using Comma = PunctToken<','>;
+using Colon = PunctToken<':'>;
+using Semi = PunctToken<';'>;
+using Eq = PunctToken<'='>;
+using Lt = PunctToken<'<'>;
+using Gt = PunctToken<'>'>;
+using Plus = PunctToken<'+'>;
+using Pound = PunctToken<'#'>;
+using Bang = PunctToken<'!'>;
+using And = PunctToken<'&'>;
+using Star = PunctToken<'*'>;
+using Question = PunctToken<'?'>;
+using Tilde = PunctToken<'~'>;
+using Dot = PunctToken<'.'>;
+using PathSep = PunctToken<':', ':'>;
+using RArrow = PunctToken<'-', '>'>;
+using DotDotDot = PunctToken<'.', '.', '.'>;
+
+template <char... Cs>
+void to_tokens(const PunctToken<Cs...>& token, TokenStream& out) {
+    constexpr size_t n = sizeof...(Cs);
+    for (size_t i = 0; i < n; ++i) {
+        Spacing spacing = i + 1 < n ? Spacing::Joint : token.spacing;
+        out.push_back(tokens::Punct{PunctToken<Cs...>::chars[i], spacing, token.spans[i]});
+    }
+}
+
+// The three spans of a delimited group; the delimiter itself is known from the place.
+struct Delim {
+    Span span;
+    Span open;
+    Span close;
+    static Delim at(Span s) { return Delim{s, s, s}; }
+    static Delim of(const tokens::Group& g) { return Delim{g.span, g.span_open, g.span_close}; }
+};
+
+// `'a`: a `'` joint to an identifier. Two lifetimes are the same when their names are.
+struct Lifetime {
+    Span apostrophe;
+    Ident ident;
+
+    Lifetime() = default;
+    // `name` with or without its `'`.
+    Lifetime(std::string name, Span span)
+        : apostrophe(span), ident(name.starts_with('\'') ? name.substr(1) : std::move(name), span) {}
+    // The name with its `'`, as messages and sets show it.
+    std::string to_string() const { return "'" + ident.text; }
+    bool operator==(const Lifetime& other) const { return ident.text == other.ident.text; }
+    bool operator<(const Lifetime& other) const { return ident.text < other.ident.text; }
+};
+
+inline void to_tokens(const Lifetime& node, TokenStream& out) {
+    out.push_back(tokens::Punct{'\'', Spacing::Joint, node.apostrophe});
+    out.push_back(node.ident);
+}
+
+// ---------------------------------------------------------------------------------------
+// Containers
+
+// An owned, never-null, deep-copied pointer: lets a node hold a node of a kind that is
+// declared later or holds itself.
+template <class T>
+class Box {
+public:
+    Box() : ptr_(std::make_unique<T>()) {}
+    Box(T value) : ptr_(std::make_unique<T>(std::move(value))) {}
+    Box(const Box& other) : ptr_(copy_of(other)) {}
+    Box(Box&& other) noexcept : ptr_(std::move(other.ptr_)) {}
+    Box& operator=(const Box& other) {
+        if (this != &other) ptr_ = copy_of(other);
+        return *this;
+    }
+    Box& operator=(Box&& other) noexcept {
+        ptr_.swap(other.ptr_);
+        return *this;
+    }
+    Box& operator=(T value) {
+        ptr_ = std::make_unique<T>(std::move(value));
+        return *this;
+    }
+    T& operator*() { return *ptr_; }
+    const T& operator*() const { return *ptr_; }
+    T* operator->() { return ptr_.get(); }
+    const T* operator->() const { return ptr_.get(); }
+    T& get() { return *ptr_; }
+    const T& get() const { return *ptr_; }
+
+private:
+    // A moved-from box copies as a default value rather than as a null pointer.
+    static std::unique_ptr<T> copy_of(const Box& other) {
+        return other.ptr_ ? std::make_unique<T>(*other.ptr_) : std::make_unique<T>();
+    }
+
+    std::unique_ptr<T> ptr_;  // null only after a move
+};
+
+template <class T>
+void to_tokens(const Box<T>& value, TokenStream& out) {
+    to_tokens(*value, out);
+}
+
+template <class T, class P>
+struct PunctuatedPair {
+    T value;
+    std::optional<P> punct;  // the separator after the value; absent only for the last
+};
+
+// A separated list (`a, b, c,`), keeping each separator and whether one trails.
+template <class T, class P = Comma>
+class Punctuated {
+public:
+    using Pair = PunctuatedPair<T, P>;
+
+    // Iterates the values, not the separators.
+    template <class PairIt, class V>
+    class ValueIterator {
+    public:
+        using difference_type = std::ptrdiff_t;
+        using value_type = std::remove_const_t<V>;
+        ValueIterator() = default;
+        explicit ValueIterator(PairIt it) : it_(it) {}
+        V& operator*() const { return it_->value; }
+        V* operator->() const { return &it_->value; }
+        ValueIterator& operator++() { ++it_; return *this; }
+        ValueIterator operator++(int) { auto copy = *this; ++it_; return copy; }
+        bool operator==(const ValueIterator& other) const { return it_ == other.it_; }
+
+    private:
+        PairIt it_;
+    };
+    using iterator = ValueIterator<typename std::vector<Pair>::iterator, T>;
+    using const_iterator = ValueIterator<typename std::vector<Pair>::const_iterator, const T>;
+
+    std::vector<Pair> pairs;
+
+    iterator begin() { return iterator(pairs.begin()); }
+    iterator end() { return iterator(pairs.end()); }
+    const_iterator begin() const { return const_iterator(pairs.begin()); }
+    const_iterator end() const { return const_iterator(pairs.end()); }
+
+    size_t size() const { return pairs.size(); }
+    bool empty() const { return pairs.empty(); }
+    T& operator[](size_t i) { return pairs[i].value; }
+    const T& operator[](size_t i) const { return pairs[i].value; }
+    T& front() { return pairs.front().value; }
+    const T& front() const { return pairs.front().value; }
+    T& back() { return pairs.back().value; }
+    const T& back() const { return pairs.back().value; }
+    bool trailing_punct() const { return !pairs.empty() && pairs.back().punct.has_value(); }
+    void clear() { pairs.clear(); }
+
+    // Appends a value, giving the previous last value a call-site separator if it has none.
+    void push(T value) {
+        if (!pairs.empty() && !pairs.back().punct) pairs.back().punct = P{};
+        pairs.push_back(Pair{std::move(value), std::nullopt});
+    }
+    // Appends a value directly after a separator or at the start (the parser's form).
+    void push_value(T value) { pairs.push_back(Pair{std::move(value), std::nullopt}); }
+    void push_punct(P punct) { pairs.back().punct = std::move(punct); }
+    // Removes a trailing separator, if any.
+    void pop_punct() {
+        if (!pairs.empty()) pairs.back().punct.reset();
+    }
+};
+
+template <class T, class P>
+void to_tokens(const Punctuated<T, P>& list, TokenStream& out) {
+    for (const auto& pair : list.pairs) {
+        to_tokens(pair.value, out);
+        if (pair.punct) to_tokens(*pair.punct, out);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Nodes that hold a variant
+
+// Copying, moving and destroying a node whose kinds are a `std::variant` instantiates the
+// whole subtree's special members. Declared here and defined once, in the category's .cpp
+// (`TARVO_SYNTAX_VARIANT_NODE_DEFAULTS`), they are compiled once instead of inline in every
+// file that touches a node.
+#define TARVO_SYNTAX_VARIANT_NODE(Node) \
+    Node();                             \
+    Node(const Node&);                  \
+    Node(Node&&) noexcept;              \
+    Node& operator=(const Node&);       \
+    Node& operator=(Node&&) noexcept;   \
+    ~Node()
+
+// Whether `Kind` is one of the kinds of the variant `Node::node`.
+template <class Kind, class Variant>
+inline constexpr bool is_kind_of = false;
+template <class Kind, class... Kinds>
+inline constexpr bool is_kind_of<Kind, std::variant<Kinds...>> = (std::same_as<Kind, Kinds> || ...);
+
+// A node built from one of its kinds: `Type(TypePath{...})`. Defined in the category's .cpp
+// (`TARVO_SYNTAX_FROM_KIND_DEFINITION`) and instantiated there for every kind, so that
+// building a node compiles nothing of the variant where it is built.
+#define TARVO_SYNTAX_FROM_KIND(Node)                         \
+    template <class Kind>                                    \
+        requires is_kind_of<Kind, decltype(Node::node)>      \
+    Node(Kind kind)
+
+// The definitions, for the category's .cpp. Assignment rebuilds the node in place, rather
+// than using the variant's own assignment, which would compile the memberwise assignment of
+// every kind and of everything they hold. The value is taken out of `other` before this
+// node is destroyed, so that assigning a node one of its own parts works.
+#define TARVO_SYNTAX_VARIANT_NODE_DEFAULTS(Node)       \
+    Node::Node() = default;                            \
+    Node::Node(const Node&) = default;                 \
+    Node::Node(Node&&) noexcept = default;             \
+    Node::~Node() = default;                           \
+    Node& Node::operator=(const Node& other) {         \
+        if (this != &other) *this = Node(other);       \
+        return *this;                                  \
+    }                                                  \
+    Node& Node::operator=(Node&& other) noexcept {     \
+        if (this != &other) {                          \
+            Node value(std::move(other));              \
+            std::destroy_at(this);                     \
+            std::construct_at(this, std::move(value)); \
+        }                                              \
+        return *this;                                  \
+    }
+
+// Followed, in the .cpp, by `template Node::Node(Kind);` for every kind.
+#define TARVO_SYNTAX_FROM_KIND_DEFINITION(Node)          \
+    template <class Kind>                                \
+        requires is_kind_of<Kind, decltype(Node::node)>  \
+    Node::Node(Kind kind) : node(std::in_place_type<Kind>, std::move(kind)) {}
+
+}  // namespace tarvo::syntax
