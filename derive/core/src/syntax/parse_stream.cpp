@@ -20,16 +20,16 @@ constexpr bool keyword_order(std::string_view a, std::string_view b) {
 }  // namespace
 
 bool is_keyword(std::string_view word) {
-    // Those of the 2018 and 2021 editions; `gen` is reserved only from 2024 on. The parser
-    // asks for every identifier it peeks at.
-    static constexpr std::array<std::string_view, 50> keywords = {
-        "as",      "do",       "fn",       "if",     "in",     "box",    "dyn",    "for",
-        "let",     "mod",      "mut",      "pub",    "ref",    "try",    "use",    "Self",
-        "else",    "enum",     "impl",     "loop",   "move",   "priv",   "self",   "true",
-        "type",    "async",    "await",    "break",  "const",  "crate",  "false",  "final",
-        "macro",   "match",    "super",    "trait",  "where",  "while",  "become", "extern",
-        "return",  "static",   "struct",   "typeof", "unsafe", "unsized", "virtual", "abstract",
-        "continue", "override",
+    // The keywords of every edition. `async`, `await`, `dyn` and `try` became keywords in
+    // 2018 and `gen` in 2024; before that they are names. rustc has already parsed the item
+    // under its crate's edition, so such a word where a name stands was a name there.
+    static constexpr std::array<std::string_view, 46> keywords = {
+        "as",      "do",       "fn",       "if",     "in",     "box",    "for",    "let",
+        "mod",     "mut",      "pub",      "ref",    "use",    "Self",   "else",   "enum",
+        "impl",    "loop",     "move",     "priv",   "self",   "true",   "type",   "break",
+        "const",   "crate",    "false",    "final",  "macro",  "match",  "super",  "trait",
+        "where",   "while",    "become",   "extern", "return", "static", "struct", "typeof",
+        "unsafe",  "unsized",  "virtual",  "abstract", "continue", "override",
     };
     static_assert(std::is_sorted(keywords.begin(), keywords.end(), keyword_order));
     return std::binary_search(keywords.begin(), keywords.end(), word, keyword_order);

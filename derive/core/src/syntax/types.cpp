@@ -46,6 +46,17 @@ Type& ungroup(Type& ty) {
 
 namespace {
 
+// `dyn` begins a trait object when a bound follows it; otherwise it is the name of a type
+// (edition 2015, where `dyn` is not a keyword: `struct dyn;`, `dyn<T>`). `dyn ::m::Trait` is
+// read as the trait object it must be from 2018 on, not as the 2015 path `dyn::m::Trait`;
+// both print back as the same tokens.
+bool peek_dyn_trait_object(const ParseStream& input) {
+    if (!input.peek_ident("dyn")) return false;
+    return peek_path_segment_ident(input, 1) || input.peek_punct("::", 1) || input.peek_lifetime(1) ||
+           input.peek_punct("?", 1) || input.peek_ident("for", 1) ||
+           input.peek_group(Delimiter::Parenthesis, 1) || input.peek_group(Delimiter::None, 1);
+}
+
 Type parse_type_group(ParseStream& input) {
     const tokens::Group& group = input.parse_group(Delimiter::None);
     ParseStream inner = input.enter(group);
@@ -259,7 +270,7 @@ Type parse_type(ParseStream& input, bool allow_plus) {
         t.bounds = parse_object_bounds(input, allow_plus);
         return Type(std::move(t));
     }
-    if (input.peek_ident("dyn")) {
+    if (peek_dyn_trait_object(input)) {
         TypeTraitObject t;
         t.dyn_token = input.parse_keyword("dyn");
         t.bounds = parse_object_bounds(input, allow_plus);
