@@ -255,7 +255,7 @@ macro_rules! paths {
         {
             $field: $ty,
             #[tarvo($key = "k")]
-            out: <$ty as Shape>::Out,
+            out: <$ty as $bound>::Out,
             list: Vec<$ty>,
             #[tarvo(with = $with)]
             scaled: $ty,

@@ -188,13 +188,20 @@ TEST(GroupedOperands, ParenthesesAreCallSiteAndBlockBracesResolveThere) {
     Type ty = parse_type(input);
     ASSERT_NE(ty.as<TypeTuple>(), nullptr);
     tokens::TokenStream printed = tokens::tokens_of(ty);
+    // The first tree of the invisible group at `i` of `stream`, when it is a group.
+    auto grouped = [](const tokens::TokenStream& stream, size_t i) -> const tokens::Group* {
+        const tokens::Group* group = i < stream.size() ? stream[i].group() : nullptr;
+        return group && !group->stream.empty() ? group->stream[0].group() : nullptr;
+    };
     const tokens::TokenStream& tuple = printed[0].group()->stream;
     const tokens::TokenStream& length = tuple[0].group()->stream;
-    const tokens::Group& paren = *length[2].group()->stream[0].group();
-    EXPECT_EQ(paren.delimiter, tokens::Delimiter::Parenthesis);
-    EXPECT_TRUE(paren.span_open.is_call_site() && paren.span_close.is_call_site());
-    const tokens::Group* blocks[] = {length[4].group()->stream[0].group(), tuple[4].group()->stream[0].group()};
+    const tokens::Group* paren = grouped(length, 2);
+    ASSERT_NE(paren, nullptr);
+    EXPECT_EQ(paren->delimiter, tokens::Delimiter::Parenthesis);
+    EXPECT_TRUE(paren->span_open.is_call_site() && paren->span_close.is_call_site());
+    const tokens::Group* blocks[] = {grouped(length, 4), grouped(tuple, 4)};
     for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(blocks[i], nullptr);
         const tokens::Group& block = *blocks[i];
         ASSERT_EQ(block.delimiter, tokens::Delimiter::Brace);
         EXPECT_TRUE(block.span_open.resolves_at_call_site() && block.span_close.resolves_at_call_site());
