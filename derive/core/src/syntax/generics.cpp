@@ -326,13 +326,8 @@ void print_trait_bound_inner(const TraitBound& node, TokenStream& out) {
 }  // namespace
 
 void to_tokens(const TraitBound& node, TokenStream& out) {
-    if (!node.paren) {
-        print_trait_bound_inner(node, out);
-        return;
-    }
-    TokenStream inner;
-    print_trait_bound_inner(node, inner);
-    print_group(Delimiter::Parenthesis, *node.paren, std::move(inner), out);
+    print_in_optional_group(Delimiter::Parenthesis, node.paren, out,
+                            [&node](TokenStream& o) { print_trait_bound_inner(node, o); });
 }
 
 void to_tokens(const TypeParamBound& node, TokenStream& out) {

@@ -258,13 +258,7 @@ void print_trait_segments(const Path& path, size_t position, TokenStream& out) {
 }  // namespace
 
 void to_tokens(const Path& node, TokenStream& out) {
-    if (!node.group) {
-        print_path_inner(node, out);
-        return;
-    }
-    TokenStream inner;
-    print_path_inner(node, inner);
-    print_group(Delimiter::None, *node.group, std::move(inner), out);
+    print_in_optional_group(Delimiter::None, node.group, out, [&node](TokenStream& o) { print_path_inner(node, o); });
 }
 
 void to_tokens(const Macro& node, TokenStream& out) {
@@ -283,13 +277,8 @@ void print_qualified_path(const std::optional<QSelf>& qself, const Path& path, T
     size_t position = std::min(qself->position, path.segments.size());
     if (position > 0) {
         print_keyword("as", qself->as_token.value_or(Span::call_site()), out);
-        if (qself->trait_group) {
-            TokenStream trait;
-            print_trait_segments(path, position, trait);
-            print_group(Delimiter::None, *qself->trait_group, std::move(trait), out);
-        } else {
-            print_trait_segments(path, position, out);
-        }
+        print_in_optional_group(Delimiter::None, qself->trait_group, out,
+                                [&](TokenStream& o) { print_trait_segments(path, position, o); });
         to_tokens(qself->gt_token, out);
         // The `::` after `>` is the separator that follows the trait's last segment.
         const auto& last_trait = path.segments.pairs[position - 1];
