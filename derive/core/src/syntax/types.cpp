@@ -112,7 +112,7 @@ Type parse_pointer(ParseStream& input) {
 
 bool is_bare_fn_arg_name(const tokens::TokenTree& tree) {
     const Ident* ident = tree.ident();
-    return ident && (ident->raw || (!is_keyword(ident->text)));  // `_` included
+    return ident && (ident->raw || !is_keyword(ident->text));  // `_` included
 }
 
 // An optional `name:` before a function pointer argument. A `$p:pat` hands the name over
@@ -257,7 +257,8 @@ Type continue_type_path(ParseStream& input, Path path, bool allow_plus) {
 Type parse_type(ParseStream& input, bool allow_plus) {
     NestingGuard guard(input);
     if (input.peek_lifetime() || input.peek_punct("?")) {
-        // A bare trait object that starts with a lifetime or `?Sized` (edition 2015).
+        // A bare trait object that starts with a lifetime or `?Sized` (edition 2015). Checked
+        // before the invisible group of a `$t:ty`, which a `$lt:lifetime`'s group is not.
         TypeTraitObject t;
         t.bounds = parse_object_bounds(input, allow_plus);
         return Type(std::move(t));
