@@ -58,16 +58,21 @@ TEST(ErrorToCompileError, OneInvocationPerMessageSpannedStartToEnd) {
     EXPECT_EQ(tokens::to_string(out),
               ":: core :: compile_error ! {\"bad \\\"x\\\"\\n\"} :: core :: compile_error ! {\"second\"}");
     ASSERT_EQ(out.size(), 16u);
-    // `::core::compile_error!` at the start, the braces and the message at the end.
-    for (size_t i = 0; i < 7; ++i) EXPECT_EQ(out[i].span().handle(), 5u) << i;
+    // `::core::compile_error!` located at the start, the braces and the message at the end;
+    // every token resolves at the call site, so that `::core` means the same in every
+    // edition of the user's crate.
+    auto located_at = [](Span span, uint32_t handle) {
+        return span.resolves_at_call_site() && span.location().handle() == handle;
+    };
+    for (size_t i = 0; i < 7; ++i) EXPECT_TRUE(located_at(out[i].span(), 5)) << i;
     const tokens::Group* braces = out[7].group();
     ASSERT_NE(braces, nullptr);
-    EXPECT_EQ(braces->span_open.handle(), 9u);
-    EXPECT_EQ(braces->span_close.handle(), 9u);
-    EXPECT_EQ(braces->stream[0].span().handle(), 9u);
+    EXPECT_TRUE(located_at(braces->span_open, 9));
+    EXPECT_TRUE(located_at(braces->span_close, 9));
+    EXPECT_TRUE(located_at(braces->stream[0].span(), 9));
     EXPECT_EQ(out[0].punct()->spacing, tokens::Spacing::Joint);
     EXPECT_EQ(out[1].punct()->spacing, tokens::Spacing::Alone);
-    EXPECT_EQ(out[15].group()->span_open.handle(), 11u);
+    EXPECT_TRUE(located_at(out[15].group()->span_open, 11));
 }
 
 }  // namespace

@@ -45,17 +45,22 @@ void Error::combine(Error other) {
     for (auto& m : other.messages_) messages_.push_back(std::move(m));
 }
 
+// The invocation resolves at the call site, which has the derive's own edition, and is only
+// located at the offending tokens: resolved at a user's token, `::core` would follow that
+// crate's edition, and in a 2015 crate it names the crate root's `core`, which is not there.
 TokenStream Error::to_compile_error() const {
     TokenStream out;
     for (const Message& m : messages_) {
-        push_path_sep(out, m.start);
-        out.push_back(Ident("core", m.start));
-        push_path_sep(out, m.start);
-        out.push_back(Ident("compile_error", m.start));
-        out.push_back(Punct{'!', Spacing::Alone, m.start});
+        Span start = Span::call_site_located_at(m.start);
+        Span end = Span::call_site_located_at(m.end);
+        push_path_sep(out, start);
+        out.push_back(Ident("core", start));
+        push_path_sep(out, start);
+        out.push_back(Ident("compile_error", start));
+        out.push_back(Punct{'!', Spacing::Alone, start});
         TokenStream message;
-        message.push_back(tokens::lit_str(m.text, m.end));
-        out.push_back(Group::with_span(Delimiter::Brace, std::move(message), m.end));
+        message.push_back(tokens::lit_str(m.text, end));
+        out.push_back(Group::with_span(Delimiter::Brace, std::move(message), end));
     }
     return out;
 }

@@ -2,7 +2,7 @@
 //
 // An error holds messages in order, each spanning a range of the input from a start token
 // to an end token. As tokens, each message becomes `::core::compile_error! { "message" }`
-// with the path spanned at the start and the braces at the end, so the compiler
+// with the path located at the start and the braces at the end, so the compiler
 // underlines the whole range.
 #pragma once
 
