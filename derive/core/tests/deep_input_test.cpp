@@ -100,15 +100,16 @@ TokenStream spanned(const char* text, Span span) {
 // `struct Deep { field: TYPE }` as the compiler would hand it over, however deep: the lexer
 // refuses group shapes past its limit, so the trees are built here.
 TokenStream deep_item_tokens(const DeepShape& shape, size_t levels) {
+    using tarvo::tokens::extend;
     TokenStream type;
     if (shape.group == Delimiter::None) {
-        for (size_t level = 1; level <= levels; ++level) tarvo::tokens::extend(type, spanned(shape.prefix, level_span(level)));
+        for (size_t level = 1; level <= levels; ++level) extend(type, spanned(shape.prefix, level_span(level)));
         type.push_back(tarvo::tokens::Ident("u8", level_span(levels + 1)));
-        for (size_t level = levels; level >= 1; --level) tarvo::tokens::extend(type, spanned(shape.suffix, level_span(level)));
+        for (size_t level = levels; level >= 1; --level) extend(type, spanned(shape.suffix, level_span(level)));
     } else {
         type.push_back(tarvo::tokens::Ident("u8", level_span(levels + 1)));
         for (size_t level = levels; level >= 1; --level) {
-            tarvo::tokens::extend(type, spanned(shape.suffix, level_span(level)));
+            extend(type, spanned(shape.suffix, level_span(level)));
             TokenStream outer;
             outer.push_back(Group::with_span(shape.group, std::move(type), level_span(level)));
             type = std::move(outer);
@@ -117,7 +118,7 @@ TokenStream deep_item_tokens(const DeepShape& shape, size_t levels) {
     TokenStream item = lexed_tokens(std::string(kItemStart) + "X }");
     TokenStream& fields = item[2].group()->stream;
     fields.pop_back();
-    tarvo::tokens::extend(fields, std::move(type));
+    extend(fields, std::move(type));
     return item;
 }
 

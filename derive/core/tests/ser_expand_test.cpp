@@ -74,15 +74,18 @@ TEST(SerializeExpansion, LengthIsOneLiteralAndAFlatStatementPerConditionalField)
     };
     const LengthCase cases[] = {
         {"struct S {}", "serialize_struct(__serializer, \"S\", 0usize)?"},
-        {"struct S { a: u8, #[tarvo(skip_serializing)] b: u8, c: u8 }", "serialize_struct(__serializer, \"S\", 2usize)?"},
+        {"struct S { a: u8, #[tarvo(skip_serializing)] b: u8, c: u8 }",
+         "serialize_struct(__serializer, \"S\", 2usize)?"},
         // The tag entry counts.
         {"#[tarvo(tag = \"t\")] struct S { a: u8 }", "serialize_struct(__serializer, \"S\", 2usize)?"},
         {"#[tarvo(tag = \"t\")] enum E { V { a: u8 } }", "serialize_struct(__serializer, \"E\", 2usize,)?"},
-        {"struct S { #[tarvo(skip_serializing_if = \"is_zero\")] a: u8, b: u8, #[tarvo(skip_serializing_if = \"is_zero\")] c: u8 }",
+        {"struct S { #[tarvo(skip_serializing_if = \"is_zero\")] a: u8, b: u8, "
+         "#[tarvo(skip_serializing_if = \"is_zero\")] c: u8 }",
          "serialize_struct(__serializer, \"S\", { let mut __len = 1usize; if !is_zero(&self.a) { __len += 1; } "
          "if !is_zero(&self.c) { __len += 1; } __len })?"},
         {"struct P(#[tarvo(skip_serializing_if = \"f\")] u8, u8);",
-         "serialize_tuple_struct(__serializer, \"P\", { let mut __len = 1usize; if !f(&self.0) { __len += 1; } __len })?"},
+         "serialize_tuple_struct(__serializer, \"P\", "
+         "{ let mut __len = 1usize; if !f(&self.0) { __len += 1; } __len })?"},
         {"enum E { V(u8, #[tarvo(skip_serializing_if = \"f\")] u8) }",
          "serialize_tuple_variant(__serializer, \"E\", 0u32, \"V\", "
          "{ let mut __len = 1usize; if !f(__field1) { __len += 1; } __len })?"},

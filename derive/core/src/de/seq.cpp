@@ -91,7 +91,8 @@ TokenStream let_each(std::vector<TokenStream> patterns, std::vector<TokenStream>
     for (size_t start = 0; start < values.size(); start += kTupleChunk) {
         const size_t end = std::min(values.size(), start + kTupleChunk);
         if (types.empty()) {
-            untyped_tpl.expand_into(out, {{"pattern", chunk(patterns, start, end)}, {"value", chunk(values, start, end)}});
+            untyped_tpl.expand_into(out,
+                                    {{"pattern", chunk(patterns, start, end)}, {"value", chunk(values, start, end)}});
         } else {
             typed_tpl.expand_into(out, {{"pattern", chunk(patterns, start, end)},
                                         {"type", chunk(types, start, end)},
