@@ -1,5 +1,10 @@
 //! Safe access to the C++ core: the derive expansion over the token wire format, and the
 //! source-text expansion the expand tool uses.
+//!
+//! Every call runs on a thread of its own with the stack the core asks for
+//! (`tarvo_stack_bytes`): the core's walks over types and token trees recurse one or a few
+//! frames per level, and the thread the compiler runs a proc-macro on has neither the room
+//! for the deepest input the core accepts nor a way to learn how much of it is left.
 
 
 #[repr(C)]
@@ -12,6 +17,7 @@ extern "C" {
     fn tarvo_derive(derive: u32, input: *const u8, len: usize, out: *mut Buffer) -> u32;
     fn tarvo_expand_source(derives: u32, text: *const u8, len: usize, out: *mut Buffer) -> u32;
     fn tarvo_buffer_free(buffer: *mut Buffer);
+    fn tarvo_stack_bytes() -> usize;
 }
 
 const OK: u32 = 0;
@@ -76,16 +82,38 @@ fn parse_error_line(line: &str) -> Option<SourceError> {
     Some(SourceError { line: line_no, column, message })
 }
 
-fn call(f: impl FnOnce(*mut Buffer) -> u32) -> (u32, Vec<u8>) {
-    let mut buffer = Buffer { data: std::ptr::null_mut(), len: 0 };
-    let status = f(&mut buffer);
-    let bytes = if buffer.data.is_null() {
-        Vec::new()
-    } else {
-        // SAFETY: the core hands out `len` initialised bytes that stay valid until freed.
-        unsafe { std::slice::from_raw_parts(buffer.data, buffer.len) }.to_vec()
-    };
-    // SAFETY: the buffer came from the core and is freed exactly once.
-    unsafe { tarvo_buffer_free(&mut buffer) };
-    (status, bytes)
+fn call(f: impl FnOnce(*mut Buffer) -> u32 + Send) -> (u32, Vec<u8>) {
+    on_core_stack(move || {
+        let mut buffer = Buffer { data: std::ptr::null_mut(), len: 0 };
+        let status = f(&mut buffer);
+        let bytes = if buffer.data.is_null() {
+            Vec::new()
+        } else {
+            // SAFETY: the core hands out `len` initialised bytes that stay valid until freed.
+            unsafe { std::slice::from_raw_parts(buffer.data, buffer.len) }.to_vec()
+        };
+        // SAFETY: the buffer came from the core and is freed exactly once.
+        unsafe { tarvo_buffer_free(&mut buffer) };
+        (status, bytes)
+    })
+}
+
+/// Runs `f` on a new thread with the core's stack and waits for it. Only the pages a deep
+/// input touches are committed; the reservation is returned when the thread ends.
+fn on_core_stack<T: Send>(f: impl FnOnce() -> T + Send) -> T {
+    // SAFETY: a constant read from the core, no arguments.
+    let stack_bytes = unsafe { tarvo_stack_bytes() };
+    std::thread::scope(|scope| {
+        let thread = std::thread::Builder::new()
+            .name("tarvo-core".to_string())
+            .stack_size(stack_bytes)
+            .spawn_scoped(scope, f)
+            .unwrap_or_else(|err| {
+                panic!("cannot start the tarvo core's thread with {} MiB of stack: {err}", stack_bytes >> 20)
+            });
+        match thread.join() {
+            Ok(value) => value,
+            Err(panic) => std::panic::resume_unwind(panic),
+        }
+    })
 }

@@ -163,6 +163,11 @@ enum Internal {
         x: u8,
     },
     D(#[tarvo(skip_serializing)] u8),
+    E {
+        x: u8,
+        #[tarvo(skip_serializing_if = "is_zero")]
+        y: u8,
+    },
     #[tarvo(untagged)]
     Plain(u8),
 }
@@ -199,6 +204,31 @@ fn internally_tagged_variants_write_the_tag_entry_first() {
     assert_ser_tokens(
         &Internal::D(1),
         &[Token::Struct { name: "Internal", len: 1 }, Token::Str("t"), Token::Str("D"), Token::StructEnd],
+    );
+    // The length counts the tag entry and the fields written.
+    assert_ser_tokens(
+        &Internal::E { x: 1, y: 0 },
+        &[
+            Token::Struct { name: "Internal", len: 2 },
+            Token::Str("t"),
+            Token::Str("E"),
+            Token::Str("x"),
+            Token::U8(1),
+            Token::StructEnd,
+        ],
+    );
+    assert_ser_tokens(
+        &Internal::E { x: 1, y: 2 },
+        &[
+            Token::Struct { name: "Internal", len: 3 },
+            Token::Str("t"),
+            Token::Str("E"),
+            Token::Str("x"),
+            Token::U8(1),
+            Token::Str("y"),
+            Token::U8(2),
+            Token::StructEnd,
+        ],
     );
     assert_ser_tokens(&Internal::Plain(4), &[Token::U8(4)]);
 }

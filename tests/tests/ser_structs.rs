@@ -68,6 +68,13 @@ struct Tagged {
 struct TaggedEmpty {}
 
 #[derive(Serialize)]
+#[tarvo(tag = "kind")]
+struct TaggedSkipIf {
+    #[tarvo(skip_serializing_if = "is_zero")]
+    v: u8,
+}
+
+#[derive(Serialize)]
 struct Inner {
     b: u8,
     c: u8,
@@ -181,6 +188,12 @@ fn skip_serializing_if_shortens_the_length_and_reports_the_skip() {
         &TupleSkipIf(3, 7),
         &[Token::TupleStruct { name: "TupleSkipIf", len: 2 }, Token::U8(3), Token::U8(7), Token::TupleStructEnd],
     );
+    // The tag entry counts too.
+    assert_eq!(
+        probe(&TaggedSkipIf { v: 0 }).unwrap(),
+        ["struct TaggedSkipIf 1", "field kind", "\"TaggedSkipIf\"", "skip v", "end"]
+    );
+    assert_eq!(probe(&TaggedSkipIf { v: 3 }).unwrap()[0], "struct TaggedSkipIf 2");
 }
 
 #[test]

@@ -4,10 +4,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "big_stack.hpp"
 #include "expand_source.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string_view text(reinterpret_cast<const char*>(data), size);
-    tarvo::expand_source(3, text);
+    // On the stack the bridge gives the core: deep inputs must get an error, not overflow.
+    tarvo::harness::run_on_stack(tarvo::harness::kStackBytes, [&] {
+        std::string_view text(reinterpret_cast<const char*>(data), size);
+        tarvo::expand_source(3, text);
+    });
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "big_stack.hpp"
 #include "tokens/lexer.hpp"
 #include "tokens/literal.hpp"
 #include "tokens/printer.hpp"
@@ -40,13 +41,16 @@ void check_text(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    check_text(std::string_view(reinterpret_cast<const char*>(data), size));
-    Decoded decoded = decode(data, size);
-    if (auto* tokens = std::get_if<TokenStream>(&decoded)) {
-        // The format has one encoding per tree, so decoding then encoding gives the input back.
-        std::string bytes = encode(*tokens);
-        if (std::string_view(bytes) != std::string_view(reinterpret_cast<const char*>(data), size)) std::abort();
-        (void)to_string(*tokens);
-    }
+    // On the stack the bridge gives the core: deep inputs must get an error, not overflow.
+    tarvo::harness::run_on_stack(tarvo::harness::kStackBytes, [&] {
+        check_text(std::string_view(reinterpret_cast<const char*>(data), size));
+        Decoded decoded = decode(data, size);
+        if (auto* tokens = std::get_if<TokenStream>(&decoded)) {
+            // The format has one encoding per tree, so decoding then encoding gives the input back.
+            std::string bytes = encode(*tokens);
+            if (std::string_view(bytes) != std::string_view(reinterpret_cast<const char*>(data), size)) std::abort();
+            (void)to_string(*tokens);
+        }
+    });
     return 0;
 }

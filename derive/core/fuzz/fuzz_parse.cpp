@@ -7,6 +7,7 @@
 #include <string_view>
 #include <variant>
 
+#include "big_stack.hpp"
 #include "syntax/items.hpp"
 #include "syntax/parse_str.hpp"
 #include "tokens/lexer.hpp"
@@ -57,19 +58,24 @@ void parse_content(std::string_view text, Parse parse) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string_view text(reinterpret_cast<const char*>(data), size);
-    auto lexed = tokens::lex_source(text);
-    if (auto* ok = std::get_if<tokens::Lexed>(&lexed)) {
-        try {
-            syntax::DeriveInput item = syntax::parse_derive_input(ok->tokens);
-            if (!same_tokens(printed_form(ok->tokens, item), tokens::tokens_of(item))) throw std::logic_error("round trip differs");
-        } catch (const syntax::Error&) {
+    // On the stack the bridge gives the core: deep inputs must get an error, not overflow.
+    tarvo::harness::run_on_stack(tarvo::harness::kStackBytes, [&] {
+        std::string_view text(reinterpret_cast<const char*>(data), size);
+        auto lexed = tokens::lex_source(text);
+        if (auto* ok = std::get_if<tokens::Lexed>(&lexed)) {
+            try {
+                syntax::DeriveInput item = syntax::parse_derive_input(ok->tokens);
+                if (!same_tokens(printed_form(ok->tokens, item), tokens::tokens_of(item))) {
+                    throw std::logic_error("round trip differs");
+                }
+            } catch (const syntax::Error&) {
+            }
         }
-    }
-    parse_content(text, syntax::parse_str_type);
-    parse_content(text, syntax::parse_str_path);
-    parse_content(text, syntax::parse_str_expr_path);
-    parse_content(text, syntax::parse_str_where_predicates);
-    parse_content(text, syntax::parse_str_lifetimes);
+        parse_content(text, syntax::parse_str_type);
+        parse_content(text, syntax::parse_str_path);
+        parse_content(text, syntax::parse_str_expr_path);
+        parse_content(text, syntax::parse_str_where_predicates);
+        parse_content(text, syntax::parse_str_lifetimes);
+    });
     return 0;
 }

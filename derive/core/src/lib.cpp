@@ -114,6 +114,8 @@ extern "C" uint32_t tarvo_expand_source(uint32_t derives, const uint8_t* text, s
     });
 }
 
+extern "C" size_t tarvo_stack_bytes() { return tarvo::kStackBytes; }
+
 extern "C" void tarvo_buffer_free(TarvoBuffer* buffer) {
     if (!buffer) return;
     std::free(buffer->data);

@@ -18,6 +18,13 @@ using Expansion = std::variant<tokens::TokenStream, syntax::Error>;
 
 Expansion expand(Derive derive, const tokens::TokenStream& input);
 
+// The stack an invocation is given: the bridge runs the core on a thread of this size. The
+// walks over types, expressions and token trees recurse a few frames per level; at the
+// deepest input the limits let through (16,384 levels of `Option<...>`, the heaviest path)
+// they take about 40 MiB built as build.rs builds the core (-O1) and 77 MiB at -O0, as
+// `StackUse` in tests/deep_input_test.cpp measures. Only the pages used are committed.
+inline constexpr size_t kStackBytes = size_t{256} << 20;
+
 // As the compiler wants them: errors already turned into `compile_error!` invocations.
 tokens::TokenStream derive_serialize(const tokens::TokenStream& input);
 tokens::TokenStream derive_deserialize(const tokens::TokenStream& input);
@@ -49,4 +56,7 @@ __attribute__((visibility("default"))) uint32_t tarvo_expand_source(uint32_t der
                                                                     size_t len, TarvoBuffer* out);
 
 __attribute__((visibility("default"))) void tarvo_buffer_free(TarvoBuffer* buffer);
+
+// tarvo::kStackBytes: the stack the caller runs tarvo_derive and tarvo_expand_source on.
+__attribute__((visibility("default"))) size_t tarvo_stack_bytes();
 }

@@ -1,6 +1,5 @@
 // Facts of the generated Deserialize code that behaviour cannot show: the impl header with
-// its lifetimes and bounds, literal forms, spans, and a nesting depth that does not grow
-// with the number of fields.
+// its lifetimes and bounds, literal forms and spans.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,14 +52,6 @@ void each_tree(const TokenStream& stream, const std::function<void(const TokenTr
     }
 }
 
-size_t depth_of(const TokenStream& stream) {
-    size_t deepest = 0;
-    for (const auto& tree : stream) {
-        if (const auto* group = tree.group()) deepest = std::max(deepest, 1 + depth_of(group->stream));
-    }
-    return deepest;
-}
-
 TEST(DeserializeExpansion, ImplHeaderPutsDeFirstOutlivingEveryBorrowedLifetime) {
     EXPECT_TRUE(expands_to_contain(
         "struct S<'a, 'b, T> { #[tarvo(borrow)] x: &'a str, y: T, z: &'b [u8] }",
@@ -99,63 +90,6 @@ TEST(DeserializeExpansion, ByteNamesAreEscapedByteStrings) {
     const char* source = "struct S { #[tarvo(rename = \"caf\\u{e9}\", alias = \"a\\\"b\")] x: u8 }";
     EXPECT_TRUE(expands_to_contain(source, "b\"a\\\"b\" | b\"caf\\xc3\\xa9\" =>"));
     EXPECT_TRUE(expands_to_contain(source, "\"a\\\"b\" | \"caf\xc3\xa9\" =>"));
-}
-
-TEST(DeserializeExpansion, NestingDepthDoesNotGrowWithTheNumberOfFields) {
-    auto source = [](int fields, const char* attrs) {
-        std::string named = "struct S<T> {";
-        std::string tuple = "struct P(";
-        for (int i = 0; i < fields; ++i) {
-            named += std::string(attrs) + " f" + std::to_string(i) + ": Option<T>,";
-            tuple += std::string(attrs) + " u8,";
-        }
-        return std::vector<std::string>{named + "}", tuple + ");"};
-    };
-    for (const char* attrs : {"", "#[tarvo(default)]", "#[tarvo(deserialize_with = \"f\")]"}) {
-        auto small = source(3, attrs);
-        auto large = source(300, attrs);
-        for (size_t k = 0; k < small.size(); ++k) {
-            EXPECT_EQ(depth_of(expand(lex(small[k]))), depth_of(expand(lex(large[k])))) << attrs << " " << small[k];
-        }
-    }
-}
-
-TEST(DeserializeExpansion, NestingDepthDoesNotGrowWithTheNumberOfVariants) {
-    // Every shape of variant in turn, with a variant-level function, a flattened field and an
-    // untagged tail among them.
-    auto source = [](int variants, const char* attrs, bool untagged_tail) {
-        std::string text = std::string(attrs) + " enum E<T> {";
-        for (int i = 0; i < variants; ++i) {
-            const std::string name = " V" + std::to_string(i);
-            switch (i % 6) {
-                case 0: text += name + ","; break;
-                case 1: text += name + "(T),"; break;
-                case 2: text += name + "(u8, T),"; break;
-                case 3: text += name + " { a: u8, b: T },"; break;
-                case 4: text += " #[tarvo(deserialize_with = \"f\")]" + name + " { a: u8 },"; break;
-                case 5: text += name + " { #[tarvo(flatten)] m: M },"; break;
-            }
-        }
-        if (untagged_tail) text += " #[tarvo(untagged)] L0(u8), #[tarvo(untagged)] L1 { a: T },";
-        return text + " }";
-    };
-    for (const char* attrs : {"", "#[tarvo(tag = \"t\")]", "#[tarvo(tag = \"t\", content = \"c\")]",
-                              "#[tarvo(untagged)]"}) {
-        for (bool untagged_tail : {false, true}) {
-            // Internally tagged enums have no tuple variants; those become struct variants.
-            std::string small = source(12, attrs, untagged_tail);
-            std::string large = source(120, attrs, untagged_tail);
-            if (std::string(attrs) == "#[tarvo(tag = \"t\")]") {
-                for (std::string* text : {&small, &large}) {
-                    for (size_t at; (at = text->find("(u8, T)")) != std::string::npos;) {
-                        text->replace(at, 7, " { c: u8, d: T }");
-                    }
-                }
-            }
-            EXPECT_EQ(depth_of(expand(lex(small.c_str()))), depth_of(expand(lex(large.c_str()))))
-                << attrs << " " << untagged_tail;
-        }
-    }
 }
 
 TEST(DeserializeExpansion, FieldReadsCarryTheFieldsSpanAndLocalsTheCallSite) {

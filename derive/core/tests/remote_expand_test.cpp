@@ -250,42 +250,4 @@ TEST(PretendUsed, OnlyRemoteContainersCarryThemFirstInTheFunctionsBody) {
               std::string::npos);
 }
 
-size_t depth_of(const TokenStream& stream) {
-    size_t deepest = 0;
-    for (const auto& tree : stream) {
-        if (const auto* group = tree.group()) deepest = std::max(deepest, 1 + depth_of(group->stream));
-    }
-    return deepest;
-}
-
-size_t expanded_depth(Derive derive, const std::string& source) {
-    auto result = tarvo::expand(derive, lex(source));
-    EXPECT_TRUE(std::holds_alternative<TokenStream>(result)) << source;
-    return std::holds_alternative<TokenStream>(result) ? depth_of(std::get<TokenStream>(result)) : 0;
-}
-
-TEST(RemoteFrame, NestingDepthDoesNotGrowWithTheNumberOfFieldsOrVariants) {
-    auto mirror = [](int count) {
-        std::string named = "#[tarvo(remote = \"R\")] struct S {";
-        std::string packed = "#[tarvo(remote = \"R\")] #[repr(packed)] struct P(";
-        std::string variants = "#[tarvo(remote = \"R\")] enum E {";
-        for (int i = 0; i < count; ++i) {
-            const std::string n = std::to_string(i);
-            named += "f" + n + ": u8,";
-            packed += "u8,";
-            variants += "A" + n + ", B" + n + "(u8, u8), C" + n + " { x: u8 },";
-        }
-        return std::vector<std::string>{named + "}", packed + ");", variants + "}"};
-    };
-    const auto small = mirror(2);
-    const auto large = mirror(300);
-    for (size_t k = 0; k < small.size(); ++k) {
-        EXPECT_EQ(expanded_depth(Derive::Serialize, small[k]), expanded_depth(Derive::Serialize, large[k])) << small[k];
-        if (k < 2) {  // enums are not deserialized yet
-            EXPECT_EQ(expanded_depth(Derive::Deserialize, small[k]), expanded_depth(Derive::Deserialize, large[k]))
-                << small[k];
-        }
-    }
-}
-
 }  // namespace

@@ -1,5 +1,5 @@
-// Facts of the generated Serialize code that behaviour cannot show: literal suffixes and the
-// spans that point the compiler's errors at the field.
+// Facts of the generated Serialize code that behaviour cannot show: literal suffixes, the
+// form of the length, and the spans that point the compiler's errors at the field.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "expansion_support.hpp"
 #include "lib.hpp"
 #include "syntax_support.hpp"
 
@@ -64,6 +65,38 @@ TEST(SerializeExpansion, VariantIndexesAreU32LiteralsCountingSkippedVariants) {
         if (text.ends_with("u32")) indexes.push_back(text);
     }
     EXPECT_EQ(indexes, (std::vector<std::string>{"0u32", "2u32", "3u32"}));
+}
+
+TEST(SerializeExpansion, LengthIsOneLiteralAndAFlatStatementPerConditionalField) {
+    struct LengthCase {
+        const char* item;
+        const char* call;
+    };
+    const LengthCase cases[] = {
+        {"struct S {}", "serialize_struct(__serializer, \"S\", 0usize)?"},
+        {"struct S { a: u8, #[tarvo(skip_serializing)] b: u8, c: u8 }",
+         "serialize_struct(__serializer, \"S\", 2usize)?"},
+        // The tag entry counts.
+        {"#[tarvo(tag = \"t\")] struct S { a: u8 }", "serialize_struct(__serializer, \"S\", 2usize)?"},
+        {"#[tarvo(tag = \"t\")] enum E { V { a: u8 } }", "serialize_struct(__serializer, \"E\", 2usize,)?"},
+        {"struct S { #[tarvo(skip_serializing_if = \"is_zero\")] a: u8, b: u8, "
+         "#[tarvo(skip_serializing_if = \"is_zero\")] c: u8 }",
+         "serialize_struct(__serializer, \"S\", { let mut __len = 1usize; if !is_zero(&self.a) { __len += 1; } "
+         "if !is_zero(&self.c) { __len += 1; } __len })?"},
+        {"struct P(#[tarvo(skip_serializing_if = \"f\")] u8, u8);",
+         "serialize_tuple_struct(__serializer, \"P\", "
+         "{ let mut __len = 1usize; if !f(&self.0) { __len += 1; } __len })?"},
+        {"enum E { V(u8, #[tarvo(skip_serializing_if = \"f\")] u8) }",
+         "serialize_tuple_variant(__serializer, \"E\", 0u32, \"V\", "
+         "{ let mut __len = 1usize; if !f(__field1) { __len += 1; } __len })?"},
+        {"#[tarvo(tag = \"t\")] enum E { V { #[tarvo(skip_serializing_if = \"f\")] b: u8 } }",
+         "serialize_struct(__serializer, \"E\", { let mut __len = 1usize; if !f(b) { __len += 1; } __len },)?"},
+    };
+    for (const LengthCase& c : cases) {
+        const std::string code =
+            tarvo::syntax::testing::text(tarvo::testing::expansion_of(tarvo::Derive::Serialize, c.item));
+        EXPECT_NE(code.find(tarvo::syntax::testing::normalized(c.call)), std::string::npos) << c.item << "\n" << code;
+    }
 }
 
 TEST(SerializeExpansion, FieldCallsCarryTheFieldsSpanAndEverythingElseTheCallSite) {

@@ -98,7 +98,7 @@ TEST(NestingLimit, DeepStringContent) {
     Span literal = Span::from_handle(42);
     for (const std::string& content : {repeat("Vec<", kDeep) + "u8" + repeat(">", kDeep),
                                        repeat("[", kDeep) + "u8" + repeat("]", kDeep),
-                                       "T: " + repeat("Fn(", 300) + repeat(")", 300)}) {
+                                       "T: " + repeat("Fn(", kDeep) + repeat(")", kDeep)}) {
         try {
             parse_str_where_predicates(content, literal);
             ADD_FAILURE() << "parsed " << content.substr(0, 20);

@@ -113,7 +113,7 @@ TEST(Wire, NestingPastTheLimitNamesTheTooDeepGroup) {
 }
 
 TEST(Wire, EncodingDeepTreesDoesNotRecurse) {
-    constexpr size_t kDepth = 5000;
+    constexpr size_t kDepth = kMaxNesting + 1;
     TokenStream stream;
     for (size_t i = 0; i < kDepth; ++i) {
         TokenStream outer;

@@ -118,6 +118,8 @@ Fragment deserialize_map(const TokenStream& type_path, const Parameters& params,
     std::vector<TokenStream> slot_types;
     std::vector<TokenStream> final_values;
     std::vector<TokenStream> flattened;
+    std::vector<TokenStream> flattened_types;
+    std::vector<TokenStream> flattened_values;
     std::vector<TokenStream> members;
     std::vector<TokenStream> values;
     static const Template slot_type_tpl("_tarvo::__private::Option<#field_ty>");
@@ -127,10 +129,8 @@ Fragment deserialize_map(const TokenStream& type_path, const Parameters& params,
             _tarvo::__private::None => #missing
         }
     )");
-    static const Template flatten_tpl(R"(
-        let #name: #field_ty = #func(
-            _tarvo::__private::de::FlatMapDeserializer(&mut __collect, _tarvo::__private::PhantomData))?;
-    )");
+    static const Template flatten_tpl(
+        "#func(_tarvo::__private::de::FlatMapDeserializer(&mut __collect, _tarvo::__private::PhantomData))?");
     static const Template deserialize_path("_tarvo::de::Deserialize::deserialize");
     for (size_t i = 0; i < fields.size(); ++i) {
         const Field& field = fields[i];
@@ -145,7 +145,9 @@ Fragment deserialize_map(const TokenStream& type_path, const Parameters& params,
         if (field.attrs.flatten()) {
             TokenStream func = field.attrs.deserialize_with() ? tokens::tokens_of(*field.attrs.deserialize_with())
                                                               : deserialize_path.expand({}, field_span(field));
-            flattened.push_back(flatten_tpl.expand({{"name", name}, {"field_ty", *field.ty}, {"func", std::move(func)}}));
+            flattened.push_back({name});
+            flattened_types.push_back(tokens::tokens_of(*field.ty));
+            flattened_values.push_back(flatten_tpl.expand({{"func", std::move(func)}}));
             continue;
         }
         slots.push_back({name});
@@ -168,18 +170,14 @@ Fragment deserialize_map(const TokenStream& type_path, const Parameters& params,
     TokenStream result =
         result_tpl.expand({{"type_path", type_path}, {"member", std::move(members)}, {"value", std::move(values)}});
 
-    // The slots and the final values are each bound by one `let`: a `let` per field would
-    // open a scope per field, nested as deep as the struct is wide.
-    TokenStream let_slots;
-    TokenStream let_finals;
-    if (!slots.empty()) {
-        static const Template slots_tpl("let (#(mut #slot,)*): (#(#slot_type,)*) = (#(#none,)*);");
-        static const Template none_tpl("_tarvo::__private::None");
-        static const Template finals_tpl("let (#(#slot,)*) = (#(#final_value,)*);");
-        std::vector<TokenStream> nones(slots.size(), none_tpl.expand());
-        let_slots = slots_tpl.expand({{"slot", slots}, {"slot_type", std::move(slot_types)}, {"none", std::move(nones)}});
-        let_finals = finals_tpl.expand({{"slot", std::move(slots)}, {"final_value", std::move(final_values)}});
-    }
+    static const Template mut_tpl("mut #slot");
+    static const Template none_tpl("_tarvo::__private::None");
+    std::vector<TokenStream> mut_slots;
+    mut_slots.reserve(slots.size());
+    for (const TokenStream& slot : slots) mut_slots.push_back(mut_tpl.expand({{"slot", slot}}));
+    std::vector<TokenStream> nones(slots.size(), none_tpl.expand());
+    TokenStream let_slots = let_each(std::move(mut_slots), std::move(slot_types), std::move(nones));
+    TokenStream let_finals = let_each(std::move(slots), {}, std::move(final_values));
 
     static const Template body_tpl(R"(
         #let_slots
@@ -187,7 +185,7 @@ Fragment deserialize_map(const TokenStream& type_path, const Parameters& params,
         #key_loop
         #let_default
         #let_finals
-        #(#flattened)*
+        #let_flattened
         #leftover_check
         _tarvo::__private::Ok(#result)
     )");
@@ -197,7 +195,7 @@ Fragment deserialize_map(const TokenStream& type_path, const Parameters& params,
         {"key_loop", key_loop(params, fields, cattrs)},
         {"let_default", let_container_default(cattrs)},
         {"let_finals", std::move(let_finals)},
-        {"flattened", std::move(flattened)},
+        {"let_flattened", let_each(std::move(flattened), std::move(flattened_types), std::move(flattened_values))},
         {"leftover_check", cattrs.has_flatten() && cattrs.deny_unknown_fields() ? leftover_check() : TokenStream{}},
         {"result", finished_value(params, std::move(result))},
     }));

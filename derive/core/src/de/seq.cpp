@@ -1,5 +1,7 @@
 #include "de/seq.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 
@@ -74,6 +76,32 @@ TokenStream element_value(const Parameters& params, const Field& field, TokenStr
 
 }  // namespace
 
+TokenStream let_each(std::vector<TokenStream> patterns, std::vector<TokenStream> types,
+                     std::vector<TokenStream> values) {
+    if (patterns.size() != values.size() || (!types.empty() && types.size() != values.size())) {
+        throw std::logic_error("let_each: patterns, types and values differ in number");
+    }
+    static const Template typed_tpl("let (#(#pattern,)*): (#(#type,)*) = (#(#value,)*);");
+    static const Template untyped_tpl("let (#(#pattern,)*) = (#(#value,)*);");
+    auto chunk = [](std::vector<TokenStream>& items, size_t start, size_t end) {
+        return std::vector<TokenStream>(std::make_move_iterator(items.begin() + static_cast<std::ptrdiff_t>(start)),
+                                        std::make_move_iterator(items.begin() + static_cast<std::ptrdiff_t>(end)));
+    };
+    TokenStream out;
+    for (size_t start = 0; start < values.size(); start += kTupleChunk) {
+        const size_t end = std::min(values.size(), start + kTupleChunk);
+        if (types.empty()) {
+            untyped_tpl.expand_into(out,
+                                    {{"pattern", chunk(patterns, start, end)}, {"value", chunk(values, start, end)}});
+        } else {
+            typed_tpl.expand_into(out, {{"pattern", chunk(patterns, start, end)},
+                                        {"type", chunk(types, start, end)},
+                                        {"value", chunk(values, start, end)}});
+        }
+    }
+    return out;
+}
+
 TokenStream read_field_value(const Parameters& params, const Field& field, const Template& read,
                              const Template& call, const Template& with_read) {
     if (const syntax::ExprPath* path = field.attrs.deserialize_with()) {
@@ -146,17 +174,14 @@ Fragment deserialize_seq(const TokenStream& type_path, const Parameters& params,
     static const Template tuple_tpl("#type_path(#(#var),*)");
     TokenStream result = is_struct ? struct_tpl.expand({{"type_path", type_path}, {"member", members}, {"var", built}})
                                    : tuple_tpl.expand({{"type_path", type_path}, {"var", built}});
-    // One `let` binds every element, read in order (a tuple evaluates left to right): a `let`
-    // per field would open a scope per field, nested as deep as the struct is wide.
     static const Template body_tpl(R"(
         #let_default
-        let (#(#var,)*) = (#(#value,)*);
+        #let_fields
         _tarvo::__private::Ok(#result)
     )");
     return Fragment::block(body_tpl.expand({
         {"let_default", let_container_default(cattrs)},
-        {"var", std::move(vars)},
-        {"value", std::move(values)},
+        {"let_fields", let_each(std::move(vars), {}, std::move(values))},
         {"result", finished_value(params, std::move(result))},
     }));
 }

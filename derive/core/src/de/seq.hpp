@@ -62,6 +62,16 @@ Fragment expr_is_missing(const internals::Field& field, const internals::attr::C
 tokens::TokenStream expr_is_missing_seq(size_t index, const internals::Field& field,
                                         const internals::attr::Container& cattrs, const std::string& expecting);
 
+// Binds each pattern to the value at its position, evaluated in order, with one `let` per
+// kTupleChunk of them: `let (#(#pattern,)*): (#(#type,)*) = (#(#value,)*);`, the type
+// annotation only when `types` is not empty. A `let` per value opens a scope per value,
+// nested as deep as the list is long (rustc's debug info overflows its stack on thousands);
+// one tuple of them all costs rustc time that grows with the square of its length. The
+// scopes nest one level per kTupleChunk values, far below where rustc gives out.
+inline constexpr size_t kTupleChunk = 64;
+tokens::TokenStream let_each(std::vector<tokens::TokenStream> patterns, std::vector<tokens::TokenStream> types,
+                             std::vector<tokens::TokenStream> values);
+
 // `let __default: Self::Value = ...;` for a container with `default`; nothing otherwise.
 tokens::TokenStream let_container_default(const internals::attr::Container& cattrs);
 

@@ -224,7 +224,7 @@ Fragment serialize_tuple_variant(const TupleVariantForm& form, const Parameters&
                                        : TupleTrait::SerializeTuple;
     std::vector<TokenStream> serialize_stmts = serialize_tuple_struct_visitor(fields, params, true, tuple_trait);
     TokenStream let_mut = mut_if(any_serialized(fields));
-    TokenStream len = serialized_len({tokens::lit_unsuffixed(0)}, fields,
+    TokenStream len = serialized_len(0, fields,
                                      [](const Field& field, size_t i) { return TokenStream{field_binding(i, field_span(field))}; });
 
     if (form.kind == TupleVariantForm::ExternallyTagged) {
@@ -266,7 +266,9 @@ Fragment serialize_struct_variant(const StructVariantForm& form, const Parameter
                                          : StructTrait::SerializeStruct;
     std::vector<TokenStream> serialize_fields = serialize_struct_visitor(fields, params, true, struct_trait);
     TokenStream let_mut = mut_if(any_serialized(fields));
-    TokenStream len = serialized_len({tokens::lit_unsuffixed(0)}, fields,
+    // The internally tagged form writes the tag entry before the fields.
+    const size_t counted = form.kind == StructVariantForm::InternallyTagged ? 1 : 0;
+    TokenStream len = serialized_len(counted, fields,
                                      [](const Field& field, size_t) { return tokens::tokens_of(field.member); });
 
     switch (form.kind) {
@@ -291,7 +293,7 @@ Fragment serialize_struct_variant(const StructVariantForm& form, const Parameter
             // The tag entry is always written, so the state is always used.
             static const Template internal_tpl(R"(
                 let mut __tarvo_state = _tarvo::Serializer::serialize_struct(
-                    __serializer, #name, #len + 1,
+                    __serializer, #name, #len,
                 )?;
                 _tarvo::ser::SerializeStruct::serialize_field(&mut __tarvo_state, #tag, #variant_name,)?;
                 #(#serialize_fields)*

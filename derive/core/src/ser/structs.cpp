@@ -63,21 +63,23 @@ bool any_serialized(const Fields& fields) {
     return false;
 }
 
-TokenStream serialized_len(TokenStream first, const Fields& fields,
+TokenStream serialized_len(size_t counted, const Fields& fields,
                            const std::function<TokenStream(const Field&, size_t)>& field_expr) {
-    static const Template one("+ 1");
-    static const Template maybe_one("+ if #path(#field_expr) { 0 } else { 1 }");
-    TokenStream len = std::move(first);
+    static const Template count_if("if !#path(#field_expr) { __len += 1; }");
+    static const Template len_block("{ let mut __len = #fixed; #(#count_ifs)* __len }");
+    size_t fixed = counted;
+    std::vector<TokenStream> count_ifs;
     for (size_t i = 0; i < fields.size(); ++i) {
         const Field& field = fields[i];
         if (field.attrs.skip_serializing()) continue;
         if (const syntax::ExprPath* path = field.attrs.skip_serializing_if()) {
-            maybe_one.expand_into(len, {{"path", *path}, {"field_expr", field_expr(field, i)}});
+            count_ifs.push_back(count_if.expand({{"path", *path}, {"field_expr", field_expr(field, i)}}));
         } else {
-            one.expand_into(len);
+            ++fixed;
         }
     }
-    return len;
+    if (count_ifs.empty()) return {tokens::lit_usize(fixed)};
+    return len_block.expand({{"fixed", tokens::lit_usize(fixed)}, {"count_ifs", std::move(count_ifs)}});
 }
 
 Fragment serialize_unit_struct(const attr::Container& attrs) {
@@ -104,7 +106,7 @@ Fragment serialize_tuple_struct(const Parameters& params, const Fields& fields,
                                 const attr::Container& container_attrs) {
     std::vector<TokenStream> serialize_stmts =
         serialize_tuple_struct_visitor(fields, params, false, TupleTrait::SerializeTupleStruct);
-    TokenStream len = serialized_len({tokens::lit_unsuffixed(0)}, fields, [&](const Field& field, size_t i) {
+    TokenStream len = serialized_len(0, fields, [&](const Field& field, size_t i) {
         return get_member(params, field, Member{i});
     });
 
@@ -136,9 +138,7 @@ Fragment serialize_struct_as_struct(const Parameters& params, const Fields& fiel
     TokenStream tag_field = serialize_struct_tag_field(container_attrs, StructTrait::SerializeStruct);
     const bool has_tag = !tag_field.empty();
 
-    static const Template tagged("true as usize");
-    static const Template untagged("false as usize");
-    TokenStream len = serialized_len(has_tag ? tagged.expand() : untagged.expand(), fields,
+    TokenStream len = serialized_len(has_tag ? 1 : 0, fields,
                                      [&](const Field& field, size_t) { return get_member(params, field, field.member); });
 
     static const Template body(R"(

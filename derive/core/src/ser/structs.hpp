@@ -75,11 +75,14 @@ tokens::TokenStream wrap_serialize_with(const Parameters& params, const syntax::
                                         const std::vector<const syntax::Type*>& field_types,
                                         std::vector<tokens::TokenStream> field_exprs);
 
-// The length expression of a body: `first` followed by `+ 1` for each field that is not
-// `skip_serializing`, or `+ if #path(#field_expr) { 0 } else { 1 }` for one with
-// `skip_serializing_if`. `field_expr` gives the expression of a field and its position.
+// The length expression of a body: `counted` (the entries written before the fields, such as
+// a tag) plus one for each field that is not `skip_serializing`. The fixed part is one
+// literal; a field with `skip_serializing_if` adds one flat statement to a block around it,
+// `{ let mut __len = N; if !#path(#field_expr) { __len += 1; } ... __len }`, so that the
+// expression's depth does not grow with the number of fields. `field_expr` gives the
+// expression of a field and its position.
 tokens::TokenStream serialized_len(
-    tokens::TokenStream first, const Fields& fields,
+    size_t counted, const Fields& fields,
     const std::function<tokens::TokenStream(const internals::Field&, size_t)>& field_expr);
 
 // True when at least one field is not `skip_serializing`: the state is then used.

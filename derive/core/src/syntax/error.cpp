@@ -41,7 +41,8 @@ Error Error::spanning(const TokenStream& printed, std::string msg) {
 }
 
 void Error::combine(Error other) {
-    messages_.reserve(messages_.size() + other.messages_.size());
+    // No exact reserve: the collector combines its errors one by one, and growth must stay
+    // geometric for that to be linear.
     for (auto& m : other.messages_) messages_.push_back(std::move(m));
 }
 

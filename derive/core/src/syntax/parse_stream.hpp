@@ -11,9 +11,11 @@
 
 namespace tarvo::syntax {
 
-// How deep types, expressions and bounds may nest before the parser gives up; far above
-// real code, far below what would exhaust the stack.
-inline constexpr size_t kNestingLimit = 256;
+// How deep types, expressions and bounds may nest before the parser gives up. A level of a
+// type counts one or two steps (`Option<T>` two: the type and its arguments), so every
+// shape gets at least half of this, above what rustc compiles; the stack the core runs on
+// is sized for it (see lib.hpp).
+inline constexpr size_t kNestingLimit = tokens::kMaxNesting;
 
 // State shared by one parse and every stream it enters: the current nesting depth.
 struct ParseContext {

@@ -23,11 +23,13 @@
 #include <functional>
 
 #include "syntax/common.hpp"
+#include "syntax/parse_stream.hpp"
 
 namespace tarvo::syntax {
 
-// How deep a walk may go before it reports a fault: well above what the parser builds.
-inline constexpr size_t kWalkLimit = 4096;
+// How deep a walk may go before it reports a fault: above what the parser builds, which
+// counts at least one step for each level the walk counts.
+inline constexpr size_t kWalkLimit = 2 * kNestingLimit;
 
 struct Visitor {
     std::function<bool(const Type&)> type;

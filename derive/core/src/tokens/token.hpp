@@ -1,6 +1,7 @@
 // Token trees: what the compiler hands us and what we hand back.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,9 +12,10 @@
 
 namespace tarvo::tokens {
 
-// The deepest nesting of groups that the lexer and the wire decoder accept; far above real
-// code, low enough that recursive walkers over the trees cannot exhaust the stack.
-constexpr size_t kMaxNesting = 256;
+// The deepest nesting of groups that the lexer and the wire decoder accept: above anything
+// rustc compiles (about 10,500 nested parentheses in a type), and low enough that the
+// recursive walks over trees this deep fit the stack the core runs on (see lib.hpp).
+constexpr size_t kMaxNesting = 16384;
 
 // A handle into this invocation's span table, kept by the bridge. The core
 // never sees a real span; it only copies handles from input to output.
@@ -129,7 +131,10 @@ inline void extend(TokenStream& head, TokenStream&& tail) {
         head = std::move(tail);
         return;
     }
-    head.reserve(head.size() + tail.size());
+    // Growth stays geometric: reserving exactly what one call needs would make a loop of
+    // appends quadratic.
+    const size_t needed = head.size() + tail.size();
+    if (head.capacity() < needed) head.reserve(std::max(needed, 2 * head.capacity()));
     for (auto& t : tail) head.push_back(std::move(t));
 }
 inline void extend(TokenStream& head, const TokenStream& tail) {
