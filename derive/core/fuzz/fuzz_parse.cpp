@@ -1,6 +1,6 @@
 // Fuzzes the syntax layer: any source text either fails to lex or parse with an error value,
-// or parses to an item that prints back to exactly its tokens. The same bytes are also
-// parsed as string-literal content of every kind.
+// or parses to an item that prints back to exactly its tokens (an empty where clause aside).
+// The same bytes are also parsed as string-literal content of every kind.
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -35,6 +35,18 @@ bool same_tokens(const tokens::TokenStream& a, const tokens::TokenStream& b) {
     return true;
 }
 
+// The tokens the item prints back as: the input, less the `where` of a where clause without
+// predicates (`enum E<T> where {}`), which printing leaves out because it says nothing.
+tokens::TokenStream printed_form(const tokens::TokenStream& input, const syntax::DeriveInput& item) {
+    const auto& where = item.generics.where_clause;
+    if (!where || !where->predicates.empty()) return input;
+    tokens::TokenStream kept;
+    for (const auto& t : input) {
+        if (!(t.is_ident("where") && t.span() == where->where_token)) kept.push_back(t);
+    }
+    return kept;
+}
+
 template <class Parse>
 void parse_content(std::string_view text, Parse parse) {
     try {
@@ -53,7 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (auto* ok = std::get_if<tokens::Lexed>(&lexed)) {
             try {
                 syntax::DeriveInput item = syntax::parse_derive_input(ok->tokens);
-                if (!same_tokens(ok->tokens, tokens::tokens_of(item))) throw std::logic_error("round trip differs");
+                if (!same_tokens(printed_form(ok->tokens, item), tokens::tokens_of(item))) {
+                    throw std::logic_error("round trip differs");
+                }
             } catch (const syntax::Error&) {
             }
         }

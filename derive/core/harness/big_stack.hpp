@@ -30,9 +30,10 @@ inline constexpr bool kAddressSanitizer = false;
 inline constexpr bool kAddressSanitizer = false;
 #endif
 
-// The address sanitizer adds red zones to every frame. It also cannot follow an exception
-// that unwinds more than 64 MiB of stack (it reports a stack-buffer-overflow of its own), as
-// one thrown at the nesting limit does under it: tests of that skip themselves there.
+// The address sanitizer adds red zones to every frame. With locals on the stack it also
+// cannot follow an exception that unwinds more than 64 MiB of it (it reports a
+// stack-buffer-overflow of its own), as one thrown at the nesting limit does: the tests of
+// that skip themselves under it (scripts/fuzz moves the locals off the stack instead).
 inline constexpr size_t kFrameGrowth = kAddressSanitizer ? 4 : 1;
 
 // What the programs of this folder run the core on.

@@ -44,7 +44,8 @@ struct Built {
     std::optional<Container> container;
     std::vector<std::string> messages;
 
-    Built(std::string_view source, Derive derive) : item(syntax::parse_derive_input(lex(source))) {
+    Built(std::string_view source, Derive derive) : Built(lex(source), derive) {}
+    Built(const tokens::TokenStream& tokens, Derive derive) : item(syntax::parse_derive_input(tokens)) {
         Ctxt ctxt;
         container = Container::from_ast(ctxt, item, derive);
         if (auto errors = std::move(ctxt).check())
@@ -168,6 +169,36 @@ TEST(Values, ProblemsLeaveTheEntryAtItsDefault) {
     EXPECT_EQ(b->container->attrs.name().serialize_name(), "a");
     EXPECT_EQ(b->container->attrs.type_from(), nullptr);
     EXPECT_TRUE(b->container->attrs.transparent());
+}
+
+// `$(x)` is the invisible group a macro fragment arrives in: a `$m:meta` holding a whole item
+// is read inside its group, a `$p:path` holding only the key has its value after the group.
+struct FragmentCase {
+    const char* source;
+    const char* name;                   // the serialize name of the container
+    std::vector<std::string> messages;  // what is reported
+};
+
+TEST(Values, AttributeItemsFromMacroFragments) {
+    const FragmentCase cases[] = {
+        {R"(#[tarvo($(rename = "x"))] struct S;)", "x", {}},
+        {R"(#[tarvo(transparent, $(rename = "x"),)] struct S(u8);)", "x", {}},
+        {R"(#[tarvo(rename($(serialize = "x")))] struct S;)", "x", {}},
+        {R"(#[tarvo($(rename) = "x")] struct S;)", "x", {}},
+        {R"(#[$(tarvo)(rename = "x")] struct S;)", "x", {}},
+        {R"(#[$(tarvo(rename = "x"))] struct S;)", "x", {}},
+        {R"(#[tarvo(rename = $("x"))] struct S;)", "x", {}},
+        {R"(#[tarvo($(renam = "x"), rename = "y")] struct S;)", "S", {"unknown tarvo container attribute `renam`"}},
+        {R"(#[tarvo($(transparent = "x"))] struct S(u8);)", "S", {"expected `,`"}},
+        // An empty fragment (a `$vis:vis` that matched nothing) adds no item.
+        {R"(#[tarvo($(), rename = "x")] struct S;)", "x", {}},
+    };
+    for (const FragmentCase& c : cases) {
+        SCOPED_TRACE(c.source);
+        Built b(syntax::testing::lex_with_invisible_groups(c.source), Derive::Serialize);
+        EXPECT_EQ(b.container->attrs.name().serialize_name(), c.name);
+        EXPECT_EQ(b.messages, c.messages);
+    }
 }
 
 struct BorrowCase {

@@ -106,7 +106,9 @@ TEST(DeserializeExpansion, FieldReadsCarryTheFieldsSpanAndLocalsTheCallSite) {
         if (t.is_ident("next_value") || t.is_ident("next_element") || t.is_ident("missing_field")) {
             ++(t.span() == x ? at_field : elsewhere);
         }
-        if (t.is_ident("__map") || t.is_ident("__seq") || t.is_ident("__field0")) EXPECT_TRUE(t.span().is_call_site());
+        if (t.is_ident("__map") || t.is_ident("__seq") || t.is_ident("__field0")) {
+            EXPECT_TRUE(t.span().is_call_site());
+        }
     });
     // The element, the value and the absent value of `x`; the skipped value of an unknown key
     // is nobody's field.

@@ -79,6 +79,26 @@ TEST(ParseType, KindsAndPrecedence) {
     EXPECT_FALSE(paren->output.is_default());
 }
 
+// Words that are keywords only from edition 2018 on are names in a 2015 crate, and `dyn` is
+// then a trait object only where a bound follows it.
+TEST(ParseType, LaterEditionKeywordsAsNames) {
+    DeriveInput kw = parse_derive_input(lex("struct KW { async: u8, await: u8, dyn: u8, try: u8 }"));
+    const auto& fields = kw.data.struct_data()->fields.named()->named;
+    ASSERT_EQ(fields.size(), 4u);
+    EXPECT_EQ(fields[3].ident->text, "try");
+    EXPECT_NO_THROW(parse_derive_input(lex("enum async { await, dyn(u8), try { gen: u8 } }")));
+
+    for (const char* name : {"dyn", "dyn<T>", "async::Type"}) {
+        EXPECT_NE(type_of(name).as<TypePath>(), nullptr) << name;
+    }
+    for (const char* object : {"dyn Trait", "dyn ::m::Trait", "dyn 'a + Trait", "dyn ?Sized", "dyn for<'a> Fn(&'a u8)",
+                               "dyn (Trait)", "dyn async::Trait"}) {
+        EXPECT_NE(type_of(object).as<TypeTraitObject>(), nullptr) << object;
+    }
+    // Keywords of every edition are still no names.
+    EXPECT_THROW(parse_derive_input(lex("struct S { match: u8 }")), Error);
+}
+
 TEST(ParseExpr, CommonFormsBecomeNodesTheRestStaysVerbatim) {
     EXPECT_NE(expr_of("\"s\"").as<ExprLit>(), nullptr);
     EXPECT_NE(expr_of("-1").as<ExprUnary>(), nullptr);

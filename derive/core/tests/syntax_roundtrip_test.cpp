@@ -65,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         "struct C<const N: usize>([u8; N]) where [u8; N]: Sized;",
         "struct It { a: <Vec<u8> as IntoIterator>::Item, b: <T as Tr>::X<'a, u8> }",
         "struct Hr<T> where for<'a> &'a T: IntoIterator<Item = &'a u8> { t: T }",
-        "enum Disc { A = 0x10, B = 'c' as isize, C = u8::MAX as isize, D = 1 + 2 * (3 - N) }"));
+        "enum Disc { A = 0x10, B = 'c' as isize, C = u8::MAX as isize, D = 1 + 2 * (3 - N) }",
+        "struct Neg(Signed<-4>, Vec<Signed<-1>>, [u8; N::<-2>::LEN]);"));
 
 // Invisible groups, as macro variables deliver types and expressions, are kept as nodes.
 TEST(DeriveInputRoundTrip, InvisibleGroupsAroundTypesAndExpressions) {

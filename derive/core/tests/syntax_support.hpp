@@ -26,6 +26,30 @@ inline tokens::TokenStream lex(std::string_view text) {
     return std::get<tokens::Lexed>(std::move(result)).tokens;
 }
 
+// Source text in which `$(x)` stands for an invisible group holding `x`, as rustc hands a
+// macro fragment over; the group gets the spans of the parentheses.
+inline void make_invisible_groups(tokens::TokenStream& stream) {
+    tokens::TokenStream out;
+    for (size_t i = 0; i < stream.size(); ++i) {
+        tokens::Group* group = stream[i].group();
+        bool marker = stream[i].is_punct('$') && i + 1 < stream.size() && stream[i + 1].group() &&
+                      stream[i + 1].group()->delimiter == tokens::Delimiter::Parenthesis;
+        if (marker) group = stream[++i].group();
+        if (group) {
+            make_invisible_groups(group->stream);
+            if (marker) group->delimiter = tokens::Delimiter::None;
+        }
+        out.push_back(std::move(stream[i]));
+    }
+    stream = std::move(out);
+}
+
+inline tokens::TokenStream lex_with_invisible_groups(std::string_view text) {
+    tokens::TokenStream stream = lex(text);
+    make_invisible_groups(stream);
+    return stream;
+}
+
 // Tokens as text, one space between any two and spacing ignored, so that generated tokens
 // compare with expectations written as source. Only the top-level trees `[begin, end)` are
 // written; the contents of groups always whole.

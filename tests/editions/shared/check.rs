@@ -197,3 +197,11 @@ fn remote_mirrors_write_and_read_the_remote_types() {
         assert_eq!(again::<Signals>(expected), expected);
     }
 }
+
+#[test]
+fn an_item_written_from_macro_fragments() {
+    let value = Fragments { text: "t", value: 5u8, lengths: ([1], [2, 3], [4, 5]), marker: ::std::marker::PhantomData };
+    let text = r#"{"TEXT":"t","VALUE":5,"LENGTHS":[[1],[2,3],[4,5]],"MARKER":null}"#;
+    assert_eq!(json(&value), text);
+    assert_eq!(again::<Fragments<u8>>(text), text);
+}

@@ -552,3 +552,23 @@ pub struct Remotes {
 
 #[derive(Serialize, Deserialize)]
 pub struct Signals(#[tarvo(with = "SignalDef")] pub remote::Signal<u8>);
+
+// An item a macro writes from fragments that arrive in invisible groups: the derived code
+// reads them as the compiler does, keeps `$expr * 2` one product, and warns in no edition.
+macro_rules! from_fragments {
+    ($lt:lifetime, $meta:meta, $vis:vis, $ty:ty, $path:path, $block:block, $expr:expr, $lit:literal) => {
+        #[derive(Serialize, Deserialize)]
+        #[tarvo($meta)]
+        $vis struct Fragments<$lt, T: $path>
+        where
+            T: $lt,
+        {
+            $vis text: &$lt str,
+            $vis value: T,
+            $vis lengths: ([u8; $block], [u8; $expr * 2], [$ty; $lit]),
+            $vis marker: ::std::marker::PhantomData<&$lt T>,
+        }
+    };
+}
+
+from_fragments!('a, rename_all = "UPPERCASE", pub, u8, ::std::clone::Clone, { 1 }, 1 + 0, 2);

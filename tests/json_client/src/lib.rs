@@ -3,9 +3,6 @@
 //! the metadata and message streams of a build tool (`tooling`). Nothing
 //! here is adapted to the library; it has to compile under
 //! `deny(warnings)` and behave as its authors expect.
-//!
-//! The `Deserialize` impls are written by hand until the derive exists;
-//! everything else derives.
 
 #![deny(warnings)]
 

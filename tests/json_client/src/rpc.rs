@@ -1,9 +1,6 @@
 //! JSON-RPC 2.0 messages and a few language-server types.
 
-use std::fmt;
-
-use tarvo::de::{self, Deserialize, Deserializer, MapAccess, Visitor};
-use tarvo::Serialize;
+use tarvo::{Deserialize, Serialize};
 use tarvo_json::value::RawValue;
 use tarvo_json::{json, Map, Value};
 
@@ -11,33 +8,11 @@ use tarvo_json::{json, Map, Value};
 pub type Object = Map<String, Value>;
 
 /// A request or notification id: a number or a string.
-#[derive(Serialize, Debug, Clone, PartialEq, Eq, Hash)]
+#[derive(Serialize, Deserialize, Debug, Clone, PartialEq, Eq, Hash)]
 #[tarvo(untagged)]
 pub enum Id {
     Number(i64),
     String(String),
-}
-
-impl<'de> Deserialize<'de> for Id {
-    fn deserialize<D: Deserializer<'de>>(d: D) -> Result<Id, D::Error> {
-        struct IdVisitor;
-        impl<'de> Visitor<'de> for IdVisitor {
-            type Value = Id;
-            fn expecting(&self, f: &mut fmt::Formatter) -> fmt::Result {
-                f.write_str("a number or a string")
-            }
-            fn visit_i64<E: de::Error>(self, v: i64) -> Result<Id, E> {
-                Ok(Id::Number(v))
-            }
-            fn visit_u64<E: de::Error>(self, v: u64) -> Result<Id, E> {
-                i64::try_from(v).map(Id::Number).map_err(|_| E::invalid_value(de::Unexpected::Unsigned(v), &self))
-            }
-            fn visit_str<E: de::Error>(self, v: &str) -> Result<Id, E> {
-                Ok(Id::String(v.to_owned()))
-            }
-        }
-        d.deserialize_any(IdVisitor)
-    }
 }
 
 /// What went wrong with a request.
@@ -51,52 +26,19 @@ pub struct ResponseError {
 
 /// A message as it arrives: its parameters and result stay raw text, lent
 /// from the buffer, until the method that handles them knows their type.
-#[derive(Serialize, Debug)]
+#[derive(Serialize, Deserialize, Debug)]
 pub struct Message<'a> {
     pub jsonrpc: &'a str,
     #[tarvo(skip_serializing_if = "Option::is_none")]
     pub id: Option<Id>,
-    #[tarvo(skip_serializing_if = "Option::is_none")]
+    #[tarvo(skip_serializing_if = "Option::is_none", borrow)]
     pub method: Option<&'a str>,
-    #[tarvo(skip_serializing_if = "Option::is_none")]
+    #[tarvo(skip_serializing_if = "Option::is_none", borrow)]
     pub params: Option<&'a RawValue>,
-    #[tarvo(skip_serializing_if = "Option::is_none")]
+    #[tarvo(skip_serializing_if = "Option::is_none", borrow)]
     pub result: Option<&'a RawValue>,
     #[tarvo(skip_serializing_if = "Option::is_none")]
     pub error: Option<Value>,
-}
-
-impl<'de: 'a, 'a> Deserialize<'de> for Message<'a> {
-    fn deserialize<D: Deserializer<'de>>(d: D) -> Result<Message<'a>, D::Error> {
-        struct MessageVisitor;
-        impl<'de> Visitor<'de> for MessageVisitor {
-            type Value = Message<'de>;
-            fn expecting(&self, f: &mut fmt::Formatter) -> fmt::Result {
-                f.write_str("a JSON-RPC message")
-            }
-            fn visit_map<A: MapAccess<'de>>(self, mut map: A) -> Result<Message<'de>, A::Error> {
-                let mut message =
-                    Message { jsonrpc: "", id: None, method: None, params: None, result: None, error: None };
-                let mut version = None;
-                while let Some(key) = map.next_key::<&'de str>()? {
-                    match key {
-                        "jsonrpc" => version = Some(map.next_value()?),
-                        "id" => message.id = map.next_value()?,
-                        "method" => message.method = Some(map.next_value()?),
-                        "params" => message.params = Some(map.next_value()?),
-                        "result" => message.result = Some(map.next_value()?),
-                        "error" => message.error = Some(map.next_value()?),
-                        _ => {
-                            map.next_value::<de::IgnoredAny>()?;
-                        }
-                    }
-                }
-                message.jsonrpc = version.ok_or_else(|| de::Error::missing_field("jsonrpc"))?;
-                Ok(message)
-            }
-        }
-        d.deserialize_struct("Message", &["jsonrpc", "id", "method", "params", "result", "error"], MessageVisitor)
-    }
 }
 
 /// A response built by a handler: the result is already JSON text.

@@ -6,12 +6,39 @@ namespace tarvo::internals::attr {
 
 namespace {
 
+// Whether the group holds a path of identifiers and nothing else: `a`, `a::b`, `::a`.
+bool holds_only_path(const tokens::Group& group) {
+    syntax::ParseContext context;
+    syntax::ParseStream inner(group.stream, group.span_close, context);
+    inner.try_punct<':', ':'>();
+    while (inner.peek_any_ident()) {
+        inner.next();
+        if (inner.is_empty()) return true;
+        if (!inner.try_punct<':', ':'>()) return false;
+    }
+    return false;
+}
+
+void walk_list(syntax::ParseStream& input, const std::function<void(MetaItem&)>& handler);
+
+// A `$m:meta` arrives as an invisible group holding a whole item, read inside the group; a
+// `$p:path` as one holding only the path, whose value follows the group.
+void walk_item(syntax::ParseStream& input, const std::function<void(MetaItem&)>& handler) {
+    if (const tokens::Group* group = input.peek_invisible_group(); group && !holds_only_path(*group)) {
+        input.next();
+        syntax::ParseStream inner = input.enter(*group);
+        walk_list(inner, handler);
+        return;
+    }
+    size_t start = input.position();
+    syntax::Path path = syntax::parse_mod_style_path(input);
+    MetaItem item(std::move(path), input.tokens_since(start), input, start);
+    handler(item);
+}
+
 void walk_list(syntax::ParseStream& input, const std::function<void(MetaItem&)>& handler) {
     while (!input.is_empty()) {
-        size_t start = input.position();
-        syntax::Path path = syntax::parse_mod_style_path(input);
-        MetaItem item(std::move(path), input.tokens_since(start), input, start);
-        handler(item);
+        walk_item(input, handler);
         if (input.is_empty()) break;
         input.parse_punct<','>();
     }

@@ -91,13 +91,8 @@ void to_tokens(const Meta& node, TokenStream& out) {
 void to_tokens(const Attribute& node, TokenStream& out) {
     to_tokens(node.pound_token, out);
     TokenStream inner;
-    if (node.meta_group) {
-        TokenStream meta;
-        to_tokens(node.meta, meta);
-        print_group(Delimiter::None, *node.meta_group, std::move(meta), inner);
-    } else {
-        to_tokens(node.meta, inner);
-    }
+    print_in_optional_group(Delimiter::None, node.meta_group, inner,
+                            [&node](TokenStream& o) { to_tokens(node.meta, o); });
     print_group(Delimiter::Bracket, node.bracket, std::move(inner), out);
 }
 

@@ -149,6 +149,7 @@ struct Delim {
 struct Lifetime {
     Span apostrophe;
     Ident ident;
+    std::optional<Delim> group;  // the invisible group of a `$lt:lifetime` around it
 
     Lifetime() = default;
     // `name` with or without its `'`.
@@ -161,6 +162,12 @@ struct Lifetime {
 };
 
 inline void to_tokens(const Lifetime& node, TokenStream& out) {
+    if (node.group) {
+        const Delim& g = *node.group;
+        TokenStream lifetime{tokens::Punct{'\'', Spacing::Joint, node.apostrophe}, node.ident};
+        out.push_back(tokens::Group{Delimiter::None, std::move(lifetime), g.span, g.open, g.close});
+        return;
+    }
     out.push_back(tokens::Punct{'\'', Spacing::Joint, node.apostrophe});
     out.push_back(node.ident);
 }

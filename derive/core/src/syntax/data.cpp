@@ -74,6 +74,7 @@ FieldsUnnamed parse_fields_unnamed(ParseStream& input) {
 Variant parse_variant(ParseStream& input) {
     Variant v;
     v.attrs = parse_outer_attributes(input);
+    v.vis = parse_visibility(input);
     v.ident = input.parse_ident();
     if (input.peek_group(Delimiter::Brace)) {
         v.fields.node = parse_fields_named(input);
@@ -187,6 +188,7 @@ void to_tokens(const Fields& node, TokenStream& out) {
 
 void to_tokens(const Variant& node, TokenStream& out) {
     print_all(node.attrs, out);
+    to_tokens(node.vis, out);
     out.push_back(node.ident);
     to_tokens(node.fields, out);
     if (node.discriminant) {

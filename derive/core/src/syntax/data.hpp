@@ -58,6 +58,9 @@ struct Discriminant {
 
 struct Variant {
     std::vector<Attribute> attrs;
+    // The compiler refuses any but an inherited one, which a `$vis:vis` can hand over as an
+    // empty invisible group.
+    Visibility vis;
     Ident ident;
     Fields fields;
     std::optional<Discriminant> discriminant;

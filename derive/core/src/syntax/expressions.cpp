@@ -244,15 +244,31 @@ ExprPath parse_expr_path(const TokenStream& tokens) {
 namespace detail {
 
 bool peek_const_argument(const ParseStream& input) {
-    return input.peek_literal() || input.peek_group(Delimiter::Brace) || input.peek_punct("-") ||
-           input.peek_ident("true") || input.peek_ident("false");
+    // Through the invisible groups of a `$l:literal`, `$b:block` or `$e:expr`.
+    const tokens::TokenTree* t = input.peek();
+    while (t && t->group() && t->group()->delimiter == Delimiter::None) {
+        const TokenStream& inner = t->group()->stream;
+        t = inner.empty() ? nullptr : &inner.front();
+    }
+    if (!t) return false;
+    const tokens::Group* group = t->group();
+    return t->literal() || (group && group->delimiter == Delimiter::Brace) || t->is_punct('-') ||
+           t->is_ident("true") || t->is_ident("false");
 }
 
 Expr parse_const_argument(ParseStream& input) {
     if (input.peek_literal()) return Expr(ExprLit{input.parse_literal()});
-    if (input.peek_punct("-") && input.peek_literal(1)) {
+    // A `$l:literal`, `$b:block` or `$e:expr`.
+    if (const tokens::Group* group = input.peek_invisible_group()) {
+        input.next();
+        ParseStream inner = input.enter(*group);
+        Expr e = parse_expr(inner);
+        inner.expect_end();
+        return Expr(ExprGroup{Delim::of(*group), Box<Expr>(std::move(e))});
+    }
+    if (input.peek_punct("-") && (input.peek_literal(1) || input.peek_invisible_group(1))) {
         tokens::Punct minus = *input.next().punct();
-        return Expr(ExprUnary{minus, Box<Expr>(Expr(ExprLit{input.parse_literal()}))});
+        return Expr(ExprUnary{minus, Box<Expr>(parse_const_argument(input))});
     }
     if (input.peek_group(Delimiter::Brace) || input.peek_ident("true") || input.peek_ident("false")) {
         return Expr(ExprVerbatim{TokenStream{input.next()}});
@@ -276,43 +292,108 @@ void to_tokens(const ExprPath& node, TokenStream& out) { print_qualified_path(no
 
 namespace {
 
+// An expression from a macro fragment keeps its grouping in parentheses: `$e * 2` with `$e`
+// being `1 + 2` prints as `(1 + 2) * 2`, still inside the fragment's group.
+bool is_operator_expr(const Expr& e) { return e.as<ExprBinary>() || e.as<ExprCast>() || e.as<ExprUnary>(); }
+
+// An operand: a fragment looser than a postfix expression goes in parentheses.
+void print_operand(const Expr& e, TokenStream& out) {
+    const auto* group = e.as<ExprGroup>();
+    if (!group) {
+        to_tokens(e, out);
+        return;
+    }
+    const Expr& inner = ungroup(*group->expr);
+    const auto* verbatim = inner.as<ExprVerbatim>();
+    if (!is_operator_expr(inner) && !(verbatim && verbatim->tokens.size() > 1)) {
+        to_tokens(e, out);
+        return;
+    }
+    TokenStream tokens;
+    to_tokens(*group->expr, tokens);
+    print_invisible_parenthesized(group->group, std::move(tokens), out);
+}
+
+// Whether an invisible group among verbatim tokens holds an operator expression. A type, a
+// lifetime or a pattern there may not take parentheses, so nothing else does.
+bool holds_operator_expr(const tokens::Group& group) {
+    try {
+        return is_operator_expr(ungroup(parse_expr(group.stream)));
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+// The content of a group that holds only a block (a `$b:block`) gets braces that resolve at
+// the call site, still located where the user wrote them: the compiler would otherwise warn
+// about braces around a length or a const argument that the fragment kind asked for.
+void resolve_lone_block_at_call_site(TokenStream& content) {
+    tokens::Group* block = content.size() == 1 ? content.front().group() : nullptr;
+    if (!block || block->delimiter != Delimiter::Brace) return;
+    block->span = Span::call_site_located_at(block->span);
+    block->span_open = Span::call_site_located_at(block->span_open);
+    block->span_close = Span::call_site_located_at(block->span_close);
+}
+
+// Verbatim tokens (a block, a method call) with the same care for every invisible group in
+// them.
+void print_verbatim(const TokenStream& tokens, TokenStream& out) {
+    for (const tokens::TokenTree& tree : tokens) {
+        const tokens::Group* group = tree.group();
+        if (!group) {
+            out.push_back(tree);
+            continue;
+        }
+        TokenStream inner;
+        print_verbatim(group->stream, inner);
+        if (group->delimiter == Delimiter::None && holds_operator_expr(*group)) {
+            print_invisible_parenthesized(Delim::of(*group), std::move(inner), out);
+            continue;
+        }
+        if (group->delimiter == Delimiter::None) resolve_lone_block_at_call_site(inner);
+        print_group(group->delimiter, Delim::of(*group), std::move(inner), out);
+    }
+}
+
 struct ExprPrinter {
     TokenStream& out;
 
-    void operator()(const ExprVerbatim& e) const { tokens::extend(out, e.tokens); }
+    void operator()(const ExprVerbatim& e) const { print_verbatim(e.tokens, out); }
     void operator()(const ExprLit& e) const { to_tokens(e, out); }
     void operator()(const ExprPath& e) const { to_tokens(e, out); }
     void operator()(const ExprGroup& e) const {
-        print_group(Delimiter::None, e.group, tokens_of(*e.expr), out);
+        TokenStream inner = tokens_of(*e.expr);
+        resolve_lone_block_at_call_site(inner);
+        print_group(Delimiter::None, e.group, std::move(inner), out);
     }
     void operator()(const ExprParen& e) const {
         print_group(Delimiter::Parenthesis, e.paren, tokens_of(*e.expr), out);
     }
     void operator()(const ExprUnary& e) const {
         out.push_back(e.op);
-        to_tokens(*e.expr, out);
+        print_operand(*e.expr, out);
     }
     void operator()(const ExprBinary& e) const {
-        to_tokens(*e.left, out);
+        print_operand(*e.left, out);
         for (const auto& p : e.op) out.push_back(p);
-        to_tokens(*e.right, out);
+        print_operand(*e.right, out);
     }
     void operator()(const ExprCall& e) const {
-        to_tokens(*e.func, out);
+        print_operand(*e.func, out);
         print_group(Delimiter::Parenthesis, e.paren, tokens_of(e.args), out);
     }
     void operator()(const ExprCast& e) const {
-        to_tokens(*e.expr, out);
+        print_operand(*e.expr, out);
         print_keyword("as", e.as_token, out);
         to_tokens(*e.ty, out);
     }
     void operator()(const ExprField& e) const {
-        to_tokens(*e.base, out);
+        print_operand(*e.base, out);
         to_tokens(e.dot_token, out);
         std::visit([this](const auto& m) { out.push_back(m); }, e.member);
     }
     void operator()(const ExprIndex& e) const {
-        to_tokens(*e.expr, out);
+        print_operand(*e.expr, out);
         print_group(Delimiter::Bracket, e.bracket, tokens_of(*e.index), out);
     }
     void operator()(const ExprMacro& e) const { to_tokens(e.mac, out); }

@@ -88,14 +88,6 @@ TraitBound parse_trait_bound(ParseStream& input) {
         parse_trait_bound_modifier(input, bound);
         bound.lifetimes = parse_bound_lifetimes(input);
     }
-    if (input.peek_group(Delimiter::None)) {
-        const tokens::Group& group = input.parse_group(Delimiter::None);
-        bound.path_group = Delim::of(group);
-        ParseStream inner = input.enter(group);
-        bound.path = parse_type_path(inner);
-        inner.expect_end();
-        return bound;
-    }
     bound.path = parse_type_path(input);
     return bound;
 }
@@ -179,7 +171,8 @@ namespace detail {
 
 GenericArgument parse_generic_argument(ParseStream& input) {
     // `'a + Trait` is a bare trait object, not a lifetime argument.
-    if (input.peek_lifetime() && !input.peek_punct("+", 2)) return GenericArgument(input.parse_lifetime());
+    size_t lifetime = input.lifetime_width();
+    if (lifetime && !input.peek_punct("+", lifetime)) return GenericArgument(input.parse_lifetime());
     if (peek_const_argument(input)) {
         return GenericArgument(parse_const_argument(input));
     }
@@ -327,25 +320,14 @@ void print_trait_bound_inner(const TraitBound& node, TokenStream& out) {
         print_trait_bound_modifier(node, out);
         print_optional(node.lifetimes, out);
     }
-    if (node.path_group) {
-        TokenStream path;
-        to_tokens(node.path, path);
-        print_group(Delimiter::None, *node.path_group, std::move(path), out);
-        return;
-    }
     to_tokens(node.path, out);
 }
 
 }  // namespace
 
 void to_tokens(const TraitBound& node, TokenStream& out) {
-    if (!node.paren) {
-        print_trait_bound_inner(node, out);
-        return;
-    }
-    TokenStream inner;
-    print_trait_bound_inner(node, inner);
-    print_group(Delimiter::Parenthesis, *node.paren, std::move(inner), out);
+    print_in_optional_group(Delimiter::Parenthesis, node.paren, out,
+                            [&node](TokenStream& o) { print_trait_bound_inner(node, o); });
 }
 
 void to_tokens(const TypeParamBound& node, TokenStream& out) {

@@ -27,7 +27,6 @@ struct TraitBound {
     std::optional<BoundLifetimes> lifetimes;
     bool lifetimes_first = false;  // `for<'a> ?Trait` rather than `?for<'a> Trait`
     Path path;
-    std::optional<Delim> path_group;  // the invisible group of a `$p:path` around `path`
 };
 
 // Bounds that are kept as tokens, such as `use<'a, T>`.

@@ -36,7 +36,7 @@ ParenthesizedGenericArguments parse_parenthesized_args(ParseStream& input);
 ReturnType parse_return_type(ParseStream& input, bool allow_plus);
 // Whether a path segment can start here (identifier or `self`, `Self`, `super`, `crate`).
 bool peek_path_segment_ident(const ParseStream& input, size_t n = 0);
-// `<` that opens generic arguments rather than `<=` or `<-`.
+// `<` that opens generic arguments rather than `<=`.
 bool peek_generic_open(const ParseStream& input, size_t n = 0);
 // `path ! (tokens)` after the path.
 Macro parse_macro_rest(ParseStream& input, Path path);

@@ -17,19 +17,25 @@ constexpr bool keyword_order(std::string_view a, std::string_view b) {
     return a.size() != b.size() ? a.size() < b.size() : a < b;
 }
 
+bool is_lifetime_at(const TokenStream& tokens, size_t i) {
+    const Punct* p = tokens[i].punct();
+    return p && p->ch == '\'' && p->spacing == tokens::Spacing::Joint && i + 1 < tokens.size() &&
+           tokens[i + 1].ident();
+}
+
 }  // namespace
 
 bool is_keyword(std::string_view word) {
-    // Those of the 2018 and 2021 editions; `gen` is reserved only from 2024 on. The parser
-    // asks for every identifier it peeks at.
-    static constexpr std::array<std::string_view, 50> keywords = {
-        "as",      "do",       "fn",       "if",     "in",     "box",    "dyn",    "for",
-        "let",     "mod",      "mut",      "pub",    "ref",    "try",    "use",    "Self",
-        "else",    "enum",     "impl",     "loop",   "move",   "priv",   "self",   "true",
-        "type",    "async",    "await",    "break",  "const",  "crate",  "false",  "final",
-        "macro",   "match",    "super",    "trait",  "where",  "while",  "become", "extern",
-        "return",  "static",   "struct",   "typeof", "unsafe", "unsized", "virtual", "abstract",
-        "continue", "override",
+    // The keywords of every edition. `async`, `await`, `dyn` and `try` became keywords in
+    // 2018 and `gen` in 2024; before that they are names. rustc has already parsed the item
+    // under its crate's edition, so such a word where a name stands was a name there.
+    static constexpr std::array<std::string_view, 46> keywords = {
+        "as",      "do",       "fn",       "if",     "in",     "box",    "for",    "let",
+        "mod",     "mut",      "pub",      "ref",    "use",    "Self",   "else",   "enum",
+        "impl",    "loop",     "move",     "priv",   "self",   "true",   "type",   "break",
+        "const",   "crate",    "false",    "final",  "macro",  "match",  "super",  "trait",
+        "where",   "while",    "become",   "extern", "return", "static", "struct", "typeof",
+        "unsafe",  "unsized",  "virtual",  "abstract", "continue", "override",
     };
     static_assert(std::is_sorted(keywords.begin(), keywords.end(), keyword_order));
     return std::binary_search(keywords.begin(), keywords.end(), word, keyword_order);
@@ -83,16 +89,23 @@ bool ParseStream::peek_any_ident(size_t n) const {
     return t && t->ident();
 }
 
-bool ParseStream::peek_lifetime(size_t n) const {
-    const TokenTree* t = peek(n);
-    const Punct* p = t ? t->punct() : nullptr;
-    return p && p->ch == '\'' && p->spacing == tokens::Spacing::Joint && peek_any_ident(n + 1);
+size_t ParseStream::lifetime_width(size_t n) const {
+    if (pos_ + n >= tokens_->size()) return 0;
+    if (is_lifetime_at(*tokens_, pos_ + n)) return 2;
+    const Group* g = peek_invisible_group(n);
+    return g && g->stream.size() == 2 && is_lifetime_at(g->stream, 0) ? 1 : 0;
 }
 
 bool ParseStream::peek_group(Delimiter d, size_t n) const {
     const TokenTree* t = peek(n);
     const Group* g = t ? t->group() : nullptr;
     return g && g->delimiter == d;
+}
+
+const Group* ParseStream::peek_invisible_group(size_t n) const {
+    const TokenTree* t = peek(n);
+    const Group* g = t ? t->group() : nullptr;
+    return g && g->delimiter == Delimiter::None ? g : nullptr;
 }
 
 bool ParseStream::peek_literal(size_t n) const {
@@ -126,7 +139,14 @@ std::optional<Span> ParseStream::try_keyword(std::string_view word) {
 }
 
 Lifetime ParseStream::parse_lifetime() {
-    if (!peek_lifetime()) throw error_expected("lifetime");
+    size_t width = lifetime_width();
+    if (width == 0) throw error_expected("lifetime");
+    if (width == 1) {
+        const Group& group = *next().group();
+        Lifetime lt = enter(group).parse_lifetime();
+        lt.group = Delim::of(group);
+        return lt;
+    }
     Lifetime lt;
     lt.apostrophe = next().punct()->span;
     lt.ident = *next().ident();

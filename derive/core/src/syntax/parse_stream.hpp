@@ -62,8 +62,14 @@ public:
     // An identifier that is not a keyword (raw identifiers included).
     bool peek_plain_ident(size_t n = 0) const;
     bool peek_any_ident(size_t n = 0) const;
-    bool peek_lifetime(size_t n = 0) const;
+    // `'a`, or one in the invisible group of a `$lt:lifetime`.
+    bool peek_lifetime(size_t n = 0) const { return lifetime_width(n) != 0; }
+    // The token trees the lifetime at offset `n` takes: 2 for `'a`, 1 for an invisible group
+    // holding one, 0 when no lifetime is there.
+    size_t lifetime_width(size_t n = 0) const;
     bool peek_group(Delimiter d, size_t n = 0) const;
+    // The invisible group at offset `n` (how a macro fragment arrives), or null.
+    const tokens::Group* peek_invisible_group(size_t n = 0) const;
     bool peek_literal(size_t n = 0) const;
 
     // --- consuming

@@ -1,6 +1,7 @@
 #include "syntax/paths.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "syntax/generics.hpp"
 #include "syntax/parse_internal.hpp"
@@ -45,7 +46,8 @@ bool peek_path_segment_ident(const ParseStream& input, size_t n) {
 }
 
 bool peek_generic_open(const ParseStream& input, size_t n) {
-    return input.peek_punct("<", n) && !input.peek_punct("<=", n) && !input.peek_punct("<-", n);
+    // `Len<-1>` opens arguments: Rust has no `<-` operator.
+    return input.peek_punct("<", n) && !input.peek_punct("<=", n);
 }
 
 }  // namespace detail
@@ -74,6 +76,19 @@ PathArguments parse_segment_arguments(ParseStream& input, PathStyle style) {
         args.node = parse_parenthesized_args(input);
     }
     return args;
+}
+
+// Segments as the style allows, or a whole path from the invisible group of a `$p:path`.
+void parse_path_or_group(ParseStream& input, Path& path, PathStyle style) {
+    if (!input.peek_group(Delimiter::None)) {
+        parse_path_segments(input, path, style);
+        return;
+    }
+    const tokens::Group& group = *input.next().group();
+    ParseStream inner = input.enter(group);
+    parse_path_segments(inner, path, style);
+    inner.expect_end();
+    path.group = Delim::of(group);
 }
 
 }  // namespace
@@ -142,7 +157,8 @@ void parse_qualified_path(ParseStream& input, std::optional<QSelf>& qself, Path&
     q.ty = Box<Type>(parse_type(input));
     if (auto as = input.try_keyword("as")) {
         q.as_token = *as;
-        parse_path_segments(input, path, PathStyle::Type);
+        parse_path_or_group(input, path, PathStyle::Type);
+        q.trait_group = std::exchange(path.group, std::nullopt);
         q.position = path.segments.size();
     }
     q.gt_token = input.parse_punct<'>'>();
@@ -179,13 +195,13 @@ Path parse_path(const TokenStream& tokens) {
 
 Path parse_type_path(ParseStream& input) {
     Path path;
-    parse_path_segments(input, path, PathStyle::Type);
+    parse_path_or_group(input, path, PathStyle::Type);
     return path;
 }
 
 Path parse_mod_style_path(ParseStream& input) {
     Path path;
-    parse_path_segments(input, path, PathStyle::Mod);
+    parse_path_or_group(input, path, PathStyle::Mod);
     return path;
 }
 
@@ -222,9 +238,27 @@ void to_tokens(const PathSegment& node, TokenStream& out) {
     to_tokens(node.arguments, out);
 }
 
-void to_tokens(const Path& node, TokenStream& out) {
+namespace {
+
+void print_path_inner(const Path& node, TokenStream& out) {
     print_optional(node.leading_colon, out);
     to_tokens(node.segments, out);
+}
+
+// The leading `::` and the first `position` segments: the trait of a qualified path.
+void print_trait_segments(const Path& path, size_t position, TokenStream& out) {
+    print_optional(path.leading_colon, out);
+    for (size_t i = 0; i < position; ++i) {
+        const auto& pair = path.segments.pairs[i];
+        to_tokens(pair.value, out);
+        if (i + 1 < position && pair.punct) to_tokens(*pair.punct, out);
+    }
+}
+
+}  // namespace
+
+void to_tokens(const Path& node, TokenStream& out) {
+    print_in_optional_group(Delimiter::None, node.group, out, [&node](TokenStream& o) { print_path_inner(node, o); });
 }
 
 void to_tokens(const Macro& node, TokenStream& out) {
@@ -243,12 +277,8 @@ void print_qualified_path(const std::optional<QSelf>& qself, const Path& path, T
     size_t position = std::min(qself->position, path.segments.size());
     if (position > 0) {
         print_keyword("as", qself->as_token.value_or(Span::call_site()), out);
-        print_optional(path.leading_colon, out);
-        for (size_t i = 0; i < position; ++i) {
-            const auto& pair = path.segments.pairs[i];
-            to_tokens(pair.value, out);
-            if (i + 1 < position && pair.punct) to_tokens(*pair.punct, out);
-        }
+        print_in_optional_group(Delimiter::None, qself->trait_group, out,
+                                [&](TokenStream& o) { print_trait_segments(path, position, o); });
         to_tokens(qself->gt_token, out);
         // The `::` after `>` is the separator that follows the trait's last segment.
         const auto& last_trait = path.segments.pairs[position - 1];

@@ -58,6 +58,8 @@ struct PathSegment {
 struct Path {
     std::optional<PathSep> leading_colon;
     Punctuated<PathSegment, PathSep> segments;
+    // The invisible group of a `$p:path` around the whole path; such a path is never extended.
+    std::optional<Delim> group;
 
     // A path of one identifier segment, call-site tokens but for the identifier's span.
     static Path from_ident(Ident ident);
@@ -80,6 +82,7 @@ struct QSelf {
     Box<Type> ty;
     size_t position = 0;
     std::optional<Span> as_token;
+    std::optional<Delim> trait_group;  // the invisible group of a `$p:path` around the trait
     Gt gt_token;
 };
 
@@ -94,6 +97,7 @@ struct Macro {
 
 // A path as in a type (`a::B<T>`, `a::B::<T>`, `Fn(A) -> B`), the whole stream.
 Path parse_path(const TokenStream& tokens);
+// These two also take a whole path from the invisible group of a `$p:path`.
 Path parse_type_path(ParseStream& input);
 // A path of identifiers (keywords included) joined by `::`, without arguments, as in
 // attributes and `#[tarvo(...)]` items.

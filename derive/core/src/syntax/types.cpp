@@ -46,6 +46,17 @@ Type& ungroup(Type& ty) {
 
 namespace {
 
+// `dyn` begins a trait object when a bound follows it; otherwise it is the name of a type
+// (edition 2015, where `dyn` is not a keyword: `struct dyn;`, `dyn<T>`). `dyn ::m::Trait` is
+// read as the trait object it must be from 2018 on, not as the 2015 path `dyn::m::Trait`;
+// both print back as the same tokens.
+bool peek_dyn_trait_object(const ParseStream& input) {
+    if (!input.peek_ident("dyn")) return false;
+    return peek_path_segment_ident(input, 1) || input.peek_punct("::", 1) || input.peek_lifetime(1) ||
+           input.peek_punct("?", 1) || input.peek_ident("for", 1) ||
+           input.peek_group(Delimiter::Parenthesis, 1) || input.peek_group(Delimiter::None, 1);
+}
+
 Type parse_type_group(ParseStream& input) {
     const tokens::Group& group = input.parse_group(Delimiter::None);
     ParseStream inner = input.enter(group);
@@ -110,12 +121,20 @@ Type parse_pointer(ParseStream& input) {
     return Type(std::move(p));
 }
 
-// An optional `name:` before a function pointer argument.
-void parse_bare_fn_arg_name(ParseStream& input, std::optional<Ident>& name, std::optional<Colon>& colon) {
-    bool named = (input.peek_plain_ident() || input.peek_ident("_")) && input.peek_punct(":", 1) &&
-                 !input.peek_punct("::", 1);
-    if (!named) return;
-    name = *input.next().ident();
+bool is_bare_fn_arg_name(const tokens::TokenTree& tree) {
+    const Ident* ident = tree.ident();
+    return ident && (ident->raw || !is_keyword(ident->text));  // `_` included
+}
+
+// An optional `name:` before a function pointer argument. A `$p:pat` hands the name over
+// in an invisible group; only a name is a pattern the compiler allows there.
+void parse_bare_fn_arg_name(ParseStream& input, std::optional<tokens::TokenTree>& name,
+                            std::optional<Colon>& colon) {
+    if (input.is_empty() || !input.peek_punct(":", 1) || input.peek_punct("::", 1)) return;
+    const tokens::Group* group = input.peek_invisible_group();
+    bool grouped = group && group->stream.size() == 1 && is_bare_fn_arg_name(group->stream.front());
+    if (!grouped && !is_bare_fn_arg_name(*input.peek())) return;
+    name = input.next();
     colon = input.parse_punct<':'>();
 }
 
@@ -123,7 +142,7 @@ void parse_bare_fn_arg_name(ParseStream& input, std::optional<Ident>& name, std:
 void parse_bare_fn_inputs(ParseStream& inner, TypeBareFn& f) {
     while (!inner.is_empty()) {
         std::vector<Attribute> attrs = parse_outer_attributes(inner);
-        std::optional<Ident> name;
+        std::optional<tokens::TokenTree> name;
         std::optional<Colon> colon;
         parse_bare_fn_arg_name(inner, name, colon);
         if (inner.peek_punct("...")) {
@@ -145,7 +164,9 @@ Type parse_bare_fn(ParseStream& input, std::optional<BoundLifetimes> lifetimes, 
     f.unsafe_token = input.try_keyword("unsafe");
     if (auto ext = input.try_keyword("extern")) {
         Abi abi{*ext, std::nullopt};
-        if (input.peek_literal()) abi.name = input.parse_literal();
+        const tokens::Group* group = input.peek_invisible_group();
+        bool grouped = group && group->stream.size() == 1 && group->stream.front().literal();
+        if (input.peek_literal() || grouped) abi.name = input.next();
         f.abi = std::move(abi);
     }
     f.fn_token = input.parse_keyword("fn");
@@ -246,6 +267,13 @@ Type continue_type_path(ParseStream& input, Path path, bool allow_plus) {
 
 Type parse_type(ParseStream& input, bool allow_plus) {
     NestingGuard guard(input);
+    if (input.peek_lifetime() || input.peek_punct("?")) {
+        // A bare trait object that starts with a lifetime or `?Sized` (edition 2015). Checked
+        // before the invisible group of a `$t:ty`, which a `$lt:lifetime`'s group is not.
+        TypeTraitObject t;
+        t.bounds = parse_object_bounds(input, allow_plus);
+        return Type(std::move(t));
+    }
     if (input.peek_group(Delimiter::None)) return parse_type_group(input);
     if (input.peek_group(Delimiter::Parenthesis)) return parse_paren_or_tuple(input);
     if (input.peek_group(Delimiter::Bracket)) return parse_slice_or_array(input);
@@ -259,7 +287,7 @@ Type parse_type(ParseStream& input, bool allow_plus) {
         t.bounds = parse_object_bounds(input, allow_plus);
         return Type(std::move(t));
     }
-    if (input.peek_ident("dyn")) {
+    if (peek_dyn_trait_object(input)) {
         TypeTraitObject t;
         t.dyn_token = input.parse_keyword("dyn");
         t.bounds = parse_object_bounds(input, allow_plus);
@@ -269,12 +297,6 @@ Type parse_type(ParseStream& input, bool allow_plus) {
         return parse_bare_fn(input, std::nullopt, allow_plus);
     }
     if (input.peek_ident("for") && input.peek_punct("<", 1)) return parse_for_type(input, allow_plus);
-    if (input.peek_lifetime() || input.peek_punct("?")) {
-        // A bare trait object that starts with a lifetime or `?Sized` (edition 2015).
-        TypeTraitObject t;
-        t.bounds = parse_object_bounds(input, allow_plus);
-        return Type(std::move(t));
-    }
     if (input.peek_punct("<") || input.peek_punct("::") || peek_path_segment_ident(input)) {
         return parse_path_type(input, allow_plus);
     }
@@ -308,6 +330,22 @@ void to_tokens(const BareFnArg& node, TokenStream& out) {
 
 namespace {
 
+// What `&` or `*const` points to: a `$t:ty` that is `dyn A + B` needs parentheses.
+void print_pointee(const Type& elem, TokenStream& out) {
+    const auto* group = elem.as<TypeGroup>();
+    const Type* inner = group ? &ungroup(*group->elem) : nullptr;
+    const auto* object = inner ? inner->as<TypeTraitObject>() : nullptr;
+    const auto* impl = inner ? inner->as<TypeImplTrait>() : nullptr;
+    bool several_bounds = (object && object->bounds.size() > 1) || (impl && impl->bounds.size() > 1);
+    if (!several_bounds) {
+        to_tokens(elem, out);
+        return;
+    }
+    TokenStream tokens;
+    to_tokens(*group->elem, tokens);
+    print_invisible_parenthesized(group->group, std::move(tokens), out);
+}
+
 struct TypePrinter {
     TokenStream& out;
 
@@ -317,12 +355,12 @@ struct TypePrinter {
         to_tokens(t.and_token, out);
         print_optional(t.lifetime, out);
         if (t.mut_token) print_keyword("mut", *t.mut_token, out);
-        to_tokens(*t.elem, out);
+        print_pointee(*t.elem, out);
     }
     void operator()(const TypePtr& t) const {
         to_tokens(t.star_token, out);
         print_keyword(t.is_mut ? "mut" : "const", t.const_or_mut, out);
-        to_tokens(*t.elem, out);
+        print_pointee(*t.elem, out);
     }
     void operator()(const TypeSlice& t) const {
         print_group(Delimiter::Bracket, t.bracket, inner(*t.elem), out);

@@ -75,13 +75,15 @@ struct TypeGroup {
 // `extern "C"`.
 struct Abi {
     Span extern_token;
-    std::optional<Literal> name;
+    // The string literal, or the invisible group of a `$abi:literal` holding it.
+    std::optional<tokens::TokenTree> name;
 };
 
 // `name: T`, `_: T` or `T` in a function pointer.
 struct BareFnArg {
     std::vector<Attribute> attrs;
-    std::optional<Ident> name;  // `_` is an identifier too
+    // An identifier (`_` is one too), or the invisible group of a `$p:pat` holding it.
+    std::optional<tokens::TokenTree> name;
     std::optional<Colon> colon_token;
     Box<Type> ty;
 };
@@ -89,7 +91,7 @@ struct BareFnArg {
 // `...` (or `name: ...`) at the end of a function pointer's arguments.
 struct BareVariadic {
     std::vector<Attribute> attrs;
-    std::optional<Ident> name;
+    std::optional<tokens::TokenTree> name;
     std::optional<Colon> colon_token;
     DotDotDot dots;
     std::optional<Comma> comma;

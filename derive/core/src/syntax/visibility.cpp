@@ -76,13 +76,7 @@ Visibility parse_visibility(ParseStream& input) {
 }
 
 void to_tokens(const Visibility& node, TokenStream& out) {
-    if (!node.group) {
-        print_visibility(node, out);
-        return;
-    }
-    TokenStream inner;
-    print_visibility(node, inner);
-    print_group(Delimiter::None, *node.group, std::move(inner), out);
+    print_in_optional_group(Delimiter::None, node.group, out, [&node](TokenStream& o) { print_visibility(node, o); });
 }
 
 }  // namespace tarvo::syntax

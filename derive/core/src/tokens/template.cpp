@@ -224,6 +224,12 @@ private:
 
 }  // namespace
 
+Binding::Binding(std::string_view name) : name_(name) {}
+Binding::Binding(std::string_view name, TokenStream value) : name_(name), single_(std::move(value)) {}
+Binding::Binding(std::string_view name, std::vector<TokenStream> items)
+    : name_(name), items_(std::move(items)), is_list_(true) {}
+Binding::~Binding() = default;
+
 Template::Template(std::string_view text) : excerpt_(excerpt_of(text)) {
     SpanLexResult lexed = lex_with_span(text, Span::call_site());
     if (auto* error = std::get_if<LexError>(&lexed)) {

@@ -46,20 +46,24 @@ TokenStream tokens_of(const T& value) {
 // One value bound to a placeholder name: a single stream, or a list for repetitions.
 class Binding {
 public:
-    Binding(std::string_view name, TokenStream value)
-        : name_(name), single_(std::move(value)) {}
-    Binding(std::string_view name, std::vector<TokenStream> items)
-        : name_(name), items_(std::move(items)), is_list_(true) {}
+    Binding(std::string_view name, TokenStream value);
+    Binding(std::string_view name, std::vector<TokenStream> items);
     template <ToTokens T>
         requires(!std::same_as<T, TokenStream>)
-    Binding(std::string_view name, const T& value) : name_(name) {
+    Binding(std::string_view name, const T& value) : Binding(name) {
         to_tokens(value, single_);
     }
     // An optional value interpolates as nothing when absent.
     template <ToTokens T>
-    Binding(std::string_view name, const std::optional<T>& value) : name_(name) {
+    Binding(std::string_view name, const std::optional<T>& value) : Binding(name) {
         if (value) to_tokens(*value, single_);
     }
+    // Out of line, like the constructors the templates delegate to: a template expansion
+    // builds and destroys a binding per placeholder, and the streams' destruction would
+    // otherwise be compiled at every one of them.
+    ~Binding();
+    Binding(const Binding&) = delete;
+    Binding& operator=(const Binding&) = delete;
 
     std::string_view name() const { return name_; }
     bool is_list() const { return is_list_; }
@@ -67,6 +71,8 @@ public:
     const std::vector<TokenStream>& items() const { return items_; }
 
 private:
+    explicit Binding(std::string_view name);
+
     std::string_view name_;
     TokenStream single_;
     std::vector<TokenStream> items_;
