@@ -180,11 +180,11 @@ GenericArgument parse_generic_argument(ParseStream& input) {
     return GenericArgument(parse_type(input));
 }
 
-bool peek_bound_start(const ParseStream& input) {
-    return input.peek_lifetime() || input.peek_punct("?") || input.peek_punct("~") || input.peek_group(Delimiter::None) ||
-           input.peek_punct("::") || input.peek_punct("<") || input.peek_group(Delimiter::Parenthesis) ||
-           input.peek_ident("for") || input.peek_ident("const") || input.peek_ident("use") ||
-           peek_path_segment_ident(input);
+bool peek_bound_start(const ParseStream& input, size_t n) {
+    return input.peek_lifetime(n) || input.peek_punct("?", n) || input.peek_punct("~", n) ||
+           input.peek_group(Delimiter::None, n) || input.peek_punct("::", n) || input.peek_punct("<", n) ||
+           input.peek_group(Delimiter::Parenthesis, n) || input.peek_ident("for", n) || input.peek_ident("const", n) ||
+           input.peek_ident("use", n) || peek_path_segment_ident(input, n);
 }
 
 Punctuated<WherePredicate> parse_where_predicate_list(ParseStream& input) {

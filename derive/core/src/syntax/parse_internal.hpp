@@ -61,7 +61,7 @@ std::optional<BoundLifetimes> parse_bound_lifetimes(ParseStream& input);
 // One argument between the `<` and `>` of a path segment.
 GenericArgument parse_generic_argument(ParseStream& input);
 // Whether a bound can start here.
-bool peek_bound_start(const ParseStream& input);
+bool peek_bound_start(const ParseStream& input, size_t n = 0);
 // `a, b,` and `'a + 'b` to the end of the stream, a trailing separator allowed.
 Punctuated<WherePredicate> parse_where_predicate_list(ParseStream& input);
 Punctuated<Lifetime, Plus> parse_lifetime_list(ParseStream& input);

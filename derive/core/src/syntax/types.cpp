@@ -51,10 +51,9 @@ namespace {
 // read as the trait object it must be from 2018 on, not as the 2015 path `dyn::m::Trait`;
 // both print back as the same tokens.
 bool peek_dyn_trait_object(const ParseStream& input) {
-    if (!input.peek_ident("dyn")) return false;
-    return peek_path_segment_ident(input, 1) || input.peek_punct("::", 1) || input.peek_lifetime(1) ||
-           input.peek_punct("?", 1) || input.peek_ident("for", 1) ||
-           input.peek_group(Delimiter::Parenthesis, 1) || input.peek_group(Delimiter::None, 1);
+    // `<` may begin a bound (`<T as Tr>::X`), but after `dyn` it is the generic arguments of a
+    // type named `dyn`.
+    return input.peek_ident("dyn") && peek_bound_start(input, 1) && !input.peek_punct("<", 1);
 }
 
 Type parse_type_group(ParseStream& input) {
