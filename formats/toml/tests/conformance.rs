@@ -1,0 +1,175 @@
+//! The TOML conformance suite: every valid document of the TOML 1.0.0 list
+//! must read to the value its tagged JSON gives, and write back to text
+//! that reads to the same value; every invalid one must be rejected.
+
+use std::fs;
+use std::path::{Path, PathBuf};
+
+use tarvo_json::Value as Json;
+use tarvo_toml::{Datetime, Offset, Value};
+
+fn suite_dir() -> PathBuf {
+    let dir = Path::new(concat!(env!("CARGO_MANIFEST_DIR"), "/../../../shared/data/toml-test/tests"));
+    assert!(
+        dir.is_dir(),
+        "test data not found at {}: the shared/ folder must sit beside the repository checkout",
+        dir.display()
+    );
+    dir.to_path_buf()
+}
+
+fn list(name: &str) -> Vec<String> {
+    let text = fs::read_to_string(suite_dir().join(name)).unwrap();
+    text.lines().map(str::trim).filter(|l| !l.is_empty()).map(String::from).collect()
+}
+
+fn offset_minutes(dt: &Datetime) -> Option<i16> {
+    dt.offset.map(|o| match o {
+        Offset::Z => 0,
+        Offset::Custom { minutes } => minutes,
+    })
+}
+
+/// Compares a leaf with its tagged form `{"type": ..., "value": ...}`.
+fn leaf_matches(ours: &Value, kind: &str, text: &str) -> bool {
+    match (kind, ours) {
+        ("string", Value::String(s)) => s == text,
+        ("integer", Value::Integer(i)) => text.parse::<i64>() == Ok(*i),
+        ("float", Value::Float(f)) => match text {
+            "nan" | "+nan" | "-nan" => f.is_nan(),
+            "inf" | "+inf" => *f == f64::INFINITY,
+            "-inf" => *f == f64::NEG_INFINITY,
+            _ => text.parse::<f64>().is_ok_and(|e| e == *f),
+        },
+        ("bool", Value::Boolean(b)) => text == if *b { "true" } else { "false" },
+        ("datetime" | "datetime-local" | "date-local" | "time-local", Value::Datetime(dt)) => {
+            let Ok(expected) = text.parse::<Datetime>() else { return false };
+            let shape = match kind {
+                "datetime" => (true, true, true),
+                "datetime-local" => (true, true, false),
+                "date-local" => (true, false, false),
+                _ => (false, true, false),
+            };
+            (dt.date.is_some(), dt.time.is_some(), dt.offset.is_some()) == shape
+                && dt.date == expected.date
+                && dt.time == expected.time
+                && offset_minutes(dt) == offset_minutes(&expected)
+        }
+        _ => false,
+    }
+}
+
+fn tagged(json: &Json) -> Option<(&str, &str)> {
+    let obj = json.as_object()?;
+    if obj.len() != 2 {
+        return None;
+    }
+    Some((obj.get("type")?.as_str()?, obj.get("value")?.as_str()?))
+}
+
+/// Where `ours` and the expected JSON first differ, if they do.
+fn difference(ours: &Value, expected: &Json, at: &str) -> Option<String> {
+    if let Some((kind, text)) = tagged(expected) {
+        return (!leaf_matches(ours, kind, text)).then(|| format!("{at}: {ours:?} is not {kind} {text:?}"));
+    }
+    match (ours, expected) {
+        (Value::Array(items), Json::Array(want)) => {
+            if items.len() != want.len() {
+                return Some(format!("{at}: {} elements, expected {}", items.len(), want.len()));
+            }
+            items.iter().zip(want).enumerate().find_map(|(i, (o, w))| difference(o, w, &format!("{at}[{i}]")))
+        }
+        (Value::Table(table), Json::Object(want)) => {
+            if table.len() != want.len() {
+                return Some(format!("{at}: keys {:?}, expected {:?}", table.keys().collect::<Vec<_>>(), want.keys().collect::<Vec<_>>()));
+            }
+            want.iter().find_map(|(k, w)| match table.get(k) {
+                Some(o) => difference(o, w, &format!("{at}.{k}")),
+                None => Some(format!("{at}: missing key {k:?}")),
+            })
+        }
+        _ => Some(format!("{at}: {ours:?} does not match {expected:?}")),
+    }
+}
+
+/// Equality that takes NaN as equal to itself, for the round trip.
+fn same(a: &Value, b: &Value) -> bool {
+    match (a, b) {
+        (Value::Float(x), Value::Float(y)) => (x.is_nan() && y.is_nan()) || x == y,
+        (Value::Array(x), Value::Array(y)) => x.len() == y.len() && x.iter().zip(y).all(|(a, b)| same(a, b)),
+        (Value::Table(x), Value::Table(y)) => x.len() == y.len() && x.iter().all(|(k, v)| y.get(k).is_some_and(|w| same(v, w))),
+        _ => a == b,
+    }
+}
+
+/// Runs every case of a list; returns the names of the cases that failed,
+/// each with why.
+fn run(list_name: &str) -> (usize, usize, Vec<String>) {
+    let dir = suite_dir();
+    let (mut valid, mut invalid, mut failures) = (0, 0, Vec::new());
+    for name in list(list_name) {
+        if let Some(stem) = name.strip_prefix("valid/").and_then(|n| n.strip_suffix(".toml")) {
+            valid += 1;
+            let bytes = fs::read(dir.join(&name)).unwrap();
+            let expected: Json = tarvo_json::from_slice(&fs::read(dir.join(format!("valid/{stem}.json"))).unwrap()).unwrap();
+            let ours = match tarvo_toml::from_slice::<Value>(&bytes) {
+                Ok(v) => v,
+                Err(e) => {
+                    failures.push(format!("{name}: rejected: {e}"));
+                    continue;
+                }
+            };
+            if let Some(diff) = difference(&ours, &expected, "") {
+                failures.push(format!("{name}: {diff}"));
+                continue;
+            }
+            for pretty in [false, true] {
+                let text = if pretty { tarvo_toml::to_string_pretty(&ours) } else { tarvo_toml::to_string(&ours) };
+                let back = text.as_deref().map_err(|e| e.to_string()).and_then(|t| tarvo_toml::from_str::<Value>(t).map_err(|e| e.to_string()));
+                match back {
+                    Ok(back) if same(&back, &ours) => {}
+                    other => failures.push(format!("{name}: written back (pretty: {pretty}) as {text:?}, read as {other:?}")),
+                }
+            }
+        } else if name.starts_with("invalid/") {
+            invalid += 1;
+            let bytes = fs::read(dir.join(&name)).unwrap();
+            if let Ok(v) = tarvo_toml::from_slice::<Value>(&bytes) {
+                failures.push(format!("{name}: accepted as {v:?}"));
+            }
+        }
+    }
+    (valid, invalid, failures)
+}
+
+#[test]
+fn toml_1_0_suite() {
+    let (valid, invalid, failures) = run("files-toml-1.0.0");
+    println!("TOML 1.0.0: {valid} valid and {invalid} invalid cases, {} failed", failures.len());
+    assert!(valid > 200 && invalid > 450, "the list looks cut short: {valid} valid, {invalid} invalid");
+    assert!(failures.is_empty(), "{} of {} cases failed:\n{}", failures.len(), valid + invalid, failures.join("\n"));
+}
+
+/// Of the 1.1 features only the `\e` escape is read; the cases of the
+/// others are the ones this list fails, and no other.
+#[test]
+fn toml_1_1_suite_differs_only_in_the_features_not_read() {
+    let (valid, invalid, failures) = run("files-toml-1.1.0");
+    let mut failed: Vec<&str> = failures.iter().map(|f| f.split(':').next().unwrap()).collect();
+    failed.sort();
+    println!("TOML 1.1.0: {valid} valid and {invalid} invalid cases, {} failed: {failed:?}", failures.len());
+    // Seconds left out, newlines and a trailing comma in inline tables, `\x` escapes.
+    let not_read = [
+        "valid/datetime/no-seconds.toml",
+        "valid/inline-table/newline-comment.toml",
+        "valid/inline-table/newline.toml",
+        "valid/key/empty-05.toml",
+        "valid/spec-1.1.0/common-12.toml",
+        "valid/spec-1.1.0/common-29.toml",
+        "valid/spec-1.1.0/common-31.toml",
+        "valid/spec-1.1.0/common-34.toml",
+        "valid/spec-1.1.0/common-47.toml",
+        "valid/string/hex-escape.toml",
+    ];
+    assert_eq!(failed, not_read, "{}", failures.join("\n"));
+}
