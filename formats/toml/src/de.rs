@@ -260,7 +260,7 @@ impl<'de> MapAccess<'de> for MapDe<'de> {
 
     fn next_key_seed<K: DeserializeSeed<'de>>(&mut self, seed: K) -> Result<Option<K::Value>> {
         let Some(Entry { key, key_at, node }) = self.entries.next() else { return Ok(None) };
-        let result = seed.deserialize(KeyDe { key: key.clone(), at: key_at });
+        let result = seed.deserialize(KeyDe { key: key.clone(), at: key_at, of_table: true });
         self.pending = Some((key, node));
         result.map(Some).map_err(|e| e.at(self.at, true))
     }
@@ -279,18 +279,22 @@ impl<'de> MapAccess<'de> for MapDe<'de> {
 struct KeyDe<'de> {
     key: Cow<'de, str>,
     at: usize,
+    /// A key of a table, not a variant name written as a string value.
+    of_table: bool,
 }
 
 impl<'de> tarvo::Deserializer<'de> for KeyDe<'de> {
     type Error = Error;
 
     fn deserialize_any<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
-        let at = self.at;
+        let (at, of_table) = (self.at, self.of_table);
         match self.key {
             Cow::Borrowed(s) => visitor.visit_borrowed_str(s),
             Cow::Owned(s) => visitor.visit_string(s),
         }
-        .map_err(|e: Error| e.at(at, false))
+        // A key that does not fit (an unknown field) is a fault of the
+        // table that holds it.
+        .map_err(|e: Error| e.at(at, of_table))
     }
 
     fn deserialize_enum<V: Visitor<'de>>(
@@ -302,6 +306,7 @@ impl<'de> tarvo::Deserializer<'de> for KeyDe<'de> {
         let at = self.at;
         visitor.visit_enum(EnumDe { key: self.key, key_at: at, value: None })
     }
+
 
     fn deserialize_newtype_struct<V: Visitor<'de>>(self, _name: &'static str, visitor: V) -> Result<V::Value> {
         visitor.visit_newtype_struct(self)
@@ -328,7 +333,8 @@ impl<'de> EnumAccess<'de> for EnumDe<'de> {
 
     fn variant_seed<V: DeserializeSeed<'de>>(self, seed: V) -> Result<(V::Value, VariantDe<'de>)> {
         let name = self.key.clone();
-        let variant = seed.deserialize(KeyDe { key: self.key, at: self.key_at })?;
+        let of_table = self.value.is_some();
+        let variant = seed.deserialize(KeyDe { key: self.key, at: self.key_at, of_table })?;
         Ok((variant, VariantDe { name, value: self.value }))
     }
 }

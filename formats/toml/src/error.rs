@@ -197,7 +197,8 @@ impl Display for Error {
 fn write_quote(f: &mut fmt::Formatter, place: &Place) -> fmt::Result {
     let number = place.line.to_string();
     let gutter = " ".repeat(number.len());
-    let chars: Vec<char> = place.text.chars().collect();
+    // Control characters would garble the terminal; they show as U+FFFD.
+    let chars: Vec<char> = place.text.chars().map(|c| if c.is_control() && c != '\t' { '\u{fffd}' } else { c }).collect();
     let caret = (place.column - 1).min(chars.len());
     let first = caret.saturating_sub(QUOTE_REACH);
     let last = (caret + QUOTE_REACH).min(chars.len());

@@ -658,6 +658,9 @@ fn open_header<'a>(root: &mut Tab<'a>, keys: &[Key<'a>], array: bool, start: usi
                     return Err(Error::syntax(format!("table `{}` is defined twice", dotted(keys)), *at));
                 }
                 (Item::Array(items, ArrayKind::OfTables), true) => items.push(new_table()),
+                (Item::Array(_, ArrayKind::Static), true) => {
+                    return Err(Error::syntax(format!("array `{}` is written as a value, `[[...]]` cannot add to it", dotted(keys)), *at));
+                }
                 (Item::Array(_, ArrayKind::OfTables), false) => {
                     return Err(Error::syntax(format!("`{}` is an array of tables, not a table", dotted(keys)), *at));
                 }
