@@ -3,6 +3,7 @@
 //! alias and lists checks of an internally tagged enum, and shows what a bad document is told. The calls a derived impl makes on a
 //! serializer are shown for one value too.
 
+mod toml_config;
 mod trace;
 
 use std::collections::BTreeMap;
@@ -109,4 +110,6 @@ fn main() {
             Err(e) => println!("    {}\n      -> {e}", document.replace('\n', "\n    ")),
         }
     }
+
+    toml_config::show(&service);
 }

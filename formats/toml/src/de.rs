@@ -240,7 +240,10 @@ impl<'de> SeqAccess<'de> for SeqDe<'de> {
         let Some(node) = self.items.next() else { return Ok(None) };
         let index = self.index;
         self.index += 1;
-        seed.deserialize(NodeDe::new(node)).map(Some).map_err(|e| e.in_index(index))
+        let (at, is_table) = (node.at, matches!(node.item, Item::Table(_)));
+        // Placed here too: a type that buffers its input (an internally
+        // tagged or untagged enum) fails after the node's own reader returned.
+        seed.deserialize(NodeDe::new(node)).map(Some).map_err(|e| e.at(at, is_table).in_index(index))
     }
 
     fn size_hint(&self) -> Option<usize> {
@@ -267,7 +270,8 @@ impl<'de> MapAccess<'de> for MapDe<'de> {
 
     fn next_value_seed<V: DeserializeSeed<'de>>(&mut self, seed: V) -> Result<V::Value> {
         let (key, node) = self.pending.take().expect("tarvo_toml: a map value was asked for before its key");
-        seed.deserialize(NodeDe::new(node)).map_err(|e| e.in_key(&key))
+        let (at, is_table) = (node.at, matches!(node.item, Item::Table(_)));
+        seed.deserialize(NodeDe::new(node)).map_err(|e| e.at(at, is_table).in_key(&key))
     }
 
     fn size_hint(&self) -> Option<usize> {

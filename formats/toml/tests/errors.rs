@@ -71,6 +71,15 @@ struct Config {
     mirrors: Vec<Server>,
     #[tarvo(default)]
     sites: std::collections::BTreeMap<String, Server>,
+    #[tarvo(default)]
+    checks: Vec<Check>,
+}
+
+#[derive(Deserialize, Debug)]
+#[tarvo(tag = "kind")]
+#[allow(dead_code)]
+enum Check {
+    Tcp { port: u16 },
 }
 
 #[derive(Deserialize, Debug)]
@@ -96,6 +105,12 @@ fn data_errors_name_the_key_or_table() {
         (&format!("name = 'x'\n{server}[[mirrors]]\nhost = 'a'\nport = 1\n[[mirrors]]\nhost = 'b'\n"), "missing field `port` in table `mirrors[1]` at line 8 column 1"),
         ("name = 'x'\nserver = 5", "invalid type: integer `5`, expected struct Server for key `server` at line 2 column 10"),
         (&format!("name = 'x'\n{server}[sites.\"a b\"]\nhost = 'a'"), "missing field `port` in table `sites.\"a b\"` at line 5 column 1"),
+        // A buffered enum fails after its table was read: the error points
+        // at that table.
+        (
+            &format!("name = 'x'\n{server}[[checks]]\nkind = 'Tcp'\nport = -1\n"),
+            "invalid value: integer `-1`, expected u16 in table `checks[0]` at line 5 column 1",
+        ),
     ];
     for (doc, message) in cases {
         let err = from_str::<Config>(doc).unwrap_err();
