@@ -730,7 +730,7 @@ fn number(tok: &str) -> Result<Item<'static>, String> {
     if end != body.len() {
         return Err(invalid());
     }
-    let text: String = tok.chars().filter(|&c| c != '_').collect();
+    let text: Cow<str> = if tok.contains('_') { Cow::Owned(tok.replace('_', "")) } else { Cow::Borrowed(tok) };
     if is_float {
         let v: f64 = text.parse().map_err(|_| invalid())?;
         if v.is_infinite() {

@@ -189,8 +189,8 @@ impl ser::Serializer for ValueSerializer {
         let inner = self.inner()?.serialize_seq(Some(len))?;
         Ok(VariantBuilder { variant, inner })
     }
-    fn serialize_map(self, _len: Option<usize>) -> Result<MapBuilder> {
-        Ok(MapBuilder { table: Table::new(), key: None, inner: self.inner()? })
+    fn serialize_map(self, len: Option<usize>) -> Result<MapBuilder> {
+        Ok(MapBuilder { table: Table::with_capacity(len.unwrap_or(0).min(4096)), key: None, inner: self.inner()? })
     }
     fn serialize_struct(self, _name: &'static str, len: usize) -> Result<MapBuilder> {
         self.serialize_map(Some(len))
@@ -251,13 +251,12 @@ pub struct MapBuilder {
 
 impl MapBuilder {
     fn entry<T: ?Sized + Serialize>(&mut self, key: String, value: &T) -> Result<()> {
-        if self.table.contains_key(&key) {
-            return Err(Error::write(format!("duplicate key `{key}`")));
-        }
         // A `None` leaves the key out.
         match value.serialize(ValueSerializer { depth: self.inner.depth }) {
             Ok(Some(v)) => {
-                self.table.insert(key, v);
+                if let Err(key) = self.table.insert_new(key, v) {
+                    return Err(Error::write(format!("duplicate key `{key}`")));
+                }
             }
             Ok(None) => {}
             Err(e) => return Err(e.in_key(&key)),

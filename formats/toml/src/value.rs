@@ -47,6 +47,11 @@ impl Table {
         Table::default()
     }
 
+    /// An empty table with room for `capacity` entries.
+    pub fn with_capacity(capacity: usize) -> Table {
+        Table { entries: Vec::with_capacity(capacity), index: KeyIndex::default() }
+    }
+
     pub fn len(&self) -> usize {
         self.entries.len()
     }
@@ -79,6 +84,16 @@ impl Table {
                 None
             }
         }
+    }
+
+    /// Adds a key that is not there yet; gives the key back if it is.
+    pub(crate) fn insert_new(&mut self, key: String, value: Value) -> Result<(), String> {
+        if self.index.find(&self.entries, &key).is_some() {
+            return Err(key);
+        }
+        self.entries.push((key, value));
+        self.index.pushed(&self.entries);
+        Ok(())
     }
 
     /// Removes `key`, keeping the order of the others (linear in the size

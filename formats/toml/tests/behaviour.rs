@@ -279,7 +279,14 @@ fn what_toml_cannot_hold_is_refused_when_written() {
     struct Nothing {
         unit: (),
     }
-    let cases: [(Result<String, tarvo_toml::Error>, &str); 6] = [
+    #[derive(Serialize)]
+    struct Twice {
+        a: u8,
+        #[tarvo(flatten)]
+        more: BTreeMap<String, u8>,
+    }
+    let cases: [(Result<String, tarvo_toml::Error>, &str); 7] = [
+        (to_string(&Twice { a: 1, more: BTreeMap::from([("a".into(), 2)]) }), "duplicate key `a`"),
         (to_string(&Holes { items: vec![Some(1), None] }), "`None` cannot be written inside a TOML array for key `items[1]`"),
         (to_string(&Keys { by_id: BTreeMap::from([(1, "a".into())]) }), "a TOML key must be a string, this map has an integer key for key `by_id`"),
         (to_string(&Big { n: u64::MAX }), "integer `18446744073709551615` is out of range of a TOML integer (64-bit signed) for key `n`"),

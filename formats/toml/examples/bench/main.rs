@@ -8,8 +8,8 @@
 //!
 //! Every figure is the median of the runs of one step that fit in the time
 //! per step (at least five). The peer is compiled from `tomlpp_bench.cpp`
-//! with `c++ -O2` and run on the same files; without it the bench prints
-//! its own figures only.
+//! with `c++ -O2` and run on each file right after this crate's steps on
+//! it; without it the bench prints its own figures only.
 
 mod docs;
 
@@ -63,9 +63,9 @@ struct Peer {
     write: (Duration, usize),
 }
 
-/// Compiles and runs the toml++ program on `files`; `None`, with the reason
-/// printed, when it cannot be built.
-fn run_peer(dir: &Path, files: &[PathBuf], seconds: f64) -> Option<Vec<Peer>> {
+/// Compiles the toml++ program; `None`, with the reason printed, when it
+/// cannot be built.
+fn build_peer(dir: &Path) -> Option<PathBuf> {
     let source = Path::new(env!("CARGO_MANIFEST_DIR")).join("examples/bench/tomlpp_bench.cpp");
     let binary = dir.join("tomlpp_bench");
     let flags = Command::new("pkg-config").args(["--cflags", "--libs", "tomlplusplus"]).output().ok().filter(|o| o.status.success());
@@ -86,18 +86,17 @@ fn run_peer(dir: &Path, files: &[PathBuf], seconds: f64) -> Option<Vec<Peer>> {
         println!("could not build {} with {cxx}", source.display());
         return None;
     }
-    let out = Command::new(&binary).arg(seconds.to_string()).args(files).output().expect("run the toml++ bench");
+    Some(binary)
+}
+
+/// Runs the toml++ program on one file.
+fn run_peer(binary: &Path, file: &Path, seconds: f64) -> Peer {
+    let out = Command::new(binary).arg(seconds.to_string()).arg(file).output().expect("run the toml++ bench");
     assert!(out.status.success(), "toml++ bench failed: {}", String::from_utf8_lossy(&out.stderr));
     let text = String::from_utf8(out.stdout).unwrap();
-    Some(
-        text.lines()
-            .map(|line| {
-                let f: Vec<&str> = line.split_whitespace().collect();
-                let ns = |s: &str| Duration::from_nanos(s.parse::<f64>().unwrap() as u64);
-                Peer { parse: ns(f[1]), write: (ns(f[2]), f[3].parse().unwrap()) }
-            })
-            .collect(),
-    )
+    let f: Vec<&str> = text.split_whitespace().collect();
+    let ns = |s: &str| Duration::from_nanos(s.parse::<f64>().unwrap() as u64);
+    Peer { parse: ns(f[1]), write: (ns(f[2]), f[3].parse().unwrap()) }
 }
 
 fn mb_per_s(bytes: usize, time: Duration) -> f64 {
@@ -120,15 +119,19 @@ fn main() {
         })
         .collect();
 
-    let ours: Vec<Ours> = documents
-        .iter()
-        .map(|(name, text)| match *name {
+    let peer_binary = build_peer(&dir);
+    // Each document is timed by both in turn, so that a change in the
+    // machine's speed during the run touches both sides of a ratio alike.
+    let mut ours = Vec::new();
+    let mut peer = Vec::new();
+    for ((name, text), file) in documents.iter().zip(&files) {
+        ours.push(match *name {
             "config" => measure::<docs::Config>(name, text, budget),
             "cargo_lock" => measure::<docs::Lock>(name, text, budget),
             _ => measure::<docs::Manifest>(name, text, budget),
-        })
-        .collect();
-    let peer = run_peer(&dir, &files, seconds);
+        });
+        peer.push(peer_binary.as_ref().map(|binary| run_peer(binary, file, seconds)));
+    }
     let _ = fs::remove_dir_all(&dir);
 
     println!("median of the runs that fit in {seconds} s per step; ratios: toml++ time / tarvo_toml time (above 1: tarvo_toml faster)");
@@ -137,7 +140,7 @@ fn main() {
         "document", "size", "parse Value", "parse derived", "toml++", "write Value", "write derived", "toml++"
     );
     for (i, ((name, text), o)) in documents.iter().zip(&ours).enumerate() {
-        let p = peer.as_ref().map(|p| &p[i]);
+        let p = peer[i].as_ref();
         let ratio = |theirs: Option<Duration>, mine: Duration| theirs.map_or(String::from("-"), |t| format!("{:.2}x", t.as_secs_f64() / mine.as_secs_f64()));
         let cell = |bytes: usize, time: Duration, theirs: Option<Duration>| format!("{:>6.1} MB/s {:>6}", mb_per_s(bytes, time), ratio(theirs, time));
         let peer_parse = p.map_or(String::from("-"), |p| format!("{:.1} MB/s", mb_per_s(text.len(), p.parse)));
