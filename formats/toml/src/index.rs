@@ -5,6 +5,9 @@
 //! are searched linearly, larger ones through an open-addressing table of
 //! entry positions that is built when the table grows past the threshold.
 
+use std::collections::hash_map::RandomState;
+use std::hash::BuildHasher;
+
 /// Something stored under a key.
 pub(crate) trait Keyed {
     fn key(&self) -> &str;
@@ -19,22 +22,9 @@ pub(crate) struct KeyIndex {
     /// Positions of entries, `EMPTY` where free; a power of two long, at
     /// most half full. Empty while the table is small.
     slots: Vec<u32>,
-}
-
-fn hash(key: &str) -> u64 {
-    // FNV-1a over 8-byte words: keys are short and not chosen to collide
-    // against us in a configuration file, and a collision only costs a probe.
-    let mut h: u64 = 0xcbf2_9ce4_8422_2325;
-    let bytes = key.as_bytes();
-    let mut chunks = bytes.chunks_exact(8);
-    for chunk in &mut chunks {
-        h = (h ^ u64::from_le_bytes(chunk.try_into().unwrap())).wrapping_mul(0x0100_0000_01b3);
-        h ^= h >> 29;
-    }
-    for &b in chunks.remainder() {
-        h = (h ^ u64::from(b)).wrapping_mul(0x0100_0000_01b3);
-    }
-    h ^ (h >> 32)
+    /// A randomly keyed hash, chosen when the slots are first built, so
+    /// that a document cannot be written to make its keys collide.
+    hasher: Option<RandomState>,
 }
 
 impl KeyIndex {
@@ -44,7 +34,7 @@ impl KeyIndex {
             return entries.iter().position(|e| e.key() == key);
         }
         let mask = self.slots.len() - 1;
-        let mut slot = hash(key) as usize & mask;
+        let mut slot = self.hash(key) & mask;
         loop {
             match self.slots[slot] {
                 EMPTY => return None,
@@ -76,6 +66,7 @@ impl KeyIndex {
     }
 
     fn rebuild<E: Keyed>(&mut self, entries: &[E], size: usize) {
+        self.hasher.get_or_insert_with(RandomState::new);
         self.slots.clear();
         self.slots.resize(size, EMPTY);
         for (i, e) in entries.iter().enumerate() {
@@ -83,9 +74,13 @@ impl KeyIndex {
         }
     }
 
+    fn hash(&self, key: &str) -> usize {
+        self.hasher.as_ref().expect("slots are built with their hasher").hash_one(key) as usize
+    }
+
     fn place(&mut self, key: &str, i: usize) {
         let mask = self.slots.len() - 1;
-        let mut slot = hash(key) as usize & mask;
+        let mut slot = self.hash(key) & mask;
         while self.slots[slot] != EMPTY {
             slot = (slot + 1) & mask;
         }

@@ -73,6 +73,7 @@ struct Config {
     sites: std::collections::BTreeMap<String, Server>,
     #[tarvo(default)]
     checks: Vec<Check>,
+    window: Option<(u8, u8)>,
 }
 
 #[derive(Deserialize, Debug)]
@@ -105,6 +106,8 @@ fn data_errors_name_the_key_or_table() {
         (&format!("name = 'x'\n{server}[[mirrors]]\nhost = 'a'\nport = 1\n[[mirrors]]\nhost = 'b'\n"), "missing field `port` in table `mirrors[1]` at line 8 column 1"),
         ("name = 'x'\nserver = 5", "invalid type: integer `5`, expected struct Server for key `server` at line 2 column 10"),
         (&format!("name = 'x'\n{server}[sites.\"a b\"]\nhost = 'a'"), "missing field `port` in table `sites.\"a b\"` at line 5 column 1"),
+        // Elements a tuple does not take are not dropped silently.
+        (&format!("window = [1, 2, 3]\nname = 'x'\n{server}"), "invalid length 3, expected fewer elements in the array for key `window` at line 1 column 10"),
         // A buffered enum fails after its table was read: the error points
         // at that table.
         (
