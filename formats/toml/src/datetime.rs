@@ -90,7 +90,7 @@ fn expect(b: &[u8], at: usize, c: u8, message: &'static str) -> Result<(), Fault
 
 fn days_in_month(year: u32, month: u32) -> u32 {
     match month {
-        2 if (year % 4 == 0 && year % 100 != 0) || year % 400 == 0 => 29,
+        2 if (year.is_multiple_of(4) && !year.is_multiple_of(100)) || year.is_multiple_of(400) => 29,
         2 => 28,
         4 | 6 | 9 | 11 => 30,
         _ => 31,
@@ -131,10 +131,10 @@ pub(crate) fn scan(b: &[u8], at: usize) -> Result<(Datetime, usize), Fault> {
                 pos += 1;
             }
             Some(&sign @ (b'+' | b'-')) => {
-                let bad = Fault { message: "invalid offset, expected `Z` or `+HH:MM`", at: pos };
-                let hours = digits(b, pos + 1, 2).ok_or(Fault { ..bad })?;
-                expect(b, pos + 3, b':', bad.message)?;
-                let minutes = digits(b, pos + 4, 2).ok_or(Fault { message: bad.message, at: pos })?;
+                const FORM: &str = "invalid offset, expected `Z` or `+HH:MM`";
+                let hours = digits(b, pos + 1, 2).ok_or(Fault { message: FORM, at: pos })?;
+                expect(b, pos + 3, b':', FORM)?;
+                let minutes = digits(b, pos + 4, 2).ok_or(Fault { message: FORM, at: pos })?;
                 if hours > 23 || minutes > 59 {
                     return Err(Fault { message: "offset out of range", at: pos });
                 }

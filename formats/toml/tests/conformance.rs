@@ -173,3 +173,53 @@ fn toml_1_1_suite_differs_only_in_the_features_not_read() {
     ];
     assert_eq!(failed, not_read, "{}", failures.join("\n"));
 }
+
+/// Damaged documents (bytes replaced, inserted, removed, documents cut
+/// short) must be refused or read, never crash the reader; those read must
+/// write back to text that reads back the same.
+#[test]
+fn damaged_documents_never_crash_and_what_reads_writes_back() {
+    let dir = suite_dir();
+    let docs: Vec<Vec<u8>> = list("files-toml-1.0.0")
+        .iter()
+        .filter(|n| n.starts_with("valid/") && n.ends_with(".toml"))
+        .map(|n| fs::read(dir.join(n)).unwrap())
+        .filter(|d| !d.is_empty())
+        .collect();
+    // A fixed linear congruential sequence: the same damage on every run.
+    let mut state: u64 = 0x2545_f491_4f6c_dd1d;
+    let mut next = move |bound: usize| {
+        state = state.wrapping_mul(6_364_136_223_846_793_005).wrapping_add(1_442_695_040_888_963_407);
+        ((state >> 33) as usize) % bound
+    };
+    const BYTES: &[u8] = b"[]{}=.,\"'#\\\n\r\t 0aZ_-+:e";
+    let (mut read, mut refused) = (0, 0);
+    for _ in 0..20_000 {
+        let mut doc = docs[next(docs.len())].clone();
+        for _ in 0..1 + next(3) {
+            let at = next(doc.len() + 1);
+            match next(4) {
+                0 if at < doc.len() => doc[at] = BYTES[next(BYTES.len())],
+                1 => doc.insert(at, BYTES[next(BYTES.len())]),
+                2 if at < doc.len() => {
+                    doc.remove(at);
+                }
+                _ => doc.truncate(at),
+            }
+        }
+        match tarvo_toml::from_slice::<Value>(&doc) {
+            Ok(v) => {
+                read += 1;
+                let text = tarvo_toml::to_string(&v).unwrap_or_else(|e| panic!("{:?}: {e}", String::from_utf8_lossy(&doc)));
+                let back: Value = tarvo_toml::from_str(&text).unwrap_or_else(|e| panic!("{text:?}: {e}"));
+                assert!(same(&back, &v), "{text:?}");
+            }
+            Err(e) => {
+                refused += 1;
+                assert!(e.line().is_some(), "{e}");
+            }
+        }
+    }
+    println!("damaged documents: {read} read, {refused} refused");
+    assert!(read > 1000 && refused > 1000, "{read} read, {refused} refused");
+}
