@@ -14,7 +14,7 @@ pub(crate) trait Keyed {
 }
 
 /// Tables with at most this many entries are searched linearly.
-const LINEAR: usize = 8;
+const LINEAR: usize = 16;
 const EMPTY: u32 = u32::MAX;
 
 #[derive(Clone, Default)]

@@ -349,7 +349,9 @@ impl<'a> Parser<'a> {
             return Ok(Item::Table(Box::new(table)));
         }
         loop {
-            self.keyval(&mut table, depth)?;
+            // `depth` counts this table; its entries stand one level in, as
+            // the root's entries stand at 1.
+            self.keyval(&mut table, depth - 1)?;
             self.skip_ws();
             match self.peek() {
                 Some(b',') => {

@@ -6,6 +6,8 @@
 //! or map value is left out instead), unit values, map keys that are not
 //! strings, integers beyond `i64`, and nesting past `DEPTH_LIMIT`.
 
+use std::borrow::Cow;
+
 use tarvo::ser::{self, Serialize};
 
 use crate::datetime;
@@ -27,7 +29,7 @@ pub fn to_string_pretty<T: ?Sized + Serialize>(value: &T) -> Result<String> {
 
 /// Builds the `Value` that `value` serializes as.
 pub fn to_value<T: ?Sized + Serialize>(value: &T) -> Result<Value> {
-    value.serialize(ValueSerializer { depth: 0 })?.ok_or_else(|| Error::write("`None` cannot be written as a TOML value"))
+    value.serialize(ValueSerializer::new())?.ok_or_else(|| Error::write("`None` cannot be written as a TOML value"))
 }
 
 fn top_table<T: ?Sized + Serialize>(value: &T) -> Result<Table> {
@@ -47,6 +49,7 @@ fn article(kind: &str) -> &'static str {
 
 /// Builds a `Value`; `None` (an option that is absent) comes out as
 /// `Ok(None)` so that the table holding it can leave the key out.
+#[derive(Default)]
 pub struct ValueSerializer {
     depth: usize,
 }
@@ -54,6 +57,10 @@ pub struct ValueSerializer {
 type Slot = Option<Value>;
 
 impl ValueSerializer {
+    pub fn new() -> ValueSerializer {
+        ValueSerializer { depth: 0 }
+    }
+
     fn inner(&self) -> Result<ValueSerializer> {
         if self.depth >= DEPTH_LIMIT {
             return Err(Error::write(format!("nesting deeper than {DEPTH_LIMIT} levels")));
@@ -250,7 +257,7 @@ pub struct MapBuilder {
 }
 
 impl MapBuilder {
-    fn entry<T: ?Sized + Serialize>(&mut self, key: String, value: &T) -> Result<()> {
+    fn entry<T: ?Sized + Serialize>(&mut self, key: Cow<'static, str>, value: &T) -> Result<()> {
         // A `None` leaves the key out.
         match value.serialize(ValueSerializer { depth: self.inner.depth }) {
             Ok(Some(v)) => {
@@ -274,7 +281,7 @@ impl ser::SerializeMap for MapBuilder {
     }
     fn serialize_value<T: ?Sized + Serialize>(&mut self, value: &T) -> Result<()> {
         let key = self.key.take().expect("tarvo_toml: a map value was written before its key");
-        self.entry(key, value)
+        self.entry(Cow::Owned(key), value)
     }
     fn end(self) -> Result<Slot> {
         Ok(Some(Value::Table(self.table)))
@@ -285,7 +292,7 @@ impl ser::SerializeStruct for MapBuilder {
     type Ok = Slot;
     type Error = Error;
     fn serialize_field<T: ?Sized + Serialize>(&mut self, key: &'static str, value: &T) -> Result<()> {
-        self.entry(key.to_owned(), value)
+        self.entry(Cow::Borrowed(key), value)
     }
     fn end(self) -> Result<Slot> {
         Ok(Some(Value::Table(self.table)))
@@ -323,7 +330,7 @@ impl ser::SerializeStructVariant for VariantBuilder<MapBuilder> {
     type Ok = Slot;
     type Error = Error;
     fn serialize_field<T: ?Sized + Serialize>(&mut self, key: &'static str, value: &T) -> Result<()> {
-        self.inner.entry(key.to_owned(), value)
+        self.inner.entry(Cow::Borrowed(key), value)
     }
     fn end(self) -> Result<Slot> {
         Self::wrap(self.variant, Some(Value::Table(self.inner.table)))

@@ -32,11 +32,15 @@ pub enum Value {
 /// hold the same keys with equal values, in any order.
 #[derive(Clone, Default)]
 pub struct Table {
-    entries: Vec<(String, Value)>,
+    /// Keys written by the serializer are mostly field names, lent for the
+    /// program's whole run rather than copied.
+    entries: Vec<(Key, Value)>,
     index: KeyIndex,
 }
 
-impl Keyed for (String, Value) {
+type Key = Cow<'static, str>;
+
+impl Keyed for (Key, Value) {
     fn key(&self) -> &str {
         &self.0
     }
@@ -79,7 +83,7 @@ impl Table {
         match self.index.find(&self.entries, &key) {
             Some(i) => Some(std::mem::replace(&mut self.entries[i].1, value)),
             None => {
-                self.entries.push((key, value));
+                self.entries.push((Cow::Owned(key), value));
                 self.index.pushed(&self.entries);
                 None
             }
@@ -87,7 +91,7 @@ impl Table {
     }
 
     /// Adds a key that is not there yet; gives the key back if it is.
-    pub(crate) fn insert_new(&mut self, key: String, value: Value) -> Result<(), String> {
+    pub(crate) fn insert_new(&mut self, key: Key, value: Value) -> Result<(), Key> {
         if self.index.find(&self.entries, &key).is_some() {
             return Err(key);
         }
@@ -105,16 +109,16 @@ impl Table {
         Some(value)
     }
 
-    pub fn iter(&self) -> impl ExactSizeIterator<Item = (&String, &Value)> {
-        self.entries.iter().map(|(k, v)| (k, v))
+    pub fn iter(&self) -> impl ExactSizeIterator<Item = (&str, &Value)> {
+        self.entries.iter().map(|(k, v)| (&**k, v))
     }
 
-    pub fn iter_mut(&mut self) -> impl ExactSizeIterator<Item = (&String, &mut Value)> {
-        self.entries.iter_mut().map(|(k, v)| (&*k, v))
+    pub fn iter_mut(&mut self) -> impl ExactSizeIterator<Item = (&str, &mut Value)> {
+        self.entries.iter_mut().map(|(k, v)| (&**k, v))
     }
 
-    pub fn keys(&self) -> impl ExactSizeIterator<Item = &String> {
-        self.entries.iter().map(|(k, _)| k)
+    pub fn keys(&self) -> impl ExactSizeIterator<Item = &str> {
+        self.entries.iter().map(|(k, _)| &**k)
     }
 
     pub fn values(&self) -> impl ExactSizeIterator<Item = &Value> {
@@ -136,9 +140,9 @@ impl fmt::Debug for Table {
 
 impl IntoIterator for Table {
     type Item = (String, Value);
-    type IntoIter = std::vec::IntoIter<(String, Value)>;
+    type IntoIter = std::iter::Map<std::vec::IntoIter<(Key, Value)>, fn((Key, Value)) -> (String, Value)>;
     fn into_iter(self) -> Self::IntoIter {
-        self.entries.into_iter()
+        self.entries.into_iter().map(|(k, v)| (k.into_owned(), v))
     }
 }
 
@@ -412,7 +416,7 @@ impl Serialize for Table {
     fn serialize<S: Serializer>(&self, serializer: S) -> Result<S::Ok, S::Error> {
         let mut map = serializer.serialize_map(Some(self.len()))?;
         for (k, v) in &self.entries {
-            map.serialize_entry(k, v)?;
+            map.serialize_entry(&**k, v)?;
         }
         map.end()
     }
@@ -507,7 +511,7 @@ fn into_node(value: Value) -> Node<'static> {
         Value::Table(t) => {
             let mut tab = Tab::new(TabKind::Inline);
             for (k, v) in t.entries {
-                tab.push(Cow::Owned(k), 0, into_node(v));
+                tab.push(Cow::Owned(k.into_owned()), 0, into_node(v));
             }
             Item::Table(Box::new(tab))
         }

@@ -21,25 +21,27 @@ pub(crate) fn write_key(out: &mut String, key: &str) {
 fn write_string(out: &mut String, s: &str) {
     out.push('"');
     let mut run = 0;
-    for (i, c) in s.char_indices() {
-        let escape = match c {
-            '"' => "\\\"",
-            '\\' => "\\\\",
-            '\n' => "\\n",
-            '\t' => "\\t",
-            '\r' => "\\r",
-            '\u{8}' => "\\b",
-            '\u{c}' => "\\f",
-            c if c < ' ' || c == '\u{7f}' => "",
+    // Only ASCII needs escaping, so the bytes are scanned; the bytes of a
+    // multi-byte character are all above 0x7f.
+    for (i, &b) in s.as_bytes().iter().enumerate() {
+        let escape = match b {
+            b'"' => "\\\"",
+            b'\\' => "\\\\",
+            b'\n' => "\\n",
+            b'\t' => "\\t",
+            b'\r' => "\\r",
+            0x08 => "\\b",
+            0x0c => "\\f",
+            0..=0x1f | 0x7f => "",
             _ => continue,
         };
         out.push_str(&s[run..i]);
         if escape.is_empty() {
-            let _ = write!(out, "\\u{:04X}", c as u32);
+            let _ = write!(out, "\\u{b:04X}");
         } else {
             out.push_str(escape);
         }
-        run = i + c.len_utf8();
+        run = i + 1;
     }
     out.push_str(&s[run..]);
     out.push('"');

@@ -303,10 +303,13 @@ fn what_toml_cannot_hold_is_refused_when_written() {
 fn deep_nesting_is_a_clean_error() {
     let limit = tarvo_toml::DEPTH_LIMIT;
     let deep = |open: &str, close: &str, n: usize| format!("x = {}1{}", open.repeat(n), close.repeat(n));
-    // The key stands at depth 1, so `limit - 1` brackets are the deepest allowed.
+    // The key stands at depth 1, so `limit - 1` arrays or inline tables
+    // are the deepest allowed.
     assert!(from_str::<Value>(&deep("[", "]", limit - 1)).is_ok());
+    assert!(from_str::<Value>(&deep("{a=", "}", limit - 1)).is_ok());
     for doc in [
         deep("[", "]", limit),
+        deep("{a=", "}", limit),
         deep("[", "]", 100_000),
         deep("{a=", "}", 100_000),
         format!("[{}]", vec!["a"; 100_000].join(".")),
