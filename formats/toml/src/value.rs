@@ -14,6 +14,7 @@ use crate::de::NodeDe;
 use crate::error::{Error, Result};
 use crate::index::{KeyIndex, Keyed};
 use crate::tree::{ArrayKind, Item, Node, Tab, TabKind};
+use crate::DEPTH_LIMIT;
 
 /// Any TOML value. A document is a `Table`.
 #[derive(Clone, Debug, PartialEq)]
@@ -494,27 +495,34 @@ impl<'de> Visitor<'de> for ValueVisitor {
 }
 
 /// Reads any `T` out of a `Value`, as if from the document it stands for.
+/// A value nested deeper than `DEPTH_LIMIT` is refused, as in a document.
 pub fn from_value<T: DeserializeOwned>(value: Value) -> Result<T> {
-    T::deserialize(NodeDe::new(into_node(value)))
+    T::deserialize(NodeDe::new(into_node(value, 0)?))
 }
 
 /// The value as a tree node, so that it is read by the same code as a
 /// document. Nodes have no position.
-fn into_node(value: Value) -> Node<'static> {
+fn into_node(value: Value, depth: usize) -> Result<Node<'static>> {
     let item = match value {
         Value::String(s) => Item::Str(Cow::Owned(s)),
         Value::Integer(i) => Item::Int(i),
         Value::Float(f) => Item::Float(f),
         Value::Boolean(b) => Item::Bool(b),
         Value::Datetime(dt) => Item::Datetime(dt),
-        Value::Array(items) => Item::Array(items.into_iter().map(into_node).collect(), ArrayKind::Static),
+        Value::Array(_) | Value::Table(_) if depth >= DEPTH_LIMIT => {
+            return Err(de::Error::custom(format_args!("nesting deeper than {DEPTH_LIMIT} levels")));
+        }
+        Value::Array(items) => {
+            let nodes = items.into_iter().map(|v| into_node(v, depth + 1)).collect::<Result<_>>()?;
+            Item::Array(nodes, ArrayKind::Static)
+        }
         Value::Table(t) => {
             let mut tab = Tab::new(TabKind::Inline);
             for (k, v) in t.entries {
-                tab.push(Cow::Owned(k.into_owned()), 0, into_node(v));
+                tab.push(Cow::Owned(k.into_owned()), 0, into_node(v, depth + 1)?);
             }
             Item::Table(Box::new(tab))
         }
     };
-    Node { item, at: 0 }
+    Ok(Node { item, at: 0 })
 }

@@ -331,6 +331,7 @@ fn deep_nesting_is_a_clean_error() {
     for _ in 0..limit + 1 {
         v = Value::Array(vec![v]);
     }
+    assert_eq!(tarvo_toml::from_value::<Value>(v.clone()).unwrap_err().message(), "nesting deeper than 128 levels");
     let mut t = Table::new();
     t.insert("v", v);
     assert_eq!(to_string(&t).unwrap_err().message(), "nesting deeper than 128 levels");
