@@ -158,20 +158,25 @@ fn toml_1_1_suite_differs_only_in_the_features_not_read() {
     let mut failed: Vec<&str> = failures.iter().map(|f| f.split(':').next().unwrap()).collect();
     failed.sort();
     println!("TOML 1.1.0: {valid} valid and {invalid} invalid cases, {} failed: {failed:?}", failures.len());
-    // Seconds left out, newlines and a trailing comma in inline tables, `\x` escapes.
+    // Seconds left out, newlines and a trailing comma in inline tables, `\x`
+    // escapes; the five `common-` cases are the TOML text's own examples of
+    // the same features. Matched by the end of their path.
     let not_read = [
+        "/common-12.toml",
+        "/common-29.toml",
+        "/common-31.toml",
+        "/common-34.toml",
+        "/common-47.toml",
         "valid/datetime/no-seconds.toml",
         "valid/inline-table/newline-comment.toml",
         "valid/inline-table/newline.toml",
         "valid/key/empty-05.toml",
-        "valid/spec-1.1.0/common-12.toml",
-        "valid/spec-1.1.0/common-29.toml",
-        "valid/spec-1.1.0/common-31.toml",
-        "valid/spec-1.1.0/common-34.toml",
-        "valid/spec-1.1.0/common-47.toml",
         "valid/string/hex-escape.toml",
     ];
-    assert_eq!(failed, not_read, "{}", failures.join("\n"));
+    let unexpected: Vec<&&str> = failed.iter().filter(|f| !not_read.iter().any(|n| f.ends_with(n))).collect();
+    let missing: Vec<&&str> = not_read.iter().filter(|n| !failed.iter().any(|f| f.ends_with(*n))).collect();
+    assert!(unexpected.is_empty() && missing.is_empty(), "failed but not expected: {unexpected:?}; expected but passed: {missing:?}\n{}", failures.join("\n"));
+    assert_eq!(failed.len(), not_read.len());
 }
 
 /// Damaged documents (bytes replaced, inserted, removed, documents cut
