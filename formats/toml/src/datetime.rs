@@ -100,7 +100,8 @@ fn days_in_month(year: u32, month: u32) -> u32 {
 /// Whether the text at `at` starts like a date (`dddd-`) or a time (`dd:`);
 /// the value reader sends only those here.
 pub(crate) fn starts_datetime(b: &[u8], at: usize) -> bool {
-    digits(b, at, 4).is_some() && b.get(at + 4) == Some(&b'-') || digits(b, at, 2).is_some() && b.get(at + 2) == Some(&b':')
+    digits(b, at, 4).is_some() && b.get(at + 4) == Some(&b'-')
+        || digits(b, at, 2).is_some() && b.get(at + 2) == Some(&b':')
 }
 
 /// Reads a date-time starting at `at`; returns it and the offset just past

@@ -5,7 +5,6 @@
 //! led to it, so that data errors say where and for which key.
 
 use std::borrow::Cow;
-use std::fmt;
 
 use tarvo::de::value::IntoDeserializer;
 use tarvo::de::{self, DeserializeSeed, EnumAccess, MapAccess, SeqAccess, VariantAccess, Visitor};
@@ -178,10 +177,13 @@ impl<'de> tarvo::Deserializer<'de> for NodeDe<'de> {
 
     fn deserialize_newtype_struct<V: Visitor<'de>>(self, name: &'static str, visitor: V) -> Result<V::Value> {
         if name == datetime::NAME {
-            return placed!(self, match &self.node.item {
-                Item::Datetime(dt) => visitor.visit_str(&dt.to_string()),
-                other => Err(de::Error::invalid_type(unexpected(other), &"a TOML date-time")),
-            });
+            return placed!(
+                self,
+                match &self.node.item {
+                    Item::Datetime(dt) => visitor.visit_str(&dt.to_string()),
+                    other => Err(de::Error::invalid_type(unexpected(other), &"a TOML date-time")),
+                }
+            );
         }
         placed!(self, visitor.visit_newtype_struct(self))
     }
@@ -190,7 +192,12 @@ impl<'de> tarvo::Deserializer<'de> for NodeDe<'de> {
         placed!(self, self.visit(visitor))
     }
 
-    fn deserialize_tuple_struct<V: Visitor<'de>>(self, _name: &'static str, _len: usize, visitor: V) -> Result<V::Value> {
+    fn deserialize_tuple_struct<V: Visitor<'de>>(
+        self,
+        _name: &'static str,
+        _len: usize,
+        visitor: V,
+    ) -> Result<V::Value> {
         placed!(self, self.visit(visitor))
     }
 
@@ -311,7 +318,6 @@ impl<'de> tarvo::Deserializer<'de> for KeyDe<'de> {
         visitor.visit_enum(EnumDe { key: self.key, key_at: at, value: None })
     }
 
-
     fn deserialize_newtype_struct<V: Visitor<'de>>(self, _name: &'static str, visitor: V) -> Result<V::Value> {
         visitor.visit_newtype_struct(self)
     }
@@ -370,7 +376,11 @@ impl<'de> VariantAccess<'de> for VariantDe<'de> {
             Some(node) => {
                 let at = node.at;
                 Err(Error::custom_at(
-                    format!("invalid type: {}, expected unit variant `{}` (written as a string)", node.item.kind_name(), self.name),
+                    format!(
+                        "invalid type: {}, expected unit variant `{}` (written as a string)",
+                        node.item.kind_name(),
+                        self.name
+                    ),
                     at,
                 ))
             }
@@ -412,11 +422,5 @@ impl<'de> MapAccess<'de> for DatetimeAccess {
     fn next_value_seed<V: DeserializeSeed<'de>>(&mut self, seed: V) -> Result<V::Value> {
         let text = self.text.take().expect("tarvo_toml: a date-time value was asked for twice");
         seed.deserialize(IntoDeserializer::<Error>::into_deserializer(text))
-    }
-}
-
-impl fmt::Debug for NodeDe<'_> {
-    fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result {
-        f.write_str(self.node.item.kind_name())
     }
 }

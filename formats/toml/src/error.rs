@@ -55,9 +55,7 @@ const QUOTE_REACH: usize = 60;
 
 impl Error {
     fn new(message: String, kind: Kind) -> Error {
-        Error {
-            inner: Box::new(Inner { message, kind, at: None, at_table: false, path: Vec::new(), place: None }),
-        }
+        Error { inner: Box::new(Inner { message, kind, at: None, at_table: false, path: Vec::new(), place: None }) }
     }
 
     /// A document that is not valid TOML, at byte offset `at`.
@@ -198,7 +196,8 @@ fn write_quote(f: &mut fmt::Formatter, place: &Place) -> fmt::Result {
     let number = place.line.to_string();
     let gutter = " ".repeat(number.len());
     // Control characters would garble the terminal; they show as U+FFFD.
-    let chars: Vec<char> = place.text.chars().map(|c| if c.is_control() && c != '\t' { '\u{fffd}' } else { c }).collect();
+    let chars: Vec<char> =
+        place.text.chars().map(|c| if c.is_control() && c != '\t' { '\u{fffd}' } else { c }).collect();
     let caret = (place.column - 1).min(chars.len());
     let first = caret.saturating_sub(QUOTE_REACH);
     let last = (caret + QUOTE_REACH).min(chars.len());

@@ -205,7 +205,11 @@ impl<'a> Parser<'a> {
         self.key_path()?;
         let close: &[u8] = if array { b"]]" } else { b"]" };
         if !self.b[self.pos..].starts_with(close) {
-            return self.fail(if array { "expected `]]` to close the header" } else { "expected `]` to close the header" });
+            return self.fail(if array {
+                "expected `]]` to close the header"
+            } else {
+                "expected `]` to close the header"
+            });
         }
         self.pos += close.len();
 
@@ -241,7 +245,11 @@ impl<'a> Parser<'a> {
         for (n, (key, at)) in parents.iter().enumerate() {
             let i = match table.find(key) {
                 Some(i) => i,
-                None => table.push(key.clone(), *at, Node { item: Item::Table(Box::new(Tab::new(TabKind::Dotted))), at: *at }),
+                None => table.push(
+                    key.clone(),
+                    *at,
+                    Node { item: Item::Table(Box::new(Tab::new(TabKind::Dotted))), at: *at },
+                ),
             };
             match &table.entries[i].node.item {
                 Item::Table(t) if t.kind == TabKind::Dotted => {}
@@ -253,7 +261,10 @@ impl<'a> Parser<'a> {
                 }
                 other => {
                     let kind = other.kind_name();
-                    return Err(Error::syntax(format!("key `{}` is already defined as {}", dotted(&keys[..=n]), article(kind)), *at));
+                    return Err(Error::syntax(
+                        format!("key `{}` is already defined as {}", dotted(&keys[..=n]), article(kind)),
+                        *at,
+                    ));
                 }
             }
             table = match &mut table.entries[i].node.item {
@@ -605,7 +616,12 @@ fn article(kind: &str) -> String {
 
 /// Creates or opens the table a header names; returns the entry positions
 /// leading to it and its depth.
-fn open_header<'a>(root: &mut Tab<'a>, keys: &[Key<'a>], array: bool, start: usize) -> Result<(Vec<usize>, usize), Error> {
+fn open_header<'a>(
+    root: &mut Tab<'a>,
+    keys: &[Key<'a>],
+    array: bool,
+    start: usize,
+) -> Result<(Vec<usize>, usize), Error> {
     let (last, parents) = keys.split_last().expect("a key path has at least one key");
     let mut path = Vec::with_capacity(keys.len());
     let mut depth = 0;
@@ -613,7 +629,9 @@ fn open_header<'a>(root: &mut Tab<'a>, keys: &[Key<'a>], array: bool, start: usi
     for (n, (key, at)) in parents.iter().enumerate() {
         let i = match table.find(key) {
             Some(i) => i,
-            None => table.push(key.clone(), *at, Node { item: Item::Table(Box::new(Tab::new(TabKind::Implicit))), at: *at }),
+            None => {
+                table.push(key.clone(), *at, Node { item: Item::Table(Box::new(Tab::new(TabKind::Implicit))), at: *at })
+            }
         };
         path.push(i);
         depth += 1;
@@ -631,7 +649,10 @@ fn open_header<'a>(root: &mut Tab<'a>, keys: &[Key<'a>], array: bool, start: usi
             }
             other => {
                 let kind = other.kind_name();
-                return Err(Error::syntax(format!("key `{}` is already defined as {}", dotted(&keys[..=n]), article(kind)), *at));
+                return Err(Error::syntax(
+                    format!("key `{}` is already defined as {}", dotted(&keys[..=n]), article(kind)),
+                    *at,
+                ));
             }
         };
         if depth > DEPTH_LIMIT {
@@ -661,14 +682,20 @@ fn open_header<'a>(root: &mut Tab<'a>, keys: &[Key<'a>], array: bool, start: usi
                 }
                 (Item::Array(items, ArrayKind::OfTables), true) => items.push(new_table()),
                 (Item::Array(_, ArrayKind::Static), true) => {
-                    return Err(Error::syntax(format!("array `{}` is written as a value, `[[...]]` cannot add to it", dotted(keys)), *at));
+                    return Err(Error::syntax(
+                        format!("array `{}` is written as a value, `[[...]]` cannot add to it", dotted(keys)),
+                        *at,
+                    ));
                 }
                 (Item::Array(_, ArrayKind::OfTables), false) => {
                     return Err(Error::syntax(format!("`{}` is an array of tables, not a table", dotted(keys)), *at));
                 }
                 (other, _) => {
                     let kind = other.kind_name();
-                    return Err(Error::syntax(format!("key `{}` is already defined as {}", dotted(keys), article(kind)), *at));
+                    return Err(Error::syntax(
+                        format!("key `{}` is already defined as {}", dotted(keys), article(kind)),
+                        *at,
+                    ));
                 }
             }
             path.push(i);

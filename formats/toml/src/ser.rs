@@ -35,7 +35,11 @@ pub fn to_value<T: ?Sized + Serialize>(value: &T) -> Result<Value> {
 fn top_table<T: ?Sized + Serialize>(value: &T) -> Result<Table> {
     match to_value(value)? {
         Value::Table(t) => Ok(t),
-        other => Err(Error::write(format!("a TOML document is a table, this value is {} {}", article(other.type_str()), other.type_str()))),
+        other => Err(Error::write(format!(
+            "a TOML document is a table, this value is {} {}",
+            article(other.type_str()),
+            other.type_str()
+        ))),
     }
 }
 
@@ -416,7 +420,13 @@ impl ser::Serializer for KeySerializer {
     fn serialize_unit_struct(self, _: &'static str) -> Result<String> {
         not_a_string_key("unit struct")
     }
-    fn serialize_newtype_variant<T: ?Sized + Serialize>(self, _: &'static str, _: u32, _: &'static str, _: &T) -> Result<String> {
+    fn serialize_newtype_variant<T: ?Sized + Serialize>(
+        self,
+        _: &'static str,
+        _: u32,
+        _: &'static str,
+        _: &T,
+    ) -> Result<String> {
         not_a_string_key("enum variant")
     }
     fn serialize_seq(self, _: Option<usize>) -> Result<Self::SerializeSeq> {
@@ -428,7 +438,13 @@ impl ser::Serializer for KeySerializer {
     fn serialize_tuple_struct(self, _: &'static str, _: usize) -> Result<Self::SerializeTupleStruct> {
         not_a_string_key("tuple struct")
     }
-    fn serialize_tuple_variant(self, _: &'static str, _: u32, _: &'static str, _: usize) -> Result<Self::SerializeTupleVariant> {
+    fn serialize_tuple_variant(
+        self,
+        _: &'static str,
+        _: u32,
+        _: &'static str,
+        _: usize,
+    ) -> Result<Self::SerializeTupleVariant> {
         not_a_string_key("enum variant")
     }
     fn serialize_map(self, _: Option<usize>) -> Result<Self::SerializeMap> {
@@ -437,7 +453,13 @@ impl ser::Serializer for KeySerializer {
     fn serialize_struct(self, _: &'static str, _: usize) -> Result<Self::SerializeStruct> {
         not_a_string_key("struct")
     }
-    fn serialize_struct_variant(self, _: &'static str, _: u32, _: &'static str, _: usize) -> Result<Self::SerializeStructVariant> {
+    fn serialize_struct_variant(
+        self,
+        _: &'static str,
+        _: u32,
+        _: &'static str,
+        _: usize,
+    ) -> Result<Self::SerializeStructVariant> {
         not_a_string_key("enum variant")
     }
 }

@@ -456,7 +456,9 @@ impl<'de> Visitor<'de> for ValueVisitor {
     }
 
     fn visit_u64<E: de::Error>(self, v: u64) -> Result<Value, E> {
-        i64::try_from(v).map(Value::Integer).map_err(|_| E::custom(format_args!("integer `{v}` is out of range of a TOML integer")))
+        i64::try_from(v)
+            .map(Value::Integer)
+            .map_err(|_| E::custom(format_args!("integer `{v}` is out of range of a TOML integer")))
     }
 
     fn visit_f64<E: de::Error>(self, v: f64) -> Result<Value, E> {

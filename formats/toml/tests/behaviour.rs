@@ -84,7 +84,10 @@ fn a_derived_document_is_laid_out_in_sections_and_reads_back() {
     assert_eq!(from_str::<Manifest>(&text).unwrap(), m);
 
     let pretty = to_string_pretty(&m).unwrap();
-    assert!(pretty.contains("\n\n[[bin]]\n") && pretty.contains("limits = [\n    3,\n    { min = -1, max = 1 },\n]\n"), "{pretty}");
+    assert!(
+        pretty.contains("\n\n[[bin]]\n") && pretty.contains("limits = [\n    3,\n    { min = -1, max = 1 },\n]\n"),
+        "{pretty}"
+    );
     assert_eq!(from_str::<Manifest>(&pretty).unwrap(), m);
 }
 
@@ -163,7 +166,12 @@ fn every_enum_representation_reads_and_round_trips() {
     assert_eq!(
         e,
         Enums {
-            external: vec![External::Plain, External::Wrapped(7), External::Pair(1, "one".into()), External::Named { x: -3 }],
+            external: vec![
+                External::Plain,
+                External::Wrapped(7),
+                External::Pair(1, "one".into()),
+                External::Named { x: -3 }
+            ],
             internal: vec![Internal::Ping, Internal::At { when, text: "t".into() }],
             adjacent: vec![Adjacent::Empty, Adjacent::Value("v".into())],
             // A date-time stays one, also through the buffer of an untagged
@@ -217,7 +225,10 @@ fn strings_without_escapes_are_borrowed() {
         s: &'a str,
     }
     let err = from_str::<Strict>("s = \"a\\nb\"").unwrap_err();
-    assert_eq!(err.to_string().lines().next().unwrap(), "invalid type: string \"a\\nb\", expected a borrowed string for key `s` at line 1 column 5");
+    assert_eq!(
+        err.to_string().lines().next().unwrap(),
+        "invalid type: string \"a\\nb\", expected a borrowed string for key `s` at line 1 column 5"
+    );
 }
 
 #[test]
@@ -238,7 +249,10 @@ fn datetimes_of_each_kind_round_trip_and_refuse_strings() {
     assert_eq!(tarvo_json::from_str::<Datetime>("\"1979-05-27\"").unwrap(), t.kinds[2]);
 
     let err = from_str::<Times>("kinds = []\none = \"1979-05-27\"").unwrap_err();
-    assert_eq!(err.to_string().lines().next().unwrap(), "invalid type: string \"1979-05-27\", expected a TOML date-time for key `one` at line 2 column 7");
+    assert_eq!(
+        err.to_string().lines().next().unwrap(),
+        "invalid type: string \"1979-05-27\", expected a TOML date-time for key `one` at line 2 column 7"
+    );
 }
 
 #[test]
@@ -287,9 +301,18 @@ fn what_toml_cannot_hold_is_refused_when_written() {
     }
     let cases: [(Result<String, tarvo_toml::Error>, &str); 7] = [
         (to_string(&Twice { a: 1, more: BTreeMap::from([("a".into(), 2)]) }), "duplicate key `a`"),
-        (to_string(&Holes { items: vec![Some(1), None] }), "`None` cannot be written inside a TOML array for key `items[1]`"),
-        (to_string(&Keys { by_id: BTreeMap::from([(1, "a".into())]) }), "a TOML key must be a string, this map has an integer key for key `by_id`"),
-        (to_string(&Big { n: u64::MAX }), "integer `18446744073709551615` is out of range of a TOML integer (64-bit signed) for key `n`"),
+        (
+            to_string(&Holes { items: vec![Some(1), None] }),
+            "`None` cannot be written inside a TOML array for key `items[1]`",
+        ),
+        (
+            to_string(&Keys { by_id: BTreeMap::from([(1, "a".into())]) }),
+            "a TOML key must be a string, this map has an integer key for key `by_id`",
+        ),
+        (
+            to_string(&Big { n: u64::MAX }),
+            "integer `18446744073709551615` is out of range of a TOML integer (64-bit signed) for key `n`",
+        ),
         (to_string(&Nothing { unit: () }), "a unit value cannot be written in TOML for key `unit`"),
         (to_string(&[1, 2]), "a TOML document is a table, this value is an array"),
         (to_string(&None::<Table>), "`None` cannot be written as a TOML value"),

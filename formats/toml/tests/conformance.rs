@@ -81,7 +81,11 @@ fn difference(ours: &Value, expected: &Json, at: &str) -> Option<String> {
         }
         (Value::Table(table), Json::Object(want)) => {
             if table.len() != want.len() {
-                return Some(format!("{at}: keys {:?}, expected {:?}", table.keys().collect::<Vec<_>>(), want.keys().collect::<Vec<_>>()));
+                return Some(format!(
+                    "{at}: keys {:?}, expected {:?}",
+                    table.keys().collect::<Vec<_>>(),
+                    want.keys().collect::<Vec<_>>()
+                ));
             }
             want.iter().find_map(|(k, w)| match table.get(k) {
                 Some(o) => difference(o, w, &format!("{at}.{k}")),
@@ -97,7 +101,9 @@ fn same(a: &Value, b: &Value) -> bool {
     match (a, b) {
         (Value::Float(x), Value::Float(y)) => (x.is_nan() && y.is_nan()) || x == y,
         (Value::Array(x), Value::Array(y)) => x.len() == y.len() && x.iter().zip(y).all(|(a, b)| same(a, b)),
-        (Value::Table(x), Value::Table(y)) => x.len() == y.len() && x.iter().all(|(k, v)| y.get(k).is_some_and(|w| same(v, w))),
+        (Value::Table(x), Value::Table(y)) => {
+            x.len() == y.len() && x.iter().all(|(k, v)| y.get(k).is_some_and(|w| same(v, w)))
+        }
         _ => a == b,
     }
 }
@@ -111,7 +117,8 @@ fn run(list_name: &str) -> (usize, usize, Vec<String>) {
         if let Some(stem) = name.strip_prefix("valid/").and_then(|n| n.strip_suffix(".toml")) {
             valid += 1;
             let bytes = fs::read(dir.join(&name)).unwrap();
-            let expected: Json = tarvo_json::from_slice(&fs::read(dir.join(format!("valid/{stem}.json"))).unwrap()).unwrap();
+            let expected: Json =
+                tarvo_json::from_slice(&fs::read(dir.join(format!("valid/{stem}.json"))).unwrap()).unwrap();
             let ours = match tarvo_toml::from_slice::<Value>(&bytes) {
                 Ok(v) => v,
                 Err(e) => {
@@ -125,10 +132,15 @@ fn run(list_name: &str) -> (usize, usize, Vec<String>) {
             }
             for pretty in [false, true] {
                 let text = if pretty { tarvo_toml::to_string_pretty(&ours) } else { tarvo_toml::to_string(&ours) };
-                let back = text.as_deref().map_err(|e| e.to_string()).and_then(|t| tarvo_toml::from_str::<Value>(t).map_err(|e| e.to_string()));
+                let back = text
+                    .as_deref()
+                    .map_err(|e| e.to_string())
+                    .and_then(|t| tarvo_toml::from_str::<Value>(t).map_err(|e| e.to_string()));
                 match back {
                     Ok(back) if same(&back, &ours) => {}
-                    other => failures.push(format!("{name}: written back (pretty: {pretty}) as {text:?}, read as {other:?}")),
+                    other => {
+                        failures.push(format!("{name}: written back (pretty: {pretty}) as {text:?}, read as {other:?}"))
+                    }
                 }
             }
         } else if name.starts_with("invalid/") {
@@ -175,7 +187,11 @@ fn toml_1_1_suite_differs_only_in_the_features_not_read() {
     ];
     let unexpected: Vec<&&str> = failed.iter().filter(|f| !not_read.iter().any(|n| f.ends_with(n))).collect();
     let missing: Vec<&&str> = not_read.iter().filter(|n| !failed.iter().any(|f| f.ends_with(*n))).collect();
-    assert!(unexpected.is_empty() && missing.is_empty(), "failed but not expected: {unexpected:?}; expected but passed: {missing:?}\n{}", failures.join("\n"));
+    assert!(
+        unexpected.is_empty() && missing.is_empty(),
+        "failed but not expected: {unexpected:?}; expected but passed: {missing:?}\n{}",
+        failures.join("\n")
+    );
     assert_eq!(failed.len(), not_read.len());
 }
 
@@ -215,7 +231,8 @@ fn damaged_documents_never_crash_and_what_reads_writes_back() {
         match tarvo_toml::from_slice::<Value>(&doc) {
             Ok(v) => {
                 read += 1;
-                let text = tarvo_toml::to_string(&v).unwrap_or_else(|e| panic!("{:?}: {e}", String::from_utf8_lossy(&doc)));
+                let text =
+                    tarvo_toml::to_string(&v).unwrap_or_else(|e| panic!("{:?}: {e}", String::from_utf8_lossy(&doc)));
                 let back: Value = tarvo_toml::from_str(&text).unwrap_or_else(|e| panic!("{text:?}: {e}"));
                 assert!(same(&back, &v), "{text:?}");
             }

@@ -30,7 +30,10 @@ fn syntax_errors() {
         ("a = {x = 1, x = 2}", "duplicate key `x` at line 1 column 13"),
         ("a = {b = {}, b.c = 1}", "table `b` is already defined, dotted keys cannot add to it at line 1 column 14"),
         ("s = \"bad \\q escape\"", "invalid escape `\\q` at line 1 column 10"),
-        ("s = \"\\uD800\"", "invalid unicode escape, expected 4 hexadecimal digits of a Unicode scalar value at line 1 column 6"),
+        (
+            "s = \"\\uD800\"",
+            "invalid unicode escape, expected 4 hexadecimal digits of a Unicode scalar value at line 1 column 6",
+        ),
         ("s = \"open", "unterminated string at line 1 column 10"),
         ("s = '''open\n", "unterminated multi-line string at line 2 column 1"),
         ("s = 'ab\ncd'", "newline in a single-line string at line 1 column 8"),
@@ -95,19 +98,46 @@ struct Server {
 fn data_errors_name_the_key_or_table() {
     let server = "[server]\nhost = \"h\"\nport = 1\n";
     let cases = [
-        ("name = 'x'\n[server]\nhost = 'h'\nport = '80'", "invalid type: string \"80\", expected u16 for key `server.port` at line 4 column 8"),
-        ("name = 'x'\n[server]\nhost = 'h'\nport = 70000", "invalid value: integer `70000`, expected u16 for key `server.port` at line 4 column 8"),
+        (
+            "name = 'x'\n[server]\nhost = 'h'\nport = '80'",
+            "invalid type: string \"80\", expected u16 for key `server.port` at line 4 column 8",
+        ),
+        (
+            "name = 'x'\n[server]\nhost = 'h'\nport = 70000",
+            "invalid value: integer `70000`, expected u16 for key `server.port` at line 4 column 8",
+        ),
         ("name = 'x'\n[server]\nhost = 'h'", "missing field `port` in table `server` at line 2 column 1"),
         ("name = 'x'\nserver = { host = 'h' }", "missing field `port` in table `server` at line 2 column 10"),
         ("[server]\nhost = 'h'\nport = 1", "missing field `name` at line 1 column 1"),
-        ("name = 'x'\n[server]\nhost = 'h'\nport = 1\nproto = 'udp'", "unknown field `proto`, expected one of `host`, `port` in table `server` at line 5 column 1"),
-        ("name = 'x'\ntags = ['a', 2]\n[server]\nhost = 'h'\nport = 1", "invalid type: integer `2`, expected a string for key `tags[1]` at line 2 column 14"),
-        ("name = 1979-05-27\n[server]\nhost = 'h'\nport = 1", "invalid type: map, expected a string for key `name` at line 1 column 8"),
-        (&format!("name = 'x'\n{server}[[mirrors]]\nhost = 'a'\nport = 1\n[[mirrors]]\nhost = 'b'\n"), "missing field `port` in table `mirrors[1]` at line 8 column 1"),
-        ("name = 'x'\nserver = 5", "invalid type: integer `5`, expected struct Server for key `server` at line 2 column 10"),
-        (&format!("name = 'x'\n{server}[sites.\"a b\"]\nhost = 'a'"), "missing field `port` in table `sites.\"a b\"` at line 5 column 1"),
+        (
+            "name = 'x'\n[server]\nhost = 'h'\nport = 1\nproto = 'udp'",
+            "unknown field `proto`, expected one of `host`, `port` in table `server` at line 5 column 1",
+        ),
+        (
+            "name = 'x'\ntags = ['a', 2]\n[server]\nhost = 'h'\nport = 1",
+            "invalid type: integer `2`, expected a string for key `tags[1]` at line 2 column 14",
+        ),
+        (
+            "name = 1979-05-27\n[server]\nhost = 'h'\nport = 1",
+            "invalid type: map, expected a string for key `name` at line 1 column 8",
+        ),
+        (
+            &format!("name = 'x'\n{server}[[mirrors]]\nhost = 'a'\nport = 1\n[[mirrors]]\nhost = 'b'\n"),
+            "missing field `port` in table `mirrors[1]` at line 8 column 1",
+        ),
+        (
+            "name = 'x'\nserver = 5",
+            "invalid type: integer `5`, expected struct Server for key `server` at line 2 column 10",
+        ),
+        (
+            &format!("name = 'x'\n{server}[sites.\"a b\"]\nhost = 'a'"),
+            "missing field `port` in table `sites.\"a b\"` at line 5 column 1",
+        ),
         // Elements a tuple does not take are not dropped silently.
-        (&format!("window = [1, 2, 3]\nname = 'x'\n{server}"), "invalid length 3, expected fewer elements in the array for key `window` at line 1 column 10"),
+        (
+            &format!("window = [1, 2, 3]\nname = 'x'\n{server}"),
+            "invalid length 3, expected fewer elements in the array for key `window` at line 1 column 10",
+        ),
         // A buffered enum fails after its table was read: the error points
         // at that table.
         (

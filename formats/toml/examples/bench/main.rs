@@ -41,7 +41,11 @@ struct Ours {
     write_typed: (Duration, usize),
 }
 
-fn measure<T: DeserializeOwned + Serialize + PartialEq + std::fmt::Debug>(name: &str, text: &str, budget: Duration) -> Ours {
+fn measure<T: DeserializeOwned + Serialize + PartialEq + std::fmt::Debug>(
+    name: &str,
+    text: &str,
+    budget: Duration,
+) -> Ours {
     // What is timed must also be right: the document reads into both forms
     // and each writes back to text that reads back equal.
     let value: Value = tarvo_toml::from_str(text).unwrap_or_else(|e| panic!("{name}: {e}"));
@@ -68,7 +72,11 @@ struct Peer {
 fn build_peer(dir: &Path) -> Option<PathBuf> {
     let source = Path::new(env!("CARGO_MANIFEST_DIR")).join("examples/bench/tomlpp_bench.cpp");
     let binary = dir.join("tomlpp_bench");
-    let flags = Command::new("pkg-config").args(["--cflags", "--libs", "tomlplusplus"]).output().ok().filter(|o| o.status.success());
+    let flags = Command::new("pkg-config")
+        .args(["--cflags", "--libs", "tomlplusplus"])
+        .output()
+        .ok()
+        .filter(|o| o.status.success());
     let Some(flags) = flags else {
         println!("toml++ not found (pkg-config tomlplusplus): run formats/toml/examples/bench/setup-tomlpp.sh");
         return None;
@@ -109,7 +117,8 @@ fn main() {
     let dir = env::temp_dir().join(format!("tarvo_toml_bench_{}", std::process::id()));
     fs::create_dir_all(&dir).unwrap();
 
-    let documents = [("config", docs::config(2500)), ("cargo_lock", docs::cargo_lock(5000)), ("cargo_toml", docs::cargo_toml())];
+    let documents =
+        [("config", docs::config(2500)), ("cargo_lock", docs::cargo_lock(5000)), ("cargo_toml", docs::cargo_toml())];
     let files: Vec<PathBuf> = documents
         .iter()
         .map(|(name, text)| {
@@ -141,8 +150,12 @@ fn main() {
     );
     for (i, ((name, text), o)) in documents.iter().zip(&ours).enumerate() {
         let p = peer[i].as_ref();
-        let ratio = |theirs: Option<Duration>, mine: Duration| theirs.map_or(String::from("-"), |t| format!("{:.2}x", t.as_secs_f64() / mine.as_secs_f64()));
-        let cell = |bytes: usize, time: Duration, theirs: Option<Duration>| format!("{:>6.1} MB/s {:>6}", mb_per_s(bytes, time), ratio(theirs, time));
+        let ratio = |theirs: Option<Duration>, mine: Duration| {
+            theirs.map_or(String::from("-"), |t| format!("{:.2}x", t.as_secs_f64() / mine.as_secs_f64()))
+        };
+        let cell = |bytes: usize, time: Duration, theirs: Option<Duration>| {
+            format!("{:>6.1} MB/s {:>6}", mb_per_s(bytes, time), ratio(theirs, time))
+        };
         let peer_parse = p.map_or(String::from("-"), |p| format!("{:.1} MB/s", mb_per_s(text.len(), p.parse)));
         let peer_write = p.map_or(String::from("-"), |p| format!("{:.1} MB/s", mb_per_s(p.write.1, p.write.0)));
         println!(
