@@ -398,3 +398,21 @@ fn a_hundred_thousand_tables_and_keys_read_in_linear_time() {
         assert!(from_str::<Value>(&again).unwrap_err().is_syntax(), "{what}");
     }
 }
+
+#[test]
+fn tables_keep_insertion_order_through_replacement_and_removal() {
+    // Past the size where keys are hashed, so the index is what finds them.
+    let mut t: Table = (0..40).map(|i| (format!("k{i}"), Value::Integer(i))).collect();
+    assert_eq!(t.insert("k3", Value::Boolean(true)), Some(Value::Integer(3)));
+    assert_eq!(t.remove("k0"), Some(Value::Integer(0)));
+    assert_eq!(t.remove("k0"), None);
+    assert_eq!(t.keys().take(3).collect::<Vec<_>>(), ["k1", "k2", "k3"]);
+    assert_eq!((t.len(), t.get("k39"), t.get("k3")), (39, Some(&Value::Integer(39)), Some(&Value::Boolean(true))));
+    t.insert("new", Value::Integer(-1));
+    assert_eq!(t.keys().last(), Some("new"));
+    assert_eq!(t["new"], Value::Integer(-1));
+    // Equal whatever the order.
+    let reversed: Table = t.clone().into_iter().rev().collect();
+    assert_eq!(reversed, t);
+    assert_ne!(reversed.keys().next(), t.keys().next());
+}
