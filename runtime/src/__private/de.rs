@@ -262,6 +262,15 @@ impl<'de, E: Error> Deserializer<'de> for ContentDeserializer<'de, E> {
         }
     }
 
+    /// Unit is also what an internally tagged newtype variant holding unit
+    /// leaves once its tag is taken: an empty map.
+    fn deserialize_unit<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, E> {
+        match self.content {
+            Content::Map(ref v) if v.is_empty() => visitor.visit_unit(),
+            _ => self.deserialize_any(visitor),
+        }
+    }
+
     fn deserialize_unit_struct<V: Visitor<'de>>(
         self,
         _name: &'static str,
@@ -320,7 +329,7 @@ impl<'de, E: Error> Deserializer<'de> for ContentDeserializer<'de, E> {
 
     crate::forward_to_deserialize_any! {
         bool i8 i16 i32 i64 i128 u8 u16 u32 u64 u128 f32 f64 char str string
-        bytes byte_buf unit seq tuple tuple_struct map struct identifier
+        bytes byte_buf seq tuple tuple_struct map struct identifier
     }
 }
 
@@ -655,6 +664,15 @@ impl<'a, 'de, E: Error> Deserializer<'de> for ContentRefDeserializer<'a, 'de, E>
         }
     }
 
+    /// Unit is also what an internally tagged newtype variant holding unit
+    /// leaves once its tag is taken: an empty map.
+    fn deserialize_unit<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, E> {
+        match *self.content {
+            Content::Map(ref v) if v.is_empty() => visitor.visit_unit(),
+            _ => self.deserialize_any(visitor),
+        }
+    }
+
     fn deserialize_unit_struct<V: Visitor<'de>>(
         self,
         _name: &'static str,
@@ -706,7 +724,7 @@ impl<'a, 'de, E: Error> Deserializer<'de> for ContentRefDeserializer<'a, 'de, E>
 
     crate::forward_to_deserialize_any! {
         bool i8 i16 i32 i64 i128 u8 u16 u32 u64 u128 f32 f64 char str string
-        bytes byte_buf unit seq tuple tuple_struct map struct identifier
+        bytes byte_buf seq tuple tuple_struct map struct identifier
     }
 }
 
