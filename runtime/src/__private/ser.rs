@@ -444,10 +444,8 @@ where
         self.0.serialize_key(variant)?;
         Ok(FlatMapTupleVariant {
             map: self.0,
-            // A map state does not tell whether its format is meant for
-            // people; the flattened value itself was given the default
-            // answer (`FlatMapSerializer` keeps it), and so are its fields.
-            content: self::content::RecordElements::tuple(true, len),
+            readable: self::content::RecordElements::tuple(true, len),
+            compact: self::content::RecordElements::tuple(false, len),
         })
     }
     #[cfg(not(feature = "alloc"))]
@@ -471,7 +469,8 @@ where
         self.0.serialize_key(variant)?;
         Ok(FlatMapStructVariant {
             map: self.0,
-            content: self::content::RecordFields::structure(true, variant, len),
+            readable: self::content::RecordFields::structure(true, variant, len),
+            compact: self::content::RecordFields::structure(false, variant, len),
         })
     }
     #[cfg(not(feature = "alloc"))]
@@ -539,11 +538,15 @@ impl<'a, M: SerializeMap + 'a> ser::SerializeStruct for FlatMapSerializeStruct<'
 }
 
 /// A flattened tuple variant: its key is written into the enclosing map,
-/// its fields are recorded and written as the key's value at `end`.
+/// its fields are recorded and written as the key's value at `end`. A map
+/// state does not tell whether its format is meant for people, and fields
+/// such as addresses are written differently for each, so the fields are
+/// recorded in both forms and the map's serializer picks one.
 #[cfg(feature = "alloc")]
 pub struct FlatMapTupleVariant<'a, M: SerializeMap + 'a> {
     map: &'a mut M,
-    content: self::content::RecordElements<M::Error>,
+    readable: self::content::RecordElements<M::Error>,
+    compact: self::content::RecordElements<M::Error>,
 }
 
 #[cfg(feature = "alloc")]
@@ -551,10 +554,12 @@ impl<'a, M: SerializeMap + 'a> ser::SerializeTupleVariant for FlatMapTupleVarian
     type Ok = ();
     type Error = M::Error;
     fn serialize_field<T: ?Sized + Serialize>(&mut self, value: &T) -> Result<(), M::Error> {
-        self.content.push(value)
+        self.readable.push(value)?;
+        self.compact.push(value)
     }
     fn end(self) -> Result<(), M::Error> {
-        self.map.serialize_value(&self.content.finish()?)
+        let forms = self::content::BothForms::new(self.readable.finish()?, self.compact.finish()?);
+        self.map.serialize_value(&forms)
     }
 }
 
@@ -563,7 +568,8 @@ impl<'a, M: SerializeMap + 'a> ser::SerializeTupleVariant for FlatMapTupleVarian
 #[cfg(feature = "alloc")]
 pub struct FlatMapStructVariant<'a, M: SerializeMap + 'a> {
     map: &'a mut M,
-    content: self::content::RecordFields<M::Error>,
+    readable: self::content::RecordFields<M::Error>,
+    compact: self::content::RecordFields<M::Error>,
 }
 
 #[cfg(feature = "alloc")]
@@ -575,9 +581,11 @@ impl<'a, M: SerializeMap + 'a> ser::SerializeStructVariant for FlatMapStructVari
         key: &'static str,
         value: &T,
     ) -> Result<(), M::Error> {
-        self.content.push(key, value)
+        self.readable.push(key, value)?;
+        self.compact.push(key, value)
     }
     fn end(self) -> Result<(), M::Error> {
-        self.map.serialize_value(&self.content.finish()?)
+        let forms = self::content::BothForms::new(self.readable.finish()?, self.compact.finish()?);
+        self.map.serialize_value(&forms)
     }
 }

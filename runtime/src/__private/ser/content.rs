@@ -122,6 +122,30 @@ impl Serialize for Content {
     }
 }
 
+/// A value recorded twice, once for formats meant for people and once for
+/// compact ones, for callers that cannot ask the format which it is before
+/// the value is gone: it replays the form the serializer it is given wants.
+pub struct BothForms {
+    readable: Content,
+    compact: Content,
+}
+
+impl BothForms {
+    pub fn new(readable: Content, compact: Content) -> Self {
+        BothForms { readable, compact }
+    }
+}
+
+impl Serialize for BothForms {
+    fn serialize<S: Serializer>(&self, serializer: S) -> Result<S::Ok, S::Error> {
+        if serializer.is_human_readable() {
+            self.readable.serialize(serializer)
+        } else {
+            self.compact.serialize(serializer)
+        }
+    }
+}
+
 /// Records a value as `Content`. It answers `is_human_readable` as the
 /// serializer the content is meant for does, so that types with two forms
 /// (addresses) record the form that format would have written.
