@@ -191,6 +191,7 @@ pub struct TaggedVariantContent<M: SerializeMap> {
     content: self::content::RecordFields<M::Error>,
 }
 
+/// The same for a tuple variant, whose fields become a tuple.
 #[cfg(feature = "alloc")]
 pub struct TaggedTupleContent<M: SerializeMap> {
     map: M,

@@ -110,6 +110,7 @@ macro_rules! primitive_deserializer {
         }
 
         impl<E> $name<E> {
+            /// A deserializer that yields `value`.
             pub fn new(value: $ty) -> Self {
                 $name { value, marker: PhantomData }
             }
@@ -173,6 +174,7 @@ macro_rules! pointer_sized_deserializer {
         }
 
         impl<E> $name<E> {
+            /// A deserializer that yields `value`.
             pub fn new(value: $ty) -> Self {
                 $name { value, marker: PhantomData }
             }
@@ -375,6 +377,7 @@ macro_rules! text_deserializer {
         }
 
         impl<$($lt,)* E> $name<$($lt,)* E> {
+            /// A deserializer that yields `value`.
             pub fn new(value: $ty) -> Self {
                 $name { value, marker: PhantomData }
             }

@@ -19,6 +19,7 @@ pub struct SeqDeserializer<I, E> {
 }
 
 impl<I: Iterator, E> SeqDeserializer<I, E> {
+    /// A deserializer of the elements `iter` yields.
     pub fn new(iter: I) -> Self {
         SeqDeserializer {
             iter: iter.fuse(),
@@ -106,8 +107,11 @@ where
 
 /// A key-value pair that [`MapDeserializer`] takes apart.
 pub trait Pair {
+    /// The key.
     type First;
+    /// The value.
     type Second;
+    /// The key and the value, apart.
     fn split(self) -> (Self::First, Self::Second);
 }
 
@@ -124,6 +128,7 @@ where
     I: Iterator,
     I::Item: Pair,
 {
+    /// A deserializer of the entries `iter` yields.
     pub fn new(iter: I) -> Self {
         MapDeserializer {
             iter: iter.fuse(),
@@ -236,6 +241,7 @@ pub struct SeqAccessDeserializer<A> {
 }
 
 impl<A> SeqAccessDeserializer<A> {
+    /// A deserializer of the sequence `seq` gives access to.
     pub fn new(seq: A) -> Self {
         SeqAccessDeserializer { seq }
     }
@@ -261,6 +267,7 @@ pub struct MapAccessDeserializer<A> {
 }
 
 impl<A> MapAccessDeserializer<A> {
+    /// A deserializer of the map `map` gives access to.
     pub fn new(map: A) -> Self {
         MapAccessDeserializer { map }
     }
@@ -366,6 +373,7 @@ pub struct EnumAccessDeserializer<A> {
 }
 
 impl<A> EnumAccessDeserializer<A> {
+    /// A deserializer of the enum `access` gives access to.
     pub fn new(access: A) -> Self {
         EnumAccessDeserializer { access }
     }
