@@ -58,6 +58,60 @@ pub enum Key {
     Other(u64),
 }
 
+/// Container attributes that route through conversions, defaults and
+/// user functions.
+#[derive(Serialize, Deserialize, Debug, PartialEq, Default)]
+#[tarvo(deny_unknown_fields, default)]
+pub struct Strict {
+    pub level: u8,
+    #[tarvo(serialize_with = "write_doubled", deserialize_with = "read_halved")]
+    pub scaled: u16,
+    #[tarvo(skip_serializing)]
+    pub derived: u8,
+}
+
+fn write_doubled<S: tarvo::Serializer>(value: &u16, serializer: S) -> Result<S::Ok, S::Error> {
+    serializer.serialize_u32(u32::from(*value) * 2)
+}
+
+fn read_halved<'de, D: tarvo::Deserializer<'de>>(deserializer: D) -> Result<u16, D::Error> {
+    let doubled = u32::deserialize(deserializer)?;
+    u16::try_from(doubled / 2).map_err(|_| tarvo::de::Error::custom("out of range"))
+}
+
+#[derive(Serialize, Deserialize, Debug, PartialEq)]
+#[tarvo(transparent)]
+pub struct Meters(pub u32);
+
+/// Read through `TryFrom<u8>`, written through `Into<u8>`.
+#[derive(Serialize, Deserialize, Debug, PartialEq, Clone, Copy)]
+#[tarvo(try_from = "u8", into = "u8")]
+pub struct Percent(u8);
+
+impl TryFrom<u8> for Percent {
+    type Error = &'static str;
+    fn try_from(value: u8) -> Result<Self, Self::Error> {
+        if value <= 100 { Ok(Percent(value)) } else { Err("more than 100") }
+    }
+}
+
+impl From<Percent> for u8 {
+    fn from(p: Percent) -> u8 {
+        p.0
+    }
+}
+
+/// A catch-all variant and renamed variants.
+#[derive(Serialize, Deserialize, Debug, PartialEq)]
+#[tarvo(rename_all = "snake_case")]
+pub enum Mode {
+    FastForward,
+    #[tarvo(rename = "slow")]
+    SlowMotion,
+    #[tarvo(other)]
+    Unknown,
+}
+
 #[cfg(feature = "alloc")]
 pub use with_alloc::*;
 

@@ -27,6 +27,12 @@ fn derived_types_round_trip() {
     let labelled: Labelled<'_, u8> = tarvo_json::from_str(r#"{"label":"l","value":1}"#).unwrap();
     assert_eq!(labelled, Labelled { label: "l", value: 1 });
     assert_eq!(tarvo_json::from_str::<Key>(r#""speed""#).unwrap(), Key::Speed);
+    round_trip(Strict { level: 1, scaled: 4, derived: 0 }, r#"{"level":1,"scaled":8}"#);
+    round_trip(Meters(3), "3");
+    round_trip(Percent::try_from(42).unwrap(), "42");
+    assert!(tarvo_json::from_str::<Percent>("101").is_err());
+    round_trip(Mode::SlowMotion, r#""slow""#);
+    assert_eq!(tarvo_json::from_str::<Mode>(r#""rewind""#).unwrap(), Mode::Unknown);
 }
 
 #[cfg(feature = "alloc")]
