@@ -84,6 +84,62 @@ fn data_errors_name_the_offset_reached() {
     assert_eq!(long.to_string(), "invalid length 2, expected 1 element in map at byte 10");
 }
 
+#[derive(tarvo::Serialize, tarvo::Deserialize, Debug, PartialEq)]
+#[tarvo(tag = "k")]
+enum Sample {
+    A { names: Vec<String>, pairs: std::collections::BTreeMap<u8, (i64, Option<char>)> },
+    B(Inner),
+}
+
+#[derive(tarvo::Serialize, tarvo::Deserialize, Debug, PartialEq)]
+enum Inner {
+    X(f64, u128),
+}
+
+fn sample() -> Vec<u8> {
+    let pairs = [(1, (-7, Some('q'))), (2, (1 << 40, None))].into();
+    to_vec(&vec![
+        Sample::A { names: vec!["n".into(), "é".into()], pairs },
+        Sample::B(Inner::X(0.5, u128::MAX)),
+    ])
+    .unwrap()
+}
+
+/// Every proper prefix of a valid encoding is an error, never a value and
+/// never a panic.
+#[test]
+fn every_truncation_is_an_error() {
+    let bytes = sample();
+    assert!(from_slice::<Vec<Sample>>(&bytes).is_ok());
+    for end in 0..bytes.len() {
+        assert!(from_slice::<Vec<Sample>>(&bytes[..end]).is_err(), "prefix of {end} bytes");
+        assert!(from_slice::<tarvo::de::IgnoredAny>(&bytes[..end]).is_err(), "prefix of {end} bytes");
+    }
+}
+
+/// Arbitrary bytes, and valid encodings with one byte changed, give a value
+/// or an error, never a panic or a runaway allocation.
+#[test]
+fn arbitrary_input_never_panics() {
+    let mut state = 0x2545_f491_4f6c_dd1d_u64;
+    let mut next = move || {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        state
+    };
+    let valid = sample();
+    for _ in 0..20_000 {
+        let mut input: Vec<u8> = (0..next() % 48).map(|_| next() as u8).collect();
+        let _ = from_slice::<tarvo::de::IgnoredAny>(&input);
+        let _ = from_slice::<Vec<Sample>>(&input);
+        input.clone_from(&valid);
+        let at = next() as usize % input.len();
+        input[at] = next() as u8;
+        let _ = from_slice::<Vec<Sample>>(&input);
+    }
+}
+
 /// Reads the first entry of a map and stops.
 #[derive(Debug)]
 struct OneEntry;

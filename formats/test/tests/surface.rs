@@ -111,6 +111,7 @@ fn wrappers_and_shared_unsized_values_are_their_contents() {
     assert_de_tokens(&Rc::<[u8]>::from([1, 2]), &seq);
     assert_tokens(&OsString::from("o").into_boxed_os_str(), &[Token::Str("o")]);
     assert_ser_tokens(OsStr::new("o"), &[Token::Str("o")]);
+    assert_ser_tokens(&format_args!("{}-{}", 1, 'b'), &[Token::Str("1-b")]);
 }
 
 #[test]

@@ -92,6 +92,13 @@ impl Serialize for String {
     }
 }
 
+/// Formatted text, as `format_args!` makes it: written as a string.
+impl Serialize for core::fmt::Arguments<'_> {
+    fn serialize<S: Serializer>(&self, serializer: S) -> Result<S::Ok, S::Error> {
+        serializer.collect_str(self)
+    }
+}
+
 impl Serialize for () {
     fn serialize<S: Serializer>(&self, serializer: S) -> Result<S::Ok, S::Error> {
         serializer.serialize_unit()
