@@ -418,3 +418,90 @@ fn unexpected_and_expected_texts() {
     let expected: &dyn Expected = &"a tuple of size 2";
     assert_eq!(expected.to_string(), "a tuple of size 2");
 }
+
+// ---------------------------------------------------------------------------
+// The data-model calls of content that an internally tagged newtype variant
+// or a flattened enum holds: formats that need lengths get them right.
+
+#[derive(tarvo::Serialize, Deserialize, Debug, PartialEq)]
+struct Empty;
+
+#[derive(tarvo::Serialize, Deserialize, Debug, PartialEq)]
+enum Content {
+    Unit,
+    Tuple(u8, u8),
+    Struct { x: u8 },
+}
+
+#[derive(tarvo::Serialize, Deserialize, Debug, PartialEq)]
+#[tarvo(tag = "tag")]
+enum Tagged {
+    Unit(()),
+    Empty(Empty),
+    Holds(Content),
+}
+
+#[derive(tarvo::Serialize, Deserialize, Debug, PartialEq)]
+struct Holder {
+    #[tarvo(flatten)]
+    content: Content,
+}
+
+#[test]
+fn tagged_and_flattened_content_calls() {
+    let tag = |variant| [Token::Str("tag"), Token::Str(variant)];
+    let cases: Vec<(Tagged, Vec<Token>)> = vec![
+        (
+            Tagged::Unit(()),
+            [&[Token::Map { len: Some(1) }][..], &tag("Unit"), &[Token::MapEnd]].concat(),
+        ),
+        (
+            Tagged::Empty(Empty),
+            [&[Token::Struct { name: "Empty", len: 1 }][..], &tag("Empty"), &[Token::StructEnd]].concat(),
+        ),
+        (
+            Tagged::Holds(Content::Unit),
+            [
+                &[Token::Map { len: Some(2) }][..],
+                &tag("Holds"),
+                &[Token::Str("Unit"), Token::Unit, Token::MapEnd],
+            ]
+            .concat(),
+        ),
+        (
+            Tagged::Holds(Content::Tuple(1, 2)),
+            [
+                &[Token::Map { len: Some(2) }][..],
+                &tag("Holds"),
+                &[Token::Str("Tuple"), Token::Tuple { len: 2 }, Token::U8(1), Token::U8(2)],
+                &[Token::TupleEnd, Token::MapEnd],
+            ]
+            .concat(),
+        ),
+        (
+            Tagged::Holds(Content::Struct { x: 3 }),
+            [
+                &[Token::Map { len: Some(2) }][..],
+                &tag("Holds"),
+                &[Token::Str("Struct"), Token::Struct { name: "Struct", len: 1 }],
+                &[Token::Str("x"), Token::U8(3), Token::StructEnd, Token::MapEnd],
+            ]
+            .concat(),
+        ),
+    ];
+    for (value, tokens) in &cases {
+        assert_tokens(value, tokens);
+    }
+    assert_tokens(
+        &Holder { content: Content::Tuple(4, 5) },
+        &[
+            Token::Map { len: None },
+            Token::Str("Tuple"),
+            Token::Tuple { len: 2 },
+            Token::U8(4),
+            Token::U8(5),
+            Token::TupleEnd,
+            Token::MapEnd,
+        ],
+    );
+}
