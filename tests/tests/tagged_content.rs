@@ -11,7 +11,11 @@ fn round_trip<T>(value: &T, text: &str)
 where
     T: Serialize + DeserializeOwned + PartialEq + Debug,
 {
-    assert_eq!(tarvo_json::to_string(value).unwrap(), text, "writing {value:?}");
+    assert_eq!(
+        tarvo_json::to_string(value).unwrap(),
+        text,
+        "writing {value:?}"
+    );
     let back: T = tarvo_json::from_str(text).unwrap_or_else(|e| panic!("reading {text}: {e}"));
     assert_eq!(&back, value, "reading {text}");
 }
@@ -46,12 +50,27 @@ fn internally_tagged_newtype_variants_hold_every_kind_of_content() {
         (Tagged::Unit(()), r#"{"tag":"Unit"}"#),
         (Tagged::UnitStruct(UnitStruct), r#"{"tag":"UnitStruct"}"#),
         (Tagged::Var(Inner::Unit), r#"{"tag":"Var","Unit":null}"#),
-        (Tagged::Var(Inner::Newtype(7)), r#"{"tag":"Var","Newtype":7}"#),
-        (Tagged::Var(Inner::Tuple(1, "a".into())), r#"{"tag":"Var","Tuple":[1,"a"]}"#),
-        (Tagged::Var(Inner::Struct { x: -2 }), r#"{"tag":"Var","Struct":{"x":-2}}"#),
+        (
+            Tagged::Var(Inner::Newtype(7)),
+            r#"{"tag":"Var","Newtype":7}"#,
+        ),
+        (
+            Tagged::Var(Inner::Tuple(1, "a".into())),
+            r#"{"tag":"Var","Tuple":[1,"a"]}"#,
+        ),
+        (
+            Tagged::Var(Inner::Struct { x: -2 }),
+            r#"{"tag":"Var","Struct":{"x":-2}}"#,
+        ),
         // Newtype structs and `Some` are looked through.
-        (Tagged::Wrapped(Wrapper(Inner::Struct { x: 3 })), r#"{"tag":"Wrapped","Struct":{"x":3}}"#),
-        (Tagged::Optional(Some(Inner::Unit)), r#"{"tag":"Optional","Unit":null}"#),
+        (
+            Tagged::Wrapped(Wrapper(Inner::Struct { x: 3 })),
+            r#"{"tag":"Wrapped","Struct":{"x":3}}"#,
+        ),
+        (
+            Tagged::Optional(Some(Inner::Unit)),
+            r#"{"tag":"Optional","Unit":null}"#,
+        ),
     ];
     for (value, text) in &cases {
         round_trip(value, text);
@@ -68,12 +87,24 @@ fn internally_tagged_newtype_without_room_for_the_tag_is_an_error() {
         Nothing(Option<Inner>),
     }
     let cases = [
-        (Plain::Number(1), "cannot serialize tagged newtype variant Plain::Number containing an integer"),
-        (Plain::List(vec![1]), "cannot serialize tagged newtype variant Plain::List containing a sequence"),
-        (Plain::Nothing(None), "cannot serialize tagged newtype variant Plain::Nothing containing none"),
+        (
+            Plain::Number(1),
+            "cannot serialize tagged newtype variant Plain::Number containing an integer",
+        ),
+        (
+            Plain::List(vec![1]),
+            "cannot serialize tagged newtype variant Plain::List containing a sequence",
+        ),
+        (
+            Plain::Nothing(None),
+            "cannot serialize tagged newtype variant Plain::Nothing containing none",
+        ),
     ];
     for (value, message) in &cases {
-        assert_eq!(tarvo_json::to_string(value).unwrap_err().to_string(), *message);
+        assert_eq!(
+            tarvo_json::to_string(value).unwrap_err().to_string(),
+            *message
+        );
     }
 }
 
@@ -95,9 +126,27 @@ struct F4 {
 #[test]
 fn flattened_externally_tagged_enum_is_one_entry_named_after_its_variant() {
     let cases = [
-        (F4 { ho: 1, x: X::S { x: 2 } }, r#"{"ho":1,"S":{"x":2}}"#),
-        (F4 { ho: 1, x: X::T(3, 4) }, r#"{"ho":1,"T":[3,4]}"#),
-        (F4 { ho: 1, x: X::N("n".into()) }, r#"{"ho":1,"N":"n"}"#),
+        (
+            F4 {
+                ho: 1,
+                x: X::S { x: 2 },
+            },
+            r#"{"ho":1,"S":{"x":2}}"#,
+        ),
+        (
+            F4 {
+                ho: 1,
+                x: X::T(3, 4),
+            },
+            r#"{"ho":1,"T":[3,4]}"#,
+        ),
+        (
+            F4 {
+                ho: 1,
+                x: X::N("n".into()),
+            },
+            r#"{"ho":1,"N":"n"}"#,
+        ),
         (F4 { ho: 1, x: X::U }, r#"{"ho":1,"U":null}"#),
     ];
     for (value, text) in &cases {
@@ -105,7 +154,13 @@ fn flattened_externally_tagged_enum_is_one_entry_named_after_its_variant() {
     }
     // The variant's entry may come first.
     let first: F4 = tarvo_json::from_str(r#"{"S":{"x":5},"ho":0}"#).unwrap();
-    assert_eq!(first, F4 { ho: 0, x: X::S { x: 5 } });
+    assert_eq!(
+        first,
+        F4 {
+            ho: 0,
+            x: X::S { x: 5 }
+        }
+    );
 }
 
 /// Addresses inside recorded content keep the form of the format they are written to.

@@ -33,8 +33,13 @@ pub struct Deserializer<'de> {
 }
 
 impl<'de> Deserializer<'de> {
+    /// Reads from the start of `input`.
     pub fn new(input: &'de [u8]) -> Self {
-        Deserializer { input, pos: 0, depth: 0 }
+        Deserializer {
+            input,
+            pos: 0,
+            depth: 0,
+        }
     }
 
     /// Checks that nothing follows the value read.
@@ -51,7 +56,10 @@ impl<'de> Deserializer<'de> {
     }
 
     fn peek(&self) -> Result<u8, Error> {
-        self.input.get(self.pos).copied().ok_or_else(|| self.error("unexpected end of input"))
+        self.input
+            .get(self.pos)
+            .copied()
+            .ok_or_else(|| self.error("unexpected end of input"))
     }
 
     fn take(&mut self, len: usize) -> Result<&'de [u8], Error> {
@@ -110,7 +118,10 @@ impl<'de> Deserializer<'de> {
         read: impl FnOnce(&mut Self) -> Result<T, Error>,
     ) -> Result<T, Error> {
         if self.depth == MAX_DEPTH {
-            return Err(Error::at(format_args!("nested more than {MAX_DEPTH} levels deep"), start));
+            return Err(Error::at(
+                format_args!("nested more than {MAX_DEPTH} levels deep"),
+                start,
+            ));
         }
         self.depth += 1;
         let result = read(self);
@@ -164,7 +175,11 @@ impl<'de> de::Deserializer<'de> for &mut Deserializer<'de> {
             marker::SEQ => {
                 let count = self.count()?;
                 self.nested(start, |de| {
-                    let mut access = Elements { de, total: count, left: count };
+                    let mut access = Elements {
+                        de,
+                        total: count,
+                        left: count,
+                    };
                     let value = visitor.visit_seq(&mut access)?;
                     access.finish(value, "in sequence")
                 })
@@ -172,12 +187,21 @@ impl<'de> de::Deserializer<'de> for &mut Deserializer<'de> {
             marker::MAP => {
                 let count = self.count()?;
                 self.nested(start, |de| {
-                    let mut access = Elements { de, total: count, left: count };
+                    let mut access = Elements {
+                        de,
+                        total: count,
+                        left: count,
+                    };
                     let value = visitor.visit_map(&mut access)?;
                     access.finish(value, "in map")
                 })
             }
-            other => return Err(Error::at(format_args!("unknown marker 0x{other:02x}"), start)),
+            other => {
+                return Err(Error::at(
+                    format_args!("unknown marker 0x{other:02x}"),
+                    start,
+                ))
+            }
         };
         self.located(result)
     }
@@ -217,17 +241,28 @@ impl<'de> de::Deserializer<'de> for &mut Deserializer<'de> {
     ) -> Result<V::Value, Error> {
         let start = self.pos;
         let result = match self.peek()? {
-            marker::STR => visitor.visit_enum(Variant { de: &mut *self, content: false }),
+            marker::STR => visitor.visit_enum(Variant {
+                de: &mut *self,
+                content: false,
+            }),
             marker::MAP => {
                 self.pos += 1;
                 if self.count()? != 1 {
-                    return Err(Error::at("an enum's map must have exactly one entry", start));
+                    return Err(Error::at(
+                        "an enum's map must have exactly one entry",
+                        start,
+                    ));
                 }
-                self.nested(start, |de| visitor.visit_enum(Variant { de, content: true }))
+                self.nested(start, |de| {
+                    visitor.visit_enum(Variant { de, content: true })
+                })
             }
             other => {
                 let what = marker::describe(other);
-                return Err(Error::at(format_args!("expected an enum, found {what}"), start));
+                return Err(Error::at(
+                    format_args!("expected an enum, found {what}"),
+                    start,
+                ));
             }
         };
         self.located(result)
@@ -271,7 +306,10 @@ impl Elements<'_, '_> {
 
 impl<'de> SeqAccess<'de> for Elements<'_, 'de> {
     type Error = Error;
-    fn next_element_seed<T: DeserializeSeed<'de>>(&mut self, seed: T) -> Result<Option<T::Value>, Error> {
+    fn next_element_seed<T: DeserializeSeed<'de>>(
+        &mut self,
+        seed: T,
+    ) -> Result<Option<T::Value>, Error> {
         if self.left == 0 {
             return Ok(None);
         }
@@ -285,7 +323,10 @@ impl<'de> SeqAccess<'de> for Elements<'_, 'de> {
 
 impl<'de> MapAccess<'de> for Elements<'_, 'de> {
     type Error = Error;
-    fn next_key_seed<K: DeserializeSeed<'de>>(&mut self, seed: K) -> Result<Option<K::Value>, Error> {
+    fn next_key_seed<K: DeserializeSeed<'de>>(
+        &mut self,
+        seed: K,
+    ) -> Result<Option<K::Value>, Error> {
         if self.left == 0 {
             return Ok(None);
         }
@@ -326,13 +367,19 @@ impl<'de> VariantAccess<'de> for Variant<'_, 'de> {
     }
     fn newtype_variant_seed<T: DeserializeSeed<'de>>(self, seed: T) -> Result<T::Value, Error> {
         if !self.content {
-            return Err(Error::invalid_type(de::Unexpected::UnitVariant, &"newtype variant"));
+            return Err(Error::invalid_type(
+                de::Unexpected::UnitVariant,
+                &"newtype variant",
+            ));
         }
         seed.deserialize(self.de)
     }
     fn tuple_variant<V: Visitor<'de>>(self, _len: usize, visitor: V) -> Result<V::Value, Error> {
         if !self.content {
-            return Err(Error::invalid_type(de::Unexpected::UnitVariant, &"tuple variant"));
+            return Err(Error::invalid_type(
+                de::Unexpected::UnitVariant,
+                &"tuple variant",
+            ));
         }
         de::Deserializer::deserialize_any(self.de, visitor)
     }
@@ -342,7 +389,10 @@ impl<'de> VariantAccess<'de> for Variant<'_, 'de> {
         visitor: V,
     ) -> Result<V::Value, Error> {
         if !self.content {
-            return Err(Error::invalid_type(de::Unexpected::UnitVariant, &"struct variant"));
+            return Err(Error::invalid_type(
+                de::Unexpected::UnitVariant,
+                &"struct variant",
+            ));
         }
         de::Deserializer::deserialize_any(self.de, visitor)
     }

@@ -12,7 +12,10 @@ pub struct Error {
 
 impl Error {
     pub(crate) fn at(message: impl fmt::Display, offset: usize) -> Self {
-        Error { message: message.to_string().into_boxed_str(), offset: Some(offset) }
+        Error {
+            message: message.to_string().into_boxed_str(),
+            offset: Some(offset),
+        }
     }
 
     /// The offset of the byte where reading failed, when it is known.
@@ -45,12 +48,18 @@ impl tarvo::de::StdError for Error {}
 
 impl tarvo::de::Error for Error {
     fn custom<T: fmt::Display>(msg: T) -> Self {
-        Error { message: msg.to_string().into_boxed_str(), offset: None }
+        Error {
+            message: msg.to_string().into_boxed_str(),
+            offset: None,
+        }
     }
 }
 
 impl tarvo::ser::Error for Error {
     fn custom<T: fmt::Display>(msg: T) -> Self {
-        Error { message: msg.to_string().into_boxed_str(), offset: None }
+        Error {
+            message: msg.to_string().into_boxed_str(),
+            offset: None,
+        }
     }
 }

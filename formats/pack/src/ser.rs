@@ -21,6 +21,7 @@ pub struct Serializer {
 }
 
 impl Serializer {
+    /// An empty buffer.
     pub fn new() -> Self {
         Serializer::default()
     }
@@ -51,7 +52,11 @@ impl Serializer {
         self.out.push(marker);
         let count_at = self.out.len();
         self.out.extend_from_slice(&[0; 4]);
-        Compound { ser: self, count_at, count: 0 }
+        Compound {
+            ser: self,
+            count_at,
+            count: 0,
+        }
     }
 
     /// The one-entry map of a variant with content, up to its value.
@@ -96,11 +101,17 @@ pub struct VariantContent<'a> {
 impl<'a> VariantContent<'a> {
     fn new(ser: &'a mut Serializer, variant: &str, fields_marker: u8) -> Self {
         let map_count_at = ser.variant_key(variant).count_at;
-        VariantContent { fields: ser.open(fields_marker), map_count_at }
+        VariantContent {
+            fields: ser.open(fields_marker),
+            map_count_at,
+        }
     }
 
     fn finish(self) -> Result<(), Error> {
-        let VariantContent { fields, map_count_at } = self;
+        let VariantContent {
+            fields,
+            map_count_at,
+        } = self;
         let ser = fields.finish()?;
         ser.out[map_count_at..map_count_at + 4].copy_from_slice(&1u32.to_le_bytes());
         Ok(())
@@ -236,7 +247,11 @@ impl<'a> ser::Serializer for &'a mut Serializer {
     fn serialize_tuple(self, _len: usize) -> Result<Compound<'a>, Error> {
         Ok(self.open(marker::SEQ))
     }
-    fn serialize_tuple_struct(self, _name: &'static str, _len: usize) -> Result<Compound<'a>, Error> {
+    fn serialize_tuple_struct(
+        self,
+        _name: &'static str,
+        _len: usize,
+    ) -> Result<Compound<'a>, Error> {
         Ok(self.open(marker::SEQ))
     }
     fn serialize_tuple_variant(

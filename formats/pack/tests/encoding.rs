@@ -28,8 +28,14 @@ fn layout_of_each_kind() {
         (to_vec(&vec![1u8]).unwrap(), b"[\x01\x00\x00\x00u\x01"),
         (to_vec(&E::A).unwrap(), b"s\x01A"),
         (to_vec(&E::B(2)).unwrap(), b"{\x01\x00\x00\x00s\x01Bu\x02"),
-        (to_vec(&E::C(3, 4)).unwrap(), b"{\x01\x00\x00\x00s\x01C[\x02\x00\x00\x00u\x03u\x04"),
-        (to_vec(&E::D { x: 5 }).unwrap(), b"{\x01\x00\x00\x00s\x01D{\x01\x00\x00\x00s\x01xu\x05"),
+        (
+            to_vec(&E::C(3, 4)).unwrap(),
+            b"{\x01\x00\x00\x00s\x01C[\x02\x00\x00\x00u\x03u\x04",
+        ),
+        (
+            to_vec(&E::D { x: 5 }).unwrap(),
+            b"{\x01\x00\x00\x00s\x01D{\x01\x00\x00\x00s\x01xu\x05",
+        ),
     ];
     for (written, expected) in &cases {
         assert_eq!(written.as_slice(), *expected);
@@ -44,7 +50,10 @@ fn integers_at_the_edges_of_their_widths() {
     for value in [i64::MIN, -1, 0, i64::MAX] {
         assert_eq!(from_slice::<i64>(&to_vec(&value).unwrap()), Ok(value));
     }
-    assert_eq!(from_slice::<i128>(&to_vec(&i128::MIN).unwrap()), Ok(i128::MIN));
+    assert_eq!(
+        from_slice::<i128>(&to_vec(&i128::MIN).unwrap()),
+        Ok(i128::MIN)
+    );
 }
 
 #[test]
@@ -55,9 +64,15 @@ fn malformed_input_is_an_error_with_its_offset() {
         (b"", "unexpected end of input at byte 0"),
         (b"u", "unexpected end of input at byte 1"),
         (b"u\x80", "unexpected end of input at byte 1"),
-        (b"u\xff\xff\xff\xff\xff\xff\xff\xff\xff\x7f", "integer does not fit 64 bits at byte 1"),
+        (
+            b"u\xff\xff\xff\xff\xff\xff\xff\xff\xff\x7f",
+            "integer does not fit 64 bits at byte 1",
+        ),
         (b"s\x05ab", "unexpected end of input at byte 2"),
-        (b"s\xff\xff\xff\xff\xff\xff\xff\xff\x7f", "unexpected end of input at byte 10"),
+        (
+            b"s\xff\xff\xff\xff\xff\xff\xff\xff\x7f",
+            "unexpected end of input at byte 10",
+        ),
         (b"s\x01\xff", "invalid UTF-8 in a string at byte 1"),
         (b"c\x80\xb0\x03", "invalid char at byte 0"),
         (b"[\xff\xff\xff\xff", "unexpected end of input at byte 5"),
@@ -66,7 +81,9 @@ fn malformed_input_is_an_error_with_its_offset() {
         (&deep, "nested more than 128 levels deep at byte 128"),
     ];
     for (input, message) in cases {
-        let error = from_slice::<tarvo::de::IgnoredAny>(input).map(drop).map_err(|e| e.to_string());
+        let error = from_slice::<tarvo::de::IgnoredAny>(input)
+            .map(drop)
+            .map_err(|e| e.to_string());
         assert_eq!(error, Err(message.to_owned()), "input {input:?}");
     }
 }
@@ -74,20 +91,35 @@ fn malformed_input_is_an_error_with_its_offset() {
 #[test]
 fn data_errors_name_the_offset_reached() {
     let as_u8 = |input: &[u8]| from_slice::<u8>(input).unwrap_err().to_string();
-    assert_eq!(as_u8(b"s\x01x"), "invalid type: string \"x\", expected u8 at byte 3");
-    assert_eq!(as_u8(b"u\xac\x02"), "invalid value: integer `300`, expected u8 at byte 3");
+    assert_eq!(
+        as_u8(b"s\x01x"),
+        "invalid type: string \"x\", expected u8 at byte 3"
+    );
+    assert_eq!(
+        as_u8(b"u\xac\x02"),
+        "invalid value: integer `300`, expected u8 at byte 3"
+    );
     // A visitor that stops before the end of a sequence or map.
     let long = from_slice::<(u8,)>(b"[\x02\x00\x00\x00u\x01u\x02").unwrap_err();
-    assert_eq!(long.to_string(), "invalid length 2, expected 1 element in sequence at byte 7");
+    assert_eq!(
+        long.to_string(),
+        "invalid length 2, expected 1 element in sequence at byte 7"
+    );
     let map = b"{\x02\x00\x00\x00s\x01au\x01s\x01bu\x02";
     let long = from_slice::<OneEntry>(map).unwrap_err();
-    assert_eq!(long.to_string(), "invalid length 2, expected 1 element in map at byte 10");
+    assert_eq!(
+        long.to_string(),
+        "invalid length 2, expected 1 element in map at byte 10"
+    );
 }
 
 #[derive(tarvo::Serialize, tarvo::Deserialize, Debug, PartialEq)]
 #[tarvo(tag = "k")]
 enum Sample {
-    A { names: Vec<String>, pairs: std::collections::BTreeMap<u8, (i64, Option<char>)> },
+    A {
+        names: Vec<String>,
+        pairs: std::collections::BTreeMap<u8, (i64, Option<char>)>,
+    },
     B(Inner),
 }
 
@@ -99,7 +131,10 @@ enum Inner {
 fn sample() -> Vec<u8> {
     let pairs = [(1, (-7, Some('q'))), (2, (1 << 40, None))].into();
     to_vec(&vec![
-        Sample::A { names: vec!["n".into(), "é".into()], pairs },
+        Sample::A {
+            names: vec!["n".into(), "é".into()],
+            pairs,
+        },
         Sample::B(Inner::X(0.5, u128::MAX)),
     ])
     .unwrap()
@@ -112,8 +147,14 @@ fn every_truncation_is_an_error() {
     let bytes = sample();
     assert!(from_slice::<Vec<Sample>>(&bytes).is_ok());
     for end in 0..bytes.len() {
-        assert!(from_slice::<Vec<Sample>>(&bytes[..end]).is_err(), "prefix of {end} bytes");
-        assert!(from_slice::<tarvo::de::IgnoredAny>(&bytes[..end]).is_err(), "prefix of {end} bytes");
+        assert!(
+            from_slice::<Vec<Sample>>(&bytes[..end]).is_err(),
+            "prefix of {end} bytes"
+        );
+        assert!(
+            from_slice::<tarvo::de::IgnoredAny>(&bytes[..end]).is_err(),
+            "prefix of {end} bytes"
+        );
     }
 }
 
@@ -152,7 +193,10 @@ impl<'de> tarvo::Deserialize<'de> for OneEntry {
             fn expecting(&self, f: &mut std::fmt::Formatter) -> std::fmt::Result {
                 f.write_str("a map")
             }
-            fn visit_map<A: tarvo::de::MapAccess<'de>>(self, mut map: A) -> Result<OneEntry, A::Error> {
+            fn visit_map<A: tarvo::de::MapAccess<'de>>(
+                self,
+                mut map: A,
+            ) -> Result<OneEntry, A::Error> {
                 map.next_entry::<String, u8>()?;
                 Ok(OneEntry)
             }

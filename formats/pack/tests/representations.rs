@@ -13,7 +13,8 @@ use tarvo::{Deserialize, Serialize};
 #[track_caller]
 fn round_trip<T: Serialize + DeserializeOwned + PartialEq + Debug>(value: &T) {
     let bytes = tarvo_pack::to_vec(value).unwrap_or_else(|e| panic!("writing {value:?}: {e}"));
-    let back: T = tarvo_pack::from_slice(&bytes).unwrap_or_else(|e| panic!("reading {value:?}: {e}"));
+    let back: T =
+        tarvo_pack::from_slice(&bytes).unwrap_or_else(|e| panic!("reading {value:?}: {e}"));
     assert_eq!(&back, value);
 }
 
@@ -82,7 +83,12 @@ fn structs_of_every_shape() {
     round_trip(&Record {
         long_name: "outer".into(),
         tags: vec!["a".into()],
-        nested: Some(Box::new(Record { long_name: "inner".into(), tags: vec![], nested: None, scratch: 0 })),
+        nested: Some(Box::new(Record {
+            long_name: "inner".into(),
+            tags: vec![],
+            nested: None,
+            scratch: 0,
+        })),
         scratch: 0,
     });
 }
@@ -93,14 +99,22 @@ fn every_enum_representation() {
         External::Unit,
         External::Newtype(Newtype(1)),
         External::Tuple(2, 'ß'),
-        External::Struct { a: i64::MIN, b: vec![0, 255] },
+        External::Struct {
+            a: i64::MIN,
+            b: vec![0, 255],
+        },
     ] {
         round_trip(&value);
     }
     for value in [
         Internal::Unit,
         Internal::Struct { a: 1 },
-        Internal::Newtype(Record { long_name: "r".into(), tags: vec![], nested: None, scratch: 0 }),
+        Internal::Newtype(Record {
+            long_name: "r".into(),
+            tags: vec![],
+            nested: None,
+            scratch: 0,
+        }),
         Internal::HoldsUnit(Unit),
         Internal::HoldsEnum(External::Unit),
         Internal::HoldsEnum(External::Tuple(3, 'x')),
@@ -108,7 +122,12 @@ fn every_enum_representation() {
     ] {
         round_trip(&value);
     }
-    for value in [Adjacent::Unit, Adjacent::Newtype(9), Adjacent::Tuple(1, 2), Adjacent::Struct { a: true }] {
+    for value in [
+        Adjacent::Unit,
+        Adjacent::Newtype(9),
+        Adjacent::Tuple(1, 2),
+        Adjacent::Struct { a: true },
+    ] {
         round_trip(&value);
     }
     for value in [
@@ -154,11 +173,26 @@ struct CatchAll {
 
 #[test]
 fn flattened_structs_maps_and_enums_of_every_variant_shape() {
-    let sizes = || Sizes { width: 3, height: 4 };
-    for shape in [Shape::Dot, Shape::Circle(2), Shape::Line(5, 6), Shape::Rect { corner: (-1, 1) }] {
-        round_trip(&Flattened { id: 1, sizes: sizes(), shape });
+    let sizes = || Sizes {
+        width: 3,
+        height: 4,
+    };
+    for shape in [
+        Shape::Dot,
+        Shape::Circle(2),
+        Shape::Line(5, 6),
+        Shape::Rect { corner: (-1, 1) },
+    ] {
+        round_trip(&Flattened {
+            id: 1,
+            sizes: sizes(),
+            shape,
+        });
     }
-    round_trip(&CatchAll { id: 2, rest: BTreeMap::from([("x".into(), 1), ("y".into(), 2)]) });
+    round_trip(&CatchAll {
+        id: 2,
+        rest: BTreeMap::from([("x".into(), 1), ("y".into(), 2)]),
+    });
 }
 
 /// The fields of a flattened tuple or struct variant are buffered before
@@ -189,7 +223,10 @@ fn flattened_variant_fields_are_written_in_the_compact_form() {
     let cases = [
         (Route::Hop(a), Octets::Hop(a.octets())),
         (Route::Link(a, b), Octets::Link(a.octets(), b.octets())),
-        (Route::Gateway { via: b }, Octets::Gateway { via: b.octets() }),
+        (
+            Route::Gateway { via: b },
+            Octets::Gateway { via: b.octets() },
+        ),
     ];
     for (route, expected) in cases {
         let bytes = tarvo_pack::to_vec(&Table { route }).unwrap();
@@ -204,7 +241,10 @@ fn standard_types_in_their_compact_forms() {
     round_trip(&(Bound::Included(1u8), Bound::<u8>::Unbounded));
     round_trip(&(1u32..9, 2u8..=3, ..4u8, 5u8..));
     round_trip(&(i128::MIN, u128::MAX, -0.5f32, f64::MAX));
-    round_trip(&BTreeMap::from([(1u8, "a".to_owned()), (2, "b".to_owned())]));
+    round_trip(&BTreeMap::from([
+        (1u8, "a".to_owned()),
+        (2, "b".to_owned()),
+    ]));
     round_trip(&std::ffi::CString::new("c").unwrap());
 }
 
@@ -216,7 +256,11 @@ fn text_and_bytes_are_borrowed_from_the_input() {
         #[tarvo(borrow)]
         note: std::borrow::Cow<'a, str>,
     }
-    let bytes = tarvo_pack::to_vec(&Borrowing { name: "n", note: "b".into() }).unwrap();
+    let bytes = tarvo_pack::to_vec(&Borrowing {
+        name: "n",
+        note: "b".into(),
+    })
+    .unwrap();
     let back: Borrowing<'_> = tarvo_pack::from_slice(&bytes).unwrap();
     assert!(matches!(back.note, std::borrow::Cow::Borrowed("b")));
     assert_eq!(back.name, "n");

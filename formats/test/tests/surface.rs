@@ -28,7 +28,10 @@ use tarvo_test::{
 };
 
 fn range_tokens(name: &'static str, ends: &[(&'static str, u8)]) -> Vec<Token> {
-    let mut tokens = vec![Token::Struct { name, len: ends.len() }];
+    let mut tokens = vec![Token::Struct {
+        name,
+        len: ends.len(),
+    }];
     for &(key, value) in ends {
         tokens.extend([Token::Str(key), Token::U8(value)]);
     }
@@ -38,22 +41,39 @@ fn range_tokens(name: &'static str, ends: &[(&'static str, u8)]) -> Vec<Token> {
 
 #[test]
 fn ranges_are_structs_of_their_ends() {
-    assert_tokens(&(1u8..4), &range_tokens("Range", &[("start", 1), ("end", 4)]));
-    assert_tokens(&(1u8..=4), &range_tokens("RangeInclusive", &[("start", 1), ("end", 4)]));
+    assert_tokens(
+        &(1u8..4),
+        &range_tokens("Range", &[("start", 1), ("end", 4)]),
+    );
+    assert_tokens(
+        &(1u8..=4),
+        &range_tokens("RangeInclusive", &[("start", 1), ("end", 4)]),
+    );
     assert_tokens(&(2u8..), &range_tokens("RangeFrom", &[("start", 2)]));
     assert_tokens(&(..3u8), &range_tokens("RangeTo", &[("end", 3)]));
     // Read by name in any order, or by position.
-    assert_de_tokens(&(1u8..4), &range_tokens("Range", &[("end", 4), ("start", 1)]));
+    assert_de_tokens(
+        &(1u8..4),
+        &range_tokens("Range", &[("end", 4), ("start", 1)]),
+    );
     assert_de_tokens(
         &(1u8..=4),
-        &[Token::Seq { len: Some(2) }, Token::U8(1), Token::U8(4), Token::SeqEnd],
+        &[
+            Token::Seq { len: Some(2) },
+            Token::U8(1),
+            Token::U8(4),
+            Token::SeqEnd,
+        ],
     );
 }
 
 #[test]
 fn range_errors_name_the_end() {
     let cases: [(Vec<Token>, &str); 4] = [
-        (range_tokens("Range", &[("start", 1)]), "missing field `end`"),
+        (
+            range_tokens("Range", &[("start", 1)]),
+            "missing field `end`",
+        ),
         (
             range_tokens("Range", &[("start", 1), ("start", 2)]),
             "duplicate field `start`",
@@ -76,7 +96,15 @@ fn range_errors_name_the_end() {
         "unknown field `end`, expected `start`",
     );
     assert_de_tokens_error::<RangeInclusive<u8>>(
-        &[Token::Struct { name: "RangeInclusive", len: 1 }, Token::U8(0), Token::U8(1), Token::StructEnd],
+        &[
+            Token::Struct {
+                name: "RangeInclusive",
+                len: 1,
+            },
+            Token::U8(0),
+            Token::U8(1),
+            Token::StructEnd,
+        ],
         "invalid type: integer `0`, expected a string",
     );
 }
@@ -85,18 +113,36 @@ fn range_errors_name_the_end() {
 fn bound_is_an_enum_of_three_variants() {
     assert_tokens(
         &Bound::<u8>::Unbounded,
-        &[Token::UnitVariant { name: "Bound", variant: "Unbounded" }],
+        &[Token::UnitVariant {
+            name: "Bound",
+            variant: "Unbounded",
+        }],
     );
     assert_tokens(
         &Bound::Included(3u8),
-        &[Token::NewtypeVariant { name: "Bound", variant: "Included" }, Token::U8(3)],
+        &[
+            Token::NewtypeVariant {
+                name: "Bound",
+                variant: "Included",
+            },
+            Token::U8(3),
+        ],
     );
     assert_tokens(
         &Bound::Excluded(4u8),
-        &[Token::NewtypeVariant { name: "Bound", variant: "Excluded" }, Token::U8(4)],
+        &[
+            Token::NewtypeVariant {
+                name: "Bound",
+                variant: "Excluded",
+            },
+            Token::U8(4),
+        ],
     );
     assert_de_tokens_error::<Bound<u8>>(
-        &[Token::UnitVariant { name: "Bound", variant: "Open" }],
+        &[Token::UnitVariant {
+            name: "Bound",
+            variant: "Open",
+        }],
         "unknown variant `Open`, expected one of `Unbounded`, `Included`, `Excluded`",
     );
 }
@@ -106,7 +152,12 @@ fn wrappers_and_shared_unsized_values_are_their_contents() {
     assert_tokens(&Saturating(5u8), &[Token::U8(5)]);
     assert_de_tokens(&Rc::<str>::from("r"), &[Token::Str("r")]);
     assert_de_tokens(&Arc::<str>::from("a"), &[Token::String("a")]);
-    let seq = [Token::Seq { len: Some(2) }, Token::U8(1), Token::U8(2), Token::SeqEnd];
+    let seq = [
+        Token::Seq { len: Some(2) },
+        Token::U8(1),
+        Token::U8(2),
+        Token::SeqEnd,
+    ];
     assert_de_tokens(&Arc::<[u8]>::from([1, 2]), &seq);
     assert_de_tokens(&Rc::<[u8]>::from([1, 2]), &seq);
     assert_tokens(&OsString::from("o").into_boxed_os_str(), &[Token::Str("o")]);
@@ -124,7 +175,12 @@ fn c_strings_are_their_bytes_without_the_nul() {
     assert_de_tokens(&c, &[Token::Str("hi")]);
     assert_de_tokens(
         &c,
-        &[Token::Seq { len: Some(2) }, Token::U8(b'h'), Token::U8(b'i'), Token::SeqEnd],
+        &[
+            Token::Seq { len: Some(2) },
+            Token::U8(b'h'),
+            Token::U8(b'i'),
+            Token::SeqEnd,
+        ],
     );
     assert_de_tokens_error::<CString>(
         &[Token::Bytes(b"a\0b")],
@@ -141,9 +197,13 @@ fn atomics_are_the_value_they_hold() {
     assert_ser_tokens(&AtomicBool::new(true), &[Token::Bool(true)]);
     assert_ser_tokens(&AtomicI32::new(-3), &[Token::I32(-3)]);
     assert_ser_tokens(&AtomicUsize::new(7), &[Token::U64(7)]);
-    let read = AtomicU64::deserialize(&mut tarvo_test::Deserializer::new(&[Token::U64(9)])).unwrap();
+    let read =
+        AtomicU64::deserialize(&mut tarvo_test::Deserializer::new(&[Token::U64(9)])).unwrap();
     assert_eq!(read.load(Ordering::Relaxed), 9);
-    assert_de_tokens_error::<AtomicBool>(&[Token::U8(1)], "invalid type: integer `1`, expected a boolean");
+    assert_de_tokens_error::<AtomicBool>(
+        &[Token::U8(1)],
+        "invalid type: integer `1`, expected a boolean",
+    );
 }
 
 #[test]
@@ -161,7 +221,9 @@ fn empty_arrays_expect_an_empty_array() {
 // ---------------------------------------------------------------------------
 // `de::value`: deserializers over values the caller holds.
 
-fn read<'de, T: Deserialize<'de>, D: Deserializer<'de, Error = value::Error>>(d: D) -> Result<T, String> {
+fn read<'de, T: Deserialize<'de>, D: Deserializer<'de, Error = value::Error>>(
+    d: D,
+) -> Result<T, String> {
     T::deserialize(d).map_err(|e| e.to_string())
 }
 
@@ -183,27 +245,45 @@ struct Config {
 fn plain_value_deserializers() {
     let text = StrDeserializer::<value::Error>::new("Second");
     assert_eq!(read::<Choice, _>(text), Ok(Choice::Second));
-    assert_eq!(read::<String, _>(StringDeserializer::new("s".to_owned())), Ok("s".to_owned()));
+    assert_eq!(
+        read::<String, _>(StringDeserializer::new("s".to_owned())),
+        Ok("s".to_owned())
+    );
     assert_eq!(read::<&str, _>(BorrowedStrDeserializer::new("b")), Ok("b"));
     assert_eq!(
         read::<&str, _>(StrDeserializer::new("lent")),
         Err("invalid type: string \"lent\", expected a borrowed string".to_owned())
     );
-    assert_eq!(read::<Choice, _>(U32Deserializer::new(0)), Ok(Choice::First));
+    assert_eq!(
+        read::<Choice, _>(U32Deserializer::new(0)),
+        Ok(Choice::First)
+    );
     assert_eq!(read::<(), _>(UnitDeserializer::new()), Ok(()));
     assert_eq!(read::<Option<u8>, _>(UnitDeserializer::new()), Ok(None));
-    assert_eq!(read::<u128, _>(u128::MAX.into_deserializer()), Ok(u128::MAX));
+    assert_eq!(
+        read::<u128, _>(u128::MAX.into_deserializer()),
+        Ok(u128::MAX)
+    );
     assert_eq!(read::<i64, _>((-4isize).into_deserializer()), Ok(-4));
     let cow = CowStrDeserializer::new(std::borrow::Cow::Owned("First".to_owned()));
     assert_eq!(read::<Choice, _>(cow), Ok(Choice::First));
     // A deserializer is its own `IntoDeserializer`.
-    assert_eq!(read::<u8, _>(5u8.into_deserializer().into_deserializer()), Ok(5));
+    assert_eq!(
+        read::<u8, _>(5u8.into_deserializer().into_deserializer()),
+        Ok(5)
+    );
 }
 
 #[test]
 fn sequence_and_map_deserializers_check_that_everything_was_read() {
-    assert_eq!(read::<Vec<u8>, _>(vec![1u8, 2].into_deserializer()), Ok(vec![1, 2]));
-    assert_eq!(read::<(u8, u8), _>(SeqDeserializer::new([3u8, 4].into_iter())), Ok((3, 4)));
+    assert_eq!(
+        read::<Vec<u8>, _>(vec![1u8, 2].into_deserializer()),
+        Ok(vec![1, 2])
+    );
+    assert_eq!(
+        read::<(u8, u8), _>(SeqDeserializer::new([3u8, 4].into_iter())),
+        Ok((3, 4))
+    );
     assert_eq!(
         read::<(u8,), _>(SeqDeserializer::new([3u8, 4, 5].into_iter())),
         Err("invalid length 3, expected 1 element in sequence".to_owned())
@@ -211,12 +291,17 @@ fn sequence_and_map_deserializers_check_that_everything_was_read() {
     let entries = [("name", "x"), ("level", "7")];
     assert_eq!(
         read::<BTreeMap<String, String>, _>(MapDeserializer::new(entries.into_iter())),
-        Ok(entries.iter().map(|&(k, v)| (k.to_owned(), v.to_owned())).collect())
+        Ok(entries
+            .iter()
+            .map(|&(k, v)| (k.to_owned(), v.to_owned()))
+            .collect())
     );
-    let config = MapDeserializer::new(
-        [("name".into_deserializer(), "cfg".into_deserializer())].into_iter(),
+    let config =
+        MapDeserializer::new([("name".into_deserializer(), "cfg".into_deserializer())].into_iter());
+    assert_eq!(
+        read::<Config, _>(config),
+        Err("missing field `level`".to_owned())
     );
-    assert_eq!(read::<Config, _>(config), Err("missing field `level`".to_owned()));
 
     /// Takes the first entry of a map and leaves the rest.
     struct FirstEntry;
@@ -279,17 +364,36 @@ fn pass_on<T: DeserializeOwned + PartialEq + Debug>(tokens: &'static [Token], ex
 
 #[test]
 fn access_deserializers_hand_a_visitors_input_on() {
-    pass_on(&[Token::Seq { len: Some(2) }, Token::U8(1), Token::U8(2), Token::SeqEnd], (1u8, 2u8));
+    pass_on(
+        &[
+            Token::Seq { len: Some(2) },
+            Token::U8(1),
+            Token::U8(2),
+            Token::SeqEnd,
+        ],
+        (1u8, 2u8),
+    );
     pass_on(
         &[
             Token::Map { len: Some(2) },
-            Token::Str("level"), Token::U8(3),
-            Token::Str("name"), Token::Str("n"),
+            Token::Str("level"),
+            Token::U8(3),
+            Token::Str("name"),
+            Token::Str("n"),
             Token::MapEnd,
         ],
-        Config { name: "n".to_owned(), level: 3 },
+        Config {
+            name: "n".to_owned(),
+            level: 3,
+        },
     );
-    pass_on(&[Token::UnitVariant { name: "Choice", variant: "Second" }], Choice::Second);
+    pass_on(
+        &[Token::UnitVariant {
+            name: "Choice",
+            variant: "Second",
+        }],
+        Choice::Second,
+    );
     // A map read as an enum: its one key names the variant.
     let map_enum = |key: &'static str, value: &'static [Token]| {
         let mut tokens = vec![Token::Map { len: Some(1) }, Token::Str(key)];
@@ -299,11 +403,27 @@ fn access_deserializers_hand_a_visitors_input_on() {
     };
     pass_on(map_enum("First", &[Token::Unit]), Choice::First);
     pass_on(
-        map_enum("Pair", &[Token::Tuple { len: 2 }, Token::U8(1), Token::U8(2), Token::TupleEnd]),
+        map_enum(
+            "Pair",
+            &[
+                Token::Tuple { len: 2 },
+                Token::U8(1),
+                Token::U8(2),
+                Token::TupleEnd,
+            ],
+        ),
         Choice::Pair(1, 2),
     );
     pass_on(
-        map_enum("Named", &[Token::Map { len: Some(1) }, Token::Str("n"), Token::U8(4), Token::MapEnd]),
+        map_enum(
+            "Named",
+            &[
+                Token::Map { len: Some(1) },
+                Token::Str("n"),
+                Token::U8(4),
+                Token::MapEnd,
+            ],
+        ),
         Choice::Named { n: 4 },
     );
 }
@@ -344,7 +464,9 @@ fn deserialize_in_place_replaces_the_value_and_keeps_it_on_error() {
     Vec::deserialize_in_place(&mut tarvo_test::Deserializer::new(&tokens), &mut place).unwrap();
     assert_eq!(place, [9]);
     let bad = [Token::Str("x")];
-    assert!(Vec::deserialize_in_place(&mut tarvo_test::Deserializer::new(&bad), &mut place).is_err());
+    assert!(
+        Vec::deserialize_in_place(&mut tarvo_test::Deserializer::new(&bad), &mut place).is_err()
+    );
     assert_eq!(place, [9]);
 }
 
@@ -453,11 +575,24 @@ fn tagged_and_flattened_content_calls() {
     let cases: Vec<(Tagged, Vec<Token>)> = vec![
         (
             Tagged::Unit(()),
-            [&[Token::Map { len: Some(1) }][..], &tag("Unit"), &[Token::MapEnd]].concat(),
+            [
+                &[Token::Map { len: Some(1) }][..],
+                &tag("Unit"),
+                &[Token::MapEnd],
+            ]
+            .concat(),
         ),
         (
             Tagged::Empty(Empty),
-            [&[Token::Struct { name: "Empty", len: 1 }][..], &tag("Empty"), &[Token::StructEnd]].concat(),
+            [
+                &[Token::Struct {
+                    name: "Empty",
+                    len: 1,
+                }][..],
+                &tag("Empty"),
+                &[Token::StructEnd],
+            ]
+            .concat(),
         ),
         (
             Tagged::Holds(Content::Unit),
@@ -473,7 +608,12 @@ fn tagged_and_flattened_content_calls() {
             [
                 &[Token::Map { len: Some(2) }][..],
                 &tag("Holds"),
-                &[Token::Str("Tuple"), Token::Tuple { len: 2 }, Token::U8(1), Token::U8(2)],
+                &[
+                    Token::Str("Tuple"),
+                    Token::Tuple { len: 2 },
+                    Token::U8(1),
+                    Token::U8(2),
+                ],
                 &[Token::TupleEnd, Token::MapEnd],
             ]
             .concat(),
@@ -483,8 +623,19 @@ fn tagged_and_flattened_content_calls() {
             [
                 &[Token::Map { len: Some(2) }][..],
                 &tag("Holds"),
-                &[Token::Str("Struct"), Token::Struct { name: "Struct", len: 1 }],
-                &[Token::Str("x"), Token::U8(3), Token::StructEnd, Token::MapEnd],
+                &[
+                    Token::Str("Struct"),
+                    Token::Struct {
+                        name: "Struct",
+                        len: 1,
+                    },
+                ],
+                &[
+                    Token::Str("x"),
+                    Token::U8(3),
+                    Token::StructEnd,
+                    Token::MapEnd,
+                ],
             ]
             .concat(),
         ),
@@ -493,7 +644,9 @@ fn tagged_and_flattened_content_calls() {
         assert_tokens(value, tokens);
     }
     assert_tokens(
-        &Holder { content: Content::Tuple(4, 5) },
+        &Holder {
+            content: Content::Tuple(4, 5),
+        },
         &[
             Token::Map { len: None },
             Token::Str("Tuple"),

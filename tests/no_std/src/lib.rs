@@ -40,7 +40,11 @@ pub enum Command {
     Stop,
     Move(i16),
     Goto(u8, u8),
-    Configure { rate: u32, #[tarvo(rename = "on")] enabled: bool },
+    Configure {
+        rate: u32,
+        #[tarvo(rename = "on")]
+        enabled: bool,
+    },
 }
 
 /// Borrowed text and a generic parameter.
@@ -91,7 +95,11 @@ pub struct Percent(u8);
 impl TryFrom<u8> for Percent {
     type Error = &'static str;
     fn try_from(value: u8) -> Result<Self, Self::Error> {
-        if value <= 100 { Ok(Percent(value)) } else { Err("more than 100") }
+        if value <= 100 {
+            Ok(Percent(value))
+        } else {
+            Err("more than 100")
+        }
     }
 }
 

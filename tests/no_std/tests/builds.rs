@@ -22,7 +22,13 @@ fn check(features: &[&str]) -> Result<(), String> {
     let cargo = std::env::var_os("CARGO").unwrap_or_else(|| "cargo".into());
     let mut command = Command::new(cargo);
     command
-        .args(["check", "--offline", "--quiet", "--lib", "--no-default-features"])
+        .args([
+            "check",
+            "--offline",
+            "--quiet",
+            "--lib",
+            "--no-default-features",
+        ])
         .arg("--manifest-path")
         .arg(Path::new(env!("CARGO_MANIFEST_DIR")).join("Cargo.toml"))
         .arg("--target-dir")
@@ -31,7 +37,9 @@ fn check(features: &[&str]) -> Result<(), String> {
     if !features.is_empty() {
         command.arg("--features").arg(features.join(","));
     }
-    let output = command.output().map_err(|e| format!("cannot run cargo: {e}"))?;
+    let output = command
+        .output()
+        .map_err(|e| format!("cannot run cargo: {e}"))?;
     if output.status.success() {
         Ok(())
     } else {

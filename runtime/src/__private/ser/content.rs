@@ -44,7 +44,12 @@ pub enum Content {
     TupleVariant(&'static str, u32, &'static str, Vec<Content>),
     Map(Vec<(Content, Content)>),
     Struct(&'static str, Vec<(&'static str, Content)>),
-    StructVariant(&'static str, u32, &'static str, Vec<(&'static str, Content)>),
+    StructVariant(
+        &'static str,
+        u32,
+        &'static str,
+        Vec<(&'static str, Content)>,
+    ),
 }
 
 impl Serialize for Content {
@@ -234,7 +239,10 @@ impl<E: ser::Error> Serializer for ContentSerializer<E> {
         name: &'static str,
         value: &T,
     ) -> Result<Content, E> {
-        Ok(Content::NewtypeStruct(name, Box::new(value.serialize(self)?)))
+        Ok(Content::NewtypeStruct(
+            name,
+            Box::new(value.serialize(self)?),
+        ))
     }
     fn serialize_newtype_variant<T: ?Sized + Serialize>(
         self,
@@ -257,7 +265,11 @@ impl<E: ser::Error> Serializer for ContentSerializer<E> {
         name: &'static str,
         len: usize,
     ) -> Result<RecordElements<E>, E> {
-        Ok(RecordElements::new(self.nested(), Shape::TupleStruct(name), Some(len)))
+        Ok(RecordElements::new(
+            self.nested(),
+            Shape::TupleStruct(name),
+            Some(len),
+        ))
     }
     fn serialize_tuple_variant(
         self,
@@ -286,7 +298,12 @@ impl<E: ser::Error> Serializer for ContentSerializer<E> {
         variant: &'static str,
         len: usize,
     ) -> Result<RecordFields<E>, E> {
-        Ok(RecordFields::new(self.nested(), Some((name, index)), variant, len))
+        Ok(RecordFields::new(
+            self.nested(),
+            Some((name, index)),
+            variant,
+            len,
+        ))
     }
     fn is_human_readable(&self) -> bool {
         self.human_readable
@@ -326,7 +343,11 @@ impl<E: ser::Error> RecordElements<E> {
     /// The fields of a tuple of `len`, for a serializer whose
     /// `is_human_readable` is the one given.
     pub fn tuple(human_readable: bool, len: usize) -> Self {
-        RecordElements::new(ContentSerializer::new(human_readable), Shape::Tuple, Some(len))
+        RecordElements::new(
+            ContentSerializer::new(human_readable),
+            Shape::Tuple,
+            Some(len),
+        )
     }
 
     pub fn push<T: ?Sized + Serialize>(&mut self, value: &T) -> Result<(), E> {
@@ -428,7 +449,8 @@ impl<E: ser::Error> RecordFields<E> {
     }
 
     pub fn push<T: ?Sized + Serialize>(&mut self, key: &'static str, value: &T) -> Result<(), E> {
-        self.fields.push((key, value.serialize(self.inner.nested())?));
+        self.fields
+            .push((key, value.serialize(self.inner.nested())?));
         Ok(())
     }
 
