@@ -32,3 +32,7 @@ pub use crate::ser::{Serialize, Serializer};
 
 #[cfg(feature = "derive")]
 pub use tarvo_derive::{Deserialize, Serialize};
+
+// Run without `alloc` by `tests/no_std`.
+#[cfg(all(test, not(feature = "alloc")))]
+mod without_alloc_tests;
