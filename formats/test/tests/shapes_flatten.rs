@@ -287,7 +287,8 @@ struct Holder {
 
 /// A flattened enum is written as the entry the flattened deserializer
 /// takes back (see the test above): its variant's name, then the content,
-/// unit for a unit variant. Struct variants are refused.
+/// unit for a unit variant, a struct named after the variant for a struct
+/// variant.
 #[test]
 fn flattened_enum_is_the_entry_named_after_its_variant() {
     let holder = |shape| Holder { x: 0, shape };
@@ -299,10 +300,9 @@ fn flattened_enum_is_the_entry_named_after_its_variant() {
     };
     assert_tokens(&holder(Shape::Dot), &around(&[Token::Str("Dot"), Token::Unit]));
     assert_tokens(&holder(Shape::Size(3)), &around(&[Token::Str("Size"), Token::U8(3)]));
-    assert_ser_tokens_error(
+    assert_tokens(
         &holder(Shape::Box {}),
-        &around(&[])[..3],
-        "can only flatten structs and maps (got a struct variant)",
+        &around(&[Token::Str("Box"), Token::Struct { name: "Box", len: 0 }, Token::StructEnd]),
     );
     // The entry may stand anywhere among the others.
     assert_de_tokens(

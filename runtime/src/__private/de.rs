@@ -4,9 +4,12 @@
 //! the buffered leftovers of a map), the key classifiers of tagged enums,
 //! and the small functions for absent and borrowed fields.
 
-use std::borrow::Cow;
-use std::fmt;
-use std::marker::PhantomData;
+use alloc::borrow::{Cow, ToOwned};
+use alloc::boxed::Box;
+use alloc::string::String;
+use alloc::vec::Vec;
+use core::fmt;
+use core::marker::PhantomData;
 
 use crate::de::value::{
     BorrowedBytesDeserializer, BorrowedStrDeserializer, BytesDeserializer, StrDeserializer,
@@ -59,8 +62,8 @@ impl<'de> Content<'de> {
         match *self {
             Content::Str(s) => Some(s),
             Content::String(ref s) => Some(s),
-            Content::Bytes(b) => std::str::from_utf8(b).ok(),
-            Content::ByteBuf(ref b) => std::str::from_utf8(b).ok(),
+            Content::Bytes(b) => core::str::from_utf8(b).ok(),
+            Content::ByteBuf(ref b) => core::str::from_utf8(b).ok(),
             _ => None,
         }
     }
@@ -259,6 +262,15 @@ impl<'de, E: Error> Deserializer<'de> for ContentDeserializer<'de, E> {
         }
     }
 
+    /// Unit is also what an internally tagged newtype variant holding unit
+    /// leaves once its tag is taken: an empty map.
+    fn deserialize_unit<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, E> {
+        match self.content {
+            Content::Map(ref v) if v.is_empty() => visitor.visit_unit(),
+            _ => self.deserialize_any(visitor),
+        }
+    }
+
     fn deserialize_unit_struct<V: Visitor<'de>>(
         self,
         _name: &'static str,
@@ -317,7 +329,7 @@ impl<'de, E: Error> Deserializer<'de> for ContentDeserializer<'de, E> {
 
     crate::forward_to_deserialize_any! {
         bool i8 i16 i32 i64 i128 u8 u16 u32 u64 u128 f32 f64 char str string
-        bytes byte_buf unit seq tuple tuple_struct map struct identifier
+        bytes byte_buf seq tuple tuple_struct map struct identifier
     }
 }
 
@@ -863,7 +875,7 @@ impl<'a, 'de, E: Error> Deserializer<'de> for FlatMapDeserializer<'a, 'de, E> {
 /// The entries still present in the buffer, taken one by one; with
 /// `fields`, only those whose key names one of the fields.
 struct FlatMapAccess<'a, 'de: 'a, E> {
-    iter: std::slice::IterMut<'a, Option<(Content<'de>, Content<'de>)>>,
+    iter: core::slice::IterMut<'a, Option<(Content<'de>, Content<'de>)>>,
     fields: Option<&'static [&'static str]>,
     pending: Option<Content<'de>>,
     err: PhantomData<E>,
@@ -1424,13 +1436,13 @@ where
             Ok(Cow::Owned(v))
         }
         fn visit_bytes<E: Error>(self, v: &[u8]) -> Result<Self::Value, E> {
-            match std::str::from_utf8(v) {
+            match core::str::from_utf8(v) {
                 Ok(s) => Ok(Cow::Owned(s.to_owned())),
                 Err(_) => Err(E::invalid_value(Unexpected::Bytes(v), &self)),
             }
         }
         fn visit_borrowed_bytes<E: Error>(self, v: &'a [u8]) -> Result<Self::Value, E> {
-            match std::str::from_utf8(v) {
+            match core::str::from_utf8(v) {
                 Ok(s) => Ok(Cow::Borrowed(s)),
                 Err(_) => Err(E::invalid_value(Unexpected::Bytes(v), &self)),
             }

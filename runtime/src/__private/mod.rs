@@ -1,25 +1,50 @@
 //! Items that derived code names. Not part of the public interface: the
 //! derives reach standard items through here so that generated code never
-//! depends on the user's imports or prelude.
+//! depends on the user's imports or prelude, nor on whether the user's
+//! crate has `std`.
 
+// The buffer that tagged and untagged enums and flattened fields read
+// through needs an allocator; without one, derived plain structs and enums
+// still find what they name here.
+#[cfg(feature = "alloc")]
+pub mod de;
+#[cfg(not(feature = "alloc"))]
+#[path = "de_without_alloc.rs"]
 pub mod de;
 pub mod ser;
 
-pub use std::borrow::Cow;
-pub use std::boxed::Box;
-pub use std::clone::Clone;
-pub use std::convert::{From, Into, TryFrom};
-pub use std::default::Default;
-pub use std::fmt::{self, Formatter};
-pub use std::marker::PhantomData;
-pub use std::option::Option::{self, None, Some};
-pub use std::ptr;
-pub use std::result::Result::{self, Err, Ok};
-pub use std::string::{String, ToString};
-pub use std::vec::Vec;
+pub use core::clone::Clone;
+pub use core::convert::{From, Into, TryFrom};
+pub use core::default::Default;
+pub use core::fmt::{self, Formatter};
+pub use core::marker::PhantomData;
+pub use core::option::Option::{self, None, Some};
+pub use core::ptr;
+pub use core::result::Result::{self, Err, Ok};
+
+#[cfg(feature = "alloc")]
+pub use alloc::borrow::Cow;
+#[cfg(feature = "alloc")]
+pub use alloc::boxed::Box;
+#[cfg(feature = "alloc")]
+pub use alloc::string::{String, ToString};
+#[cfg(feature = "alloc")]
+pub use alloc::vec::Vec;
 
 /// Text of a byte string with invalid UTF-8 replaced, for error messages
 /// about unknown names given as bytes.
+#[cfg(feature = "alloc")]
 pub fn from_utf8_lossy(bytes: &[u8]) -> Cow<'_, str> {
     String::from_utf8_lossy(bytes)
+}
+
+/// Text of a byte string for error messages about unknown names given as
+/// bytes: without an allocator nothing can be replaced, so the message
+/// quotes the part before the first invalid byte.
+#[cfg(not(feature = "alloc"))]
+pub fn from_utf8_lossy(bytes: &[u8]) -> &str {
+    match core::str::from_utf8(bytes) {
+        Ok(text) => text,
+        Err(e) => core::str::from_utf8(&bytes[..e.valid_up_to()]).unwrap_or_default(),
+    }
 }

@@ -2,9 +2,12 @@
 //! internally tagged newtype variants, the tag value of adjacently tagged
 //! enums.
 
-use std::fmt::{self, Debug, Display};
+use core::fmt::{self, Debug, Display};
 
 use crate::ser::{self, Error, Impossible, Serialize, SerializeMap, SerializeStruct, Serializer};
+
+#[cfg(feature = "alloc")]
+mod content;
 
 /// Fixes the type of a field reference reached through a remote type.
 #[inline]
@@ -47,14 +50,12 @@ enum Kind {
     Str,
     Bytes,
     None,
-    Unit,
-    UnitStruct,
-    UnitVariant,
-    NewtypeVariant,
     Seq,
     Tuple,
     TupleStruct,
+    #[cfg(not(feature = "alloc"))]
     TupleVariant,
+    #[cfg(not(feature = "alloc"))]
     StructVariant,
 }
 
@@ -68,14 +69,12 @@ impl Display for Kind {
             Kind::Str => "a string",
             Kind::Bytes => "a byte array",
             Kind::None => "none",
-            Kind::Unit => "unit",
-            Kind::UnitStruct => "a unit struct",
-            Kind::UnitVariant => "a unit variant",
-            Kind::NewtypeVariant => "a newtype variant",
             Kind::Seq => "a sequence",
             Kind::Tuple => "a tuple",
             Kind::TupleStruct => "a tuple struct",
+            #[cfg(not(feature = "alloc"))]
             Kind::TupleVariant => "a tuple variant",
+            #[cfg(not(feature = "alloc"))]
             Kind::StructVariant => "a struct variant",
         })
     }
@@ -85,7 +84,7 @@ impl Display for Kind {
 /// that the serializer's `reject` builds for that kind.
 macro_rules! reject_kinds {
     // What neither the tagged-newtype nor the flatten serializer can hold:
-    // every plain value, sequences, tuples, tuple and struct variants.
+    // every plain value, sequences, tuples and tuple structs.
     (@common $($more:tt)*) => {
         reject_kinds! {
             serialize_bool(bool) => Bool,
@@ -107,10 +106,6 @@ macro_rules! reject_kinds {
             serialize_seq(Option<usize>) -> SerializeSeq => Seq,
             serialize_tuple(usize) -> SerializeTuple => Tuple,
             serialize_tuple_struct(&'static str, usize) -> SerializeTupleStruct => TupleStruct,
-            serialize_tuple_variant(&'static str, u32, &'static str, usize)
-                -> SerializeTupleVariant => TupleVariant,
-            serialize_struct_variant(&'static str, u32, &'static str, usize)
-                -> SerializeStructVariant => StructVariant,
             $($more)*
         }
     };
@@ -119,13 +114,29 @@ macro_rules! reject_kinds {
             Err(self.reject(Kind::$kind))
         }
     )*};
+    // Text written through `Display`, which needs its own method when
+    // `collect_str` has no default (without `alloc`).
+    (@collect_str) => {
+        #[cfg(not(feature = "alloc"))]
+        fn collect_str<T: ?Sized + Display>(self, _: &T) -> Result<Self::Ok, Self::Error> {
+            Err(self.reject(Kind::Str))
+        }
+    };
     (@ok) => { Self::Ok };
     (@ok $state:ident) => { Self::$state };
 }
 
-/// Writes the value of an internally tagged newtype variant with the tag
-/// entry first. Only values written as a struct or a map can hold the tag;
-/// newtype structs and `Some` are looked through.
+/// Writes the value of an internally tagged newtype variant as a map or
+/// struct with the tag entry first:
+///
+/// - a struct or map: its own entries after the tag;
+/// - unit or a unit struct: the tag alone;
+/// - an enum (the inner value's variant): the tag, then one entry named
+///   after the inner variant holding its content (unit for a unit variant),
+///   which is how an externally tagged enum reads back from a map;
+/// - newtype structs and `Some` are looked through; every other kind (plain
+///   values, sequences, tuples, `None`) has nowhere to put the tag and is an
+///   error.
 pub fn serialize_tagged_newtype<S, T>(
     serializer: S,
     type_ident: &'static str,
@@ -162,6 +173,29 @@ impl<S: Serializer> TaggedSerializer<S> {
             self.type_ident, self.variant_ident, kind
         ))
     }
+
+    /// A map of `len` entries whose first entry, the tag, is written.
+    fn tag_map(self, len: Option<usize>) -> Result<S::SerializeMap, S::Error> {
+        let mut map = self.delegate.serialize_map(len)?;
+        map.serialize_entry(self.tag, self.variant_name)?;
+        Ok(map)
+    }
+}
+
+/// The state of a tuple or struct variant inside an internally tagged
+/// newtype variant: the tag and the inner variant's key are written, its
+/// fields are recorded and become the key's value at `end`.
+#[cfg(feature = "alloc")]
+pub struct TaggedVariantContent<M: SerializeMap> {
+    map: M,
+    content: self::content::RecordFields<M::Error>,
+}
+
+/// The same for a tuple variant, whose fields become a tuple.
+#[cfg(feature = "alloc")]
+pub struct TaggedTupleContent<M: SerializeMap> {
+    map: M,
+    content: self::content::RecordElements<M::Error>,
 }
 
 impl<S: Serializer> Serializer for TaggedSerializer<S> {
@@ -170,20 +204,42 @@ impl<S: Serializer> Serializer for TaggedSerializer<S> {
     type SerializeSeq = Impossible<S::Ok, S::Error>;
     type SerializeTuple = Impossible<S::Ok, S::Error>;
     type SerializeTupleStruct = Impossible<S::Ok, S::Error>;
+    #[cfg(feature = "alloc")]
+    type SerializeTupleVariant = TaggedTupleContent<S::SerializeMap>;
+    #[cfg(not(feature = "alloc"))]
     type SerializeTupleVariant = Impossible<S::Ok, S::Error>;
     type SerializeMap = S::SerializeMap;
     type SerializeStruct = S::SerializeStruct;
+    #[cfg(feature = "alloc")]
+    type SerializeStructVariant = TaggedVariantContent<S::SerializeMap>;
+    #[cfg(not(feature = "alloc"))]
     type SerializeStructVariant = Impossible<S::Ok, S::Error>;
 
     reject_kinds! {
         @common
         serialize_none() => None,
-        serialize_unit() => Unit,
-        serialize_unit_struct(&'static str) => UnitStruct,
-        serialize_unit_variant(&'static str, u32, &'static str) => UnitVariant,
     }
+    reject_kinds! { @collect_str }
     fn serialize_some<T: ?Sized + Serialize>(self, value: &T) -> Result<S::Ok, S::Error> {
         value.serialize(self)
+    }
+    fn serialize_unit(self) -> Result<S::Ok, S::Error> {
+        self.tag_map(Some(1))?.end()
+    }
+    fn serialize_unit_struct(self, name: &'static str) -> Result<S::Ok, S::Error> {
+        let mut state = self.delegate.serialize_struct(name, 1)?;
+        state.serialize_field(self.tag, self.variant_name)?;
+        state.end()
+    }
+    fn serialize_unit_variant(
+        self,
+        _: &'static str,
+        _: u32,
+        inner_variant: &'static str,
+    ) -> Result<S::Ok, S::Error> {
+        let mut map = self.tag_map(Some(2))?;
+        map.serialize_entry(inner_variant, &())?;
+        map.end()
     }
     fn serialize_newtype_struct<T: ?Sized + Serialize>(
         self,
@@ -196,15 +252,67 @@ impl<S: Serializer> Serializer for TaggedSerializer<S> {
         self,
         _: &'static str,
         _: u32,
-        _: &'static str,
-        _: &T,
+        inner_variant: &'static str,
+        value: &T,
     ) -> Result<S::Ok, S::Error> {
-        Err(self.reject(Kind::NewtypeVariant))
+        let mut map = self.tag_map(Some(2))?;
+        map.serialize_entry(inner_variant, value)?;
+        map.end()
+    }
+    #[cfg(feature = "alloc")]
+    fn serialize_tuple_variant(
+        self,
+        _: &'static str,
+        _: u32,
+        inner_variant: &'static str,
+        len: usize,
+    ) -> Result<Self::SerializeTupleVariant, S::Error> {
+        let human_readable = self.delegate.is_human_readable();
+        let mut map = self.tag_map(Some(2))?;
+        map.serialize_key(inner_variant)?;
+        Ok(TaggedTupleContent {
+            map,
+            content: self::content::RecordElements::tuple(human_readable, len),
+        })
+    }
+    #[cfg(not(feature = "alloc"))]
+    fn serialize_tuple_variant(
+        self,
+        _: &'static str,
+        _: u32,
+        _: &'static str,
+        _: usize,
+    ) -> Result<Self::SerializeTupleVariant, S::Error> {
+        Err(self.reject(Kind::TupleVariant))
+    }
+    #[cfg(feature = "alloc")]
+    fn serialize_struct_variant(
+        self,
+        _: &'static str,
+        _: u32,
+        inner_variant: &'static str,
+        len: usize,
+    ) -> Result<Self::SerializeStructVariant, S::Error> {
+        let human_readable = self.delegate.is_human_readable();
+        let mut map = self.tag_map(Some(2))?;
+        map.serialize_key(inner_variant)?;
+        Ok(TaggedVariantContent {
+            map,
+            content: self::content::RecordFields::structure(human_readable, inner_variant, len),
+        })
+    }
+    #[cfg(not(feature = "alloc"))]
+    fn serialize_struct_variant(
+        self,
+        _: &'static str,
+        _: u32,
+        _: &'static str,
+        _: usize,
+    ) -> Result<Self::SerializeStructVariant, S::Error> {
+        Err(self.reject(Kind::StructVariant))
     }
     fn serialize_map(self, len: Option<usize>) -> Result<S::SerializeMap, S::Error> {
-        let mut map = self.delegate.serialize_map(len.map(|n| n + 1))?;
-        map.serialize_entry(self.tag, self.variant_name)?;
-        Ok(map)
+        self.tag_map(len.map(|n| n + 1))
     }
     fn serialize_struct(
         self,
@@ -220,11 +328,43 @@ impl<S: Serializer> Serializer for TaggedSerializer<S> {
     }
 }
 
+#[cfg(feature = "alloc")]
+impl<M: SerializeMap> ser::SerializeTupleVariant for TaggedTupleContent<M> {
+    type Ok = M::Ok;
+    type Error = M::Error;
+    fn serialize_field<T: ?Sized + Serialize>(&mut self, value: &T) -> Result<(), M::Error> {
+        self.content.push(value)
+    }
+    fn end(mut self) -> Result<M::Ok, M::Error> {
+        self.map.serialize_value(&self.content.finish()?)?;
+        self.map.end()
+    }
+}
+
+#[cfg(feature = "alloc")]
+impl<M: SerializeMap> ser::SerializeStructVariant for TaggedVariantContent<M> {
+    type Ok = M::Ok;
+    type Error = M::Error;
+    fn serialize_field<T: ?Sized + Serialize>(
+        &mut self,
+        key: &'static str,
+        value: &T,
+    ) -> Result<(), M::Error> {
+        self.content.push(key, value)
+    }
+    fn end(mut self) -> Result<M::Ok, M::Error> {
+        self.map.serialize_value(&self.content.finish()?)?;
+        self.map.end()
+    }
+}
+
 /// Serializes a flattened field into the map state of the enclosing
-/// struct: a struct or map contributes its entries, a unit or newtype
-/// variant the entry of its name, `None` and unit contribute nothing,
-/// newtype structs and `Some` are looked through, and every other kind
-/// (tuple and struct variants included) is an error.
+/// struct: a struct or map contributes its entries; an enum contributes
+/// one entry named after its variant, holding the variant's content (unit
+/// for a unit variant, the fields as a tuple or a struct for tuple and
+/// struct variants), which is what the flattened deserializer looks for;
+/// `None` and unit contribute nothing; newtype structs and `Some` are
+/// looked through; every other kind is an error.
 pub struct FlatMapSerializer<'a, M: 'a>(pub &'a mut M);
 
 impl<M: SerializeMap> FlatMapSerializer<'_, M> {
@@ -245,12 +385,19 @@ where
     type SerializeSeq = Impossible<(), M::Error>;
     type SerializeTuple = Impossible<(), M::Error>;
     type SerializeTupleStruct = Impossible<(), M::Error>;
+    #[cfg(feature = "alloc")]
+    type SerializeTupleVariant = FlatMapTupleVariant<'a, M>;
+    #[cfg(not(feature = "alloc"))]
     type SerializeTupleVariant = Impossible<(), M::Error>;
     type SerializeMap = FlatMapSerializeMap<'a, M>;
     type SerializeStruct = FlatMapSerializeStruct<'a, M>;
+    #[cfg(feature = "alloc")]
+    type SerializeStructVariant = FlatMapStructVariant<'a, M>;
+    #[cfg(not(feature = "alloc"))]
     type SerializeStructVariant = Impossible<(), M::Error>;
 
     reject_kinds! { @common }
+    reject_kinds! { @collect_str }
     fn serialize_none(self) -> Result<(), M::Error> {
         Ok(())
     }
@@ -270,8 +417,6 @@ where
     ) -> Result<(), M::Error> {
         value.serialize(self)
     }
-    /// An enum contributes one entry named after its variant, which is
-    /// what the flattened deserializer looks for: a unit variant holds unit.
     fn serialize_unit_variant(
         self,
         _: &'static str,
@@ -288,6 +433,56 @@ where
         value: &T,
     ) -> Result<(), M::Error> {
         self.0.serialize_entry(variant, value)
+    }
+    #[cfg(feature = "alloc")]
+    fn serialize_tuple_variant(
+        self,
+        _: &'static str,
+        _: u32,
+        variant: &'static str,
+        len: usize,
+    ) -> Result<Self::SerializeTupleVariant, M::Error> {
+        self.0.serialize_key(variant)?;
+        Ok(FlatMapTupleVariant {
+            map: self.0,
+            readable: self::content::RecordElements::tuple(true, len),
+            compact: self::content::RecordElements::tuple(false, len),
+        })
+    }
+    #[cfg(not(feature = "alloc"))]
+    fn serialize_tuple_variant(
+        self,
+        _: &'static str,
+        _: u32,
+        _: &'static str,
+        _: usize,
+    ) -> Result<Self::SerializeTupleVariant, M::Error> {
+        Err(self.reject(Kind::TupleVariant))
+    }
+    #[cfg(feature = "alloc")]
+    fn serialize_struct_variant(
+        self,
+        _: &'static str,
+        _: u32,
+        variant: &'static str,
+        len: usize,
+    ) -> Result<Self::SerializeStructVariant, M::Error> {
+        self.0.serialize_key(variant)?;
+        Ok(FlatMapStructVariant {
+            map: self.0,
+            readable: self::content::RecordFields::structure(true, variant, len),
+            compact: self::content::RecordFields::structure(false, variant, len),
+        })
+    }
+    #[cfg(not(feature = "alloc"))]
+    fn serialize_struct_variant(
+        self,
+        _: &'static str,
+        _: u32,
+        _: &'static str,
+        _: usize,
+    ) -> Result<Self::SerializeStructVariant, M::Error> {
+        Err(self.reject(Kind::StructVariant))
     }
     fn serialize_map(self, _: Option<usize>) -> Result<Self::SerializeMap, M::Error> {
         Ok(FlatMapSerializeMap(self.0))
@@ -340,5 +535,58 @@ impl<'a, M: SerializeMap + 'a> ser::SerializeStruct for FlatMapSerializeStruct<'
     }
     fn end(self) -> Result<(), M::Error> {
         Ok(())
+    }
+}
+
+/// A flattened tuple variant: its key is written into the enclosing map,
+/// its fields are recorded and written as the key's value at `end`. A map
+/// state does not tell whether its format is meant for people, and fields
+/// such as addresses are written differently for each, so the fields are
+/// recorded in both forms and the map's serializer picks one.
+#[cfg(feature = "alloc")]
+pub struct FlatMapTupleVariant<'a, M: SerializeMap + 'a> {
+    map: &'a mut M,
+    readable: self::content::RecordElements<M::Error>,
+    compact: self::content::RecordElements<M::Error>,
+}
+
+#[cfg(feature = "alloc")]
+impl<'a, M: SerializeMap + 'a> ser::SerializeTupleVariant for FlatMapTupleVariant<'a, M> {
+    type Ok = ();
+    type Error = M::Error;
+    fn serialize_field<T: ?Sized + Serialize>(&mut self, value: &T) -> Result<(), M::Error> {
+        self.readable.push(value)?;
+        self.compact.push(value)
+    }
+    fn end(self) -> Result<(), M::Error> {
+        let forms = self::content::BothForms::new(self.readable.finish()?, self.compact.finish()?);
+        self.map.serialize_value(&forms)
+    }
+}
+
+/// A flattened struct variant: like [`FlatMapTupleVariant`], with the
+/// fields written as a struct named after the variant.
+#[cfg(feature = "alloc")]
+pub struct FlatMapStructVariant<'a, M: SerializeMap + 'a> {
+    map: &'a mut M,
+    readable: self::content::RecordFields<M::Error>,
+    compact: self::content::RecordFields<M::Error>,
+}
+
+#[cfg(feature = "alloc")]
+impl<'a, M: SerializeMap + 'a> ser::SerializeStructVariant for FlatMapStructVariant<'a, M> {
+    type Ok = ();
+    type Error = M::Error;
+    fn serialize_field<T: ?Sized + Serialize>(
+        &mut self,
+        key: &'static str,
+        value: &T,
+    ) -> Result<(), M::Error> {
+        self.readable.push(key, value)?;
+        self.compact.push(key, value)
+    }
+    fn end(self) -> Result<(), M::Error> {
+        let forms = self::content::BothForms::new(self.readable.finish()?, self.compact.finish()?);
+        self.map.serialize_value(&forms)
     }
 }

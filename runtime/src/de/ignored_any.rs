@@ -1,4 +1,4 @@
-use std::fmt;
+use core::fmt;
 
 use super::{
     Deserialize, Deserializer, EnumAccess, Error, MapAccess, SeqAccess, VariantAccess, Visitor,

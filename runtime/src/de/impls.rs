@@ -1,23 +1,40 @@
 //! Standard-library types as deserializable values.
 
-use std::borrow::Cow;
-use std::cell::{Cell, RefCell};
-use std::cmp::Reverse;
-use std::collections::{BTreeMap, BTreeSet, BinaryHeap, HashMap, HashSet, LinkedList, VecDeque};
-use std::ffi::OsString;
-use std::fmt;
-use std::hash::{BuildHasher, Hash};
-use std::marker::PhantomData;
-use std::net::{IpAddr, Ipv4Addr, Ipv6Addr, SocketAddr, SocketAddrV4, SocketAddrV6};
-use std::num::{
+use core::cell::{Cell, RefCell};
+use core::cmp::Reverse;
+use core::fmt;
+use core::marker::PhantomData;
+use core::net::{IpAddr, Ipv4Addr, Ipv6Addr, SocketAddr, SocketAddrV4, SocketAddrV6};
+use core::num::{
     NonZeroI128, NonZeroI16, NonZeroI32, NonZeroI64, NonZeroI8, NonZeroIsize, NonZeroU128,
-    NonZeroU16, NonZeroU32, NonZeroU64, NonZeroU8, NonZeroUsize, Wrapping,
+    NonZeroU16, NonZeroU32, NonZeroU64, NonZeroU8, NonZeroUsize, Saturating, Wrapping,
 };
-use std::path::{Path, PathBuf};
-use std::rc::Rc;
-use std::str::FromStr;
-use std::sync::{Arc, Mutex, RwLock};
-use std::time::{Duration, SystemTime, UNIX_EPOCH};
+use core::str::FromStr;
+use core::time::Duration;
+
+#[cfg(feature = "alloc")]
+use alloc::{
+    borrow::{Cow, ToOwned},
+    boxed::Box,
+    collections::{BTreeMap, BTreeSet, BinaryHeap, LinkedList, VecDeque},
+    ffi::CString,
+    rc::Rc,
+    string::String,
+    sync::Arc,
+    vec::Vec,
+};
+#[cfg(feature = "alloc")]
+use core::ffi::CStr;
+
+#[cfg(feature = "std")]
+use std::{
+    collections::{HashMap, HashSet},
+    ffi::{OsStr, OsString},
+    hash::{BuildHasher, Hash},
+    path::{Path, PathBuf},
+    sync::{Mutex, RwLock},
+    time::{SystemTime, UNIX_EPOCH},
+};
 
 use super::{
     Deserialize, Deserializer, EnumAccess, Error, MapAccess, SeqAccess, Unexpected, VariantAccess,
@@ -28,9 +45,10 @@ use super::{
 /// length does not allocate before any element was read: at most 4096
 /// elements, and at most 1 MiB of them, so that large elements (arrays,
 /// big structs) are not reserved by the thousand.
+#[cfg(feature = "alloc")]
 fn cautious<T>(hint: Option<usize>) -> usize {
     const MAX_BYTES: usize = 1 << 20;
-    let per_element = std::mem::size_of::<T>().max(1);
+    let per_element = core::mem::size_of::<T>().max(1);
     hint.unwrap_or(0).min(4096).min(MAX_BYTES / per_element)
 }
 
@@ -226,8 +244,10 @@ impl<'de> Deserialize<'de> for char {
     }
 }
 
+#[cfg(feature = "alloc")]
 struct StringVisitor;
 
+#[cfg(feature = "alloc")]
 impl Visitor<'_> for StringVisitor {
     type Value = String;
     fn expecting(&self, f: &mut fmt::Formatter) -> fmt::Result {
@@ -240,7 +260,7 @@ impl Visitor<'_> for StringVisitor {
         Ok(v)
     }
     fn visit_bytes<E: Error>(self, v: &[u8]) -> Result<String, E> {
-        match std::str::from_utf8(v) {
+        match core::str::from_utf8(v) {
             Ok(s) => Ok(s.to_owned()),
             Err(_) => Err(E::invalid_value(Unexpected::Bytes(v), &self)),
         }
@@ -250,12 +270,14 @@ impl Visitor<'_> for StringVisitor {
     }
 }
 
+#[cfg(feature = "alloc")]
 impl<'de> Deserialize<'de> for String {
     fn deserialize<D: Deserializer<'de>>(d: D) -> Result<String, D::Error> {
         d.deserialize_string(StringVisitor)
     }
 }
 
+#[cfg(feature = "alloc")]
 impl<'de> Deserialize<'de> for Box<str> {
     fn deserialize<D: Deserializer<'de>>(d: D) -> Result<Box<str>, D::Error> {
         String::deserialize(d).map(String::into_boxed_str)
@@ -273,7 +295,7 @@ impl<'de> Visitor<'de> for BorrowedStrVisitor {
         Ok(v)
     }
     fn visit_borrowed_bytes<E: Error>(self, v: &'de [u8]) -> Result<&'de str, E> {
-        std::str::from_utf8(v).map_err(|_| E::invalid_value(Unexpected::Bytes(v), &self))
+        core::str::from_utf8(v).map_err(|_| E::invalid_value(Unexpected::Bytes(v), &self))
     }
 }
 
@@ -307,8 +329,10 @@ impl<'de: 'a, 'a> Deserialize<'de> for &'a [u8] {
     }
 }
 
+#[cfg(feature = "std")]
 struct PathVisitor;
 
+#[cfg(feature = "std")]
 impl<'de> Visitor<'de> for PathVisitor {
     type Value = &'de Path;
     fn expecting(&self, f: &mut fmt::Formatter) -> fmt::Result {
@@ -318,20 +342,23 @@ impl<'de> Visitor<'de> for PathVisitor {
         Ok(Path::new(v))
     }
     fn visit_borrowed_bytes<E: Error>(self, v: &'de [u8]) -> Result<&'de Path, E> {
-        std::str::from_utf8(v)
+        core::str::from_utf8(v)
             .map(Path::new)
             .map_err(|_| E::invalid_value(Unexpected::Bytes(v), &self))
     }
 }
 
+#[cfg(feature = "std")]
 impl<'de: 'a, 'a> Deserialize<'de> for &'a Path {
     fn deserialize<D: Deserializer<'de>>(d: D) -> Result<&'a Path, D::Error> {
         d.deserialize_str(PathVisitor)
     }
 }
 
+#[cfg(feature = "std")]
 struct PathBufVisitor;
 
+#[cfg(feature = "std")]
 impl Visitor<'_> for PathBufVisitor {
     type Value = PathBuf;
     fn expecting(&self, f: &mut fmt::Formatter) -> fmt::Result {
@@ -344,27 +371,86 @@ impl Visitor<'_> for PathBufVisitor {
         Ok(PathBuf::from(v))
     }
     fn visit_bytes<E: Error>(self, v: &[u8]) -> Result<PathBuf, E> {
-        std::str::from_utf8(v)
+        core::str::from_utf8(v)
             .map(PathBuf::from)
             .map_err(|_| E::invalid_value(Unexpected::Bytes(v), &self))
     }
 }
 
+#[cfg(feature = "std")]
 impl<'de> Deserialize<'de> for PathBuf {
     fn deserialize<D: Deserializer<'de>>(d: D) -> Result<PathBuf, D::Error> {
         d.deserialize_string(PathBufVisitor)
     }
 }
 
+#[cfg(feature = "std")]
 impl<'de> Deserialize<'de> for Box<Path> {
     fn deserialize<D: Deserializer<'de>>(d: D) -> Result<Box<Path>, D::Error> {
         PathBuf::deserialize(d).map(PathBuf::into_boxed_path)
     }
 }
 
+#[cfg(feature = "std")]
 impl<'de> Deserialize<'de> for OsString {
     fn deserialize<D: Deserializer<'de>>(d: D) -> Result<OsString, D::Error> {
         String::deserialize(d).map(OsString::from)
+    }
+}
+
+#[cfg(feature = "std")]
+impl<'de> Deserialize<'de> for Box<OsStr> {
+    fn deserialize<D: Deserializer<'de>>(d: D) -> Result<Box<OsStr>, D::Error> {
+        OsString::deserialize(d).map(OsString::into_boxed_os_str)
+    }
+}
+
+// C strings: bytes (or text) without a nul byte; the terminating nul is
+// added when the value is built.
+
+#[cfg(feature = "alloc")]
+struct CStringVisitor;
+
+#[cfg(feature = "alloc")]
+impl<'de> Visitor<'de> for CStringVisitor {
+    type Value = CString;
+    fn expecting(&self, f: &mut fmt::Formatter) -> fmt::Result {
+        f.write_str("a byte string without nul bytes")
+    }
+    fn visit_bytes<E: Error>(self, v: &[u8]) -> Result<CString, E> {
+        self.visit_byte_buf(v.to_vec())
+    }
+    fn visit_byte_buf<E: Error>(self, v: Vec<u8>) -> Result<CString, E> {
+        CString::new(v).map_err(|e| E::invalid_value(Unexpected::Bytes(&e.into_vec()), &self))
+    }
+    fn visit_str<E: Error>(self, v: &str) -> Result<CString, E> {
+        self.visit_bytes(v.as_bytes())
+    }
+    fn visit_string<E: Error>(self, v: String) -> Result<CString, E> {
+        self.visit_byte_buf(v.into_bytes())
+    }
+    /// Formats without a byte type (JSON) write byte strings as sequences
+    /// of numbers.
+    fn visit_seq<A: SeqAccess<'de>>(self, mut seq: A) -> Result<CString, A::Error> {
+        let mut bytes = Vec::with_capacity(cautious::<u8>(seq.size_hint()));
+        while let Some(byte) = seq.next_element::<u8>()? {
+            bytes.push(byte);
+        }
+        self.visit_byte_buf(bytes)
+    }
+}
+
+#[cfg(feature = "alloc")]
+impl<'de> Deserialize<'de> for CString {
+    fn deserialize<D: Deserializer<'de>>(d: D) -> Result<CString, D::Error> {
+        d.deserialize_byte_buf(CStringVisitor)
+    }
+}
+
+#[cfg(feature = "alloc")]
+impl<'de> Deserialize<'de> for Box<CStr> {
+    fn deserialize<D: Deserializer<'de>>(d: D) -> Result<Box<CStr>, D::Error> {
+        CString::deserialize(d).map(CString::into_boxed_c_str)
     }
 }
 
@@ -432,7 +518,7 @@ impl<'de> Deserialize<'de> for ResultField {
                     b"Ok" => Ok(ResultField::Ok),
                     b"Err" => Ok(ResultField::Err),
                     _ => Err(E::unknown_variant(
-                        &String::from_utf8_lossy(v),
+                        &crate::__private::from_utf8_lossy(v),
                         RESULT_VARIANTS,
                     )),
                 }
@@ -463,10 +549,10 @@ impl<'de, T: Deserialize<'de>, E: Deserialize<'de>> Deserialize<'de> for Result<
     }
 }
 
-/// Wrappers rebuilt around the value they hold; `Rc` and `Arc` get a fresh
-/// allocation of their own (sharing is not preserved).
+/// Wrappers rebuilt around the value they hold.
 macro_rules! wrap_impl {
-    ($($ty:ident<T> => $make:expr,)*) => {$(
+    ($($(#[$attr:meta])* $ty:ident<T> => $make:expr,)*) => {$(
+        $(#[$attr])*
         impl<'de, T: Deserialize<'de>> Deserialize<'de> for $ty<T> {
             fn deserialize<D: Deserializer<'de>>(d: D) -> Result<$ty<T>, D::Error> {
                 T::deserialize(d).map($make)
@@ -476,17 +562,42 @@ macro_rules! wrap_impl {
 }
 
 wrap_impl! {
+    #[cfg(feature = "alloc")]
     Box<T> => Box::new,
-    Rc<T> => Rc::new,
-    Arc<T> => Arc::new,
     Cell<T> => Cell::new,
     RefCell<T> => RefCell::new,
+    #[cfg(feature = "std")]
     Mutex<T> => Mutex::new,
+    #[cfg(feature = "std")]
     RwLock<T> => RwLock::new,
     Wrapping<T> => Wrapping,
+    Saturating<T> => Saturating,
     Reverse<T> => Reverse,
 }
 
+/// `Rc` and `Arc` read what a `Box` of the same contents reads, so unsized
+/// contents work too (`Rc<str>`, `Arc<[T]>`, `Arc<Path>`), and move it into
+/// a fresh allocation of their own: sharing is not preserved.
+macro_rules! shared_impl {
+    ($($ty:ident,)*) => {$(
+        #[cfg(feature = "alloc")]
+        impl<'de, T: ?Sized> Deserialize<'de> for $ty<T>
+        where
+            Box<T>: Deserialize<'de>,
+        {
+            fn deserialize<D: Deserializer<'de>>(d: D) -> Result<$ty<T>, D::Error> {
+                Box::<T>::deserialize(d).map($ty::from)
+            }
+        }
+    )*};
+}
+
+shared_impl! {
+    Rc,
+    Arc,
+}
+
+#[cfg(feature = "alloc")]
 impl<'de, T: Deserialize<'de>> Deserialize<'de> for Box<[T]> {
     fn deserialize<D: Deserializer<'de>>(d: D) -> Result<Box<[T]>, D::Error> {
         Vec::<T>::deserialize(d).map(Vec::into_boxed_slice)
@@ -495,6 +606,7 @@ impl<'de, T: Deserialize<'de>> Deserialize<'de> for Box<[T]> {
 
 /// Always owned: a borrowing `Cow` field goes through the derive's
 /// `borrow` attribute instead.
+#[cfg(feature = "alloc")]
 impl<'de, 'a, T> Deserialize<'de> for Cow<'a, T>
 where
     T: ?Sized + ToOwned,
@@ -508,8 +620,9 @@ where
 // Sequences.
 
 macro_rules! seq_impl {
-    ($($ty:ident<T $(, $h:ident)*> where [$($bound:tt)*], $expecting:literal,
+    ($($(#[$attr:meta])* $ty:ident<T $(, $h:ident)*> where [$($bound:tt)*], $expecting:literal,
         $new:expr, $insert:ident;)*) => {$(
+        $(#[$attr])*
         impl<'de, T $(, $h)*> Deserialize<'de> for $ty<T $(, $h)*>
         where
             T: Deserialize<'de> + $($bound)*
@@ -540,11 +653,17 @@ macro_rules! seq_impl {
 }
 
 seq_impl! {
+    #[cfg(feature = "alloc")]
     Vec<T> where [], "a sequence", Vec::with_capacity, push;
+    #[cfg(feature = "alloc")]
     VecDeque<T> where [], "a sequence", VecDeque::with_capacity, push_back;
+    #[cfg(feature = "alloc")]
     LinkedList<T> where [], "a sequence", |_| LinkedList::new(), push_back;
+    #[cfg(feature = "alloc")]
     BinaryHeap<T> where [Ord], "a sequence", BinaryHeap::with_capacity, push;
+    #[cfg(feature = "alloc")]
     BTreeSet<T> where [Ord], "a sequence", |_| BTreeSet::new(), insert;
+    #[cfg(feature = "std")]
     HashSet<T, H> where [Eq + Hash, H: BuildHasher + Default], "a sequence",
         |n| HashSet::with_capacity_and_hasher(n, H::default()), insert;
 }
@@ -554,8 +673,13 @@ struct ArrayVisitor<T, const N: usize>(PhantomData<T>);
 impl<'de, T: Deserialize<'de>, const N: usize> Visitor<'de> for ArrayVisitor<T, N> {
     type Value = [T; N];
     fn expecting(&self, f: &mut fmt::Formatter) -> fmt::Result {
-        write!(f, "an array of length {}", N)
+        if N == 0 {
+            f.write_str("an empty array")
+        } else {
+            write!(f, "an array of length {}", N)
+        }
     }
+    #[cfg(feature = "alloc")]
     fn visit_seq<A: SeqAccess<'de>>(self, mut seq: A) -> Result<[T; N], A::Error> {
         let mut values = Vec::with_capacity(N);
         for i in 0..N {
@@ -567,6 +691,33 @@ impl<'de, T: Deserialize<'de>, const N: usize> Visitor<'de> for ArrayVisitor<T, 
         match values.try_into() {
             Ok(array) => Ok(array),
             Err(_) => unreachable!("exactly N elements were collected"),
+        }
+    }
+    /// Without an allocator the elements are collected in place, each slot
+    /// empty until its element arrives; the first error or a short sequence
+    /// stops the reading.
+    #[cfg(not(feature = "alloc"))]
+    fn visit_seq<A: SeqAccess<'de>>(self, mut seq: A) -> Result<[T; N], A::Error> {
+        let mut failure = None;
+        let slots: [Option<T>; N] = core::array::from_fn(|i| {
+            if failure.is_some() {
+                return None;
+            }
+            match seq.next_element() {
+                Ok(Some(value)) => Some(value),
+                Ok(None) => {
+                    failure = Some(A::Error::invalid_length(i, &self));
+                    None
+                }
+                Err(e) => {
+                    failure = Some(e);
+                    None
+                }
+            }
+        });
+        match failure {
+            Some(e) => Err(e),
+            None => Ok(slots.map(|slot| slot.expect("every slot was filled"))),
         }
     }
 }
@@ -631,7 +782,8 @@ tuple_impl! {
 // Maps.
 
 macro_rules! map_impl {
-    ($($ty:ident<K, V $(, $h:ident)*> where [$($bound:tt)*], $new:expr;)*) => {$(
+    ($($(#[$attr:meta])* $ty:ident<K, V $(, $h:ident)*> where [$($bound:tt)*], $new:expr;)*) => {$(
+        $(#[$attr])*
         impl<'de, K, V $(, $h)*> Deserialize<'de> for $ty<K, V $(, $h)*>
         where
             K: Deserialize<'de> + $($bound)*
@@ -664,7 +816,9 @@ macro_rules! map_impl {
 }
 
 map_impl! {
+    #[cfg(feature = "alloc")]
     BTreeMap<K, V> where [Ord,], |_| BTreeMap::new();
+    #[cfg(feature = "std")]
     HashMap<K, V, H> where [Eq + Hash, H: BuildHasher + Default,],
         |n| HashMap::with_capacity_and_hasher(n, H::default());
 }
@@ -697,19 +851,17 @@ impl<'de> Visitor<'de> for SecsNanosVisitor {
     fn visit_map<A: MapAccess<'de>>(self, mut map: A) -> Result<(u64, u32), A::Error> {
         let mut secs: Option<u64> = None;
         let mut nanos: Option<u32> = None;
-        while let Some(key) = map.next_key::<String>()? {
-            if key == self.names[0] {
+        while let Some(index) = map.next_key_seed(super::field_index::FieldIndex(self.names))? {
+            if index == 0 {
                 if secs.is_some() {
                     return Err(A::Error::duplicate_field(self.names[0]));
                 }
                 secs = Some(map.next_value()?);
-            } else if key == self.names[1] {
+            } else {
                 if nanos.is_some() {
                     return Err(A::Error::duplicate_field(self.names[1]));
                 }
                 nanos = Some(map.next_value()?);
-            } else {
-                return Err(A::Error::unknown_field(&key, self.names));
             }
         }
         let secs = secs.ok_or_else(|| A::Error::missing_field(self.names[0]))?;
@@ -729,6 +881,7 @@ fn duration_from<E: Error>(secs: u64, nanos: u32) -> Result<Duration, E> {
 }
 
 const DURATION_FIELDS: &[&str; 2] = &["secs", "nanos"];
+#[cfg(feature = "std")]
 const SYSTEM_TIME_FIELDS: &[&str; 2] = &["secs_since_epoch", "nanos_since_epoch"];
 
 impl<'de> Deserialize<'de> for Duration {
@@ -742,6 +895,7 @@ impl<'de> Deserialize<'de> for Duration {
     }
 }
 
+#[cfg(feature = "std")]
 impl<'de> Deserialize<'de> for SystemTime {
     fn deserialize<D: Deserializer<'de>>(d: D) -> Result<SystemTime, D::Error> {
         let visitor = SecsNanosVisitor {

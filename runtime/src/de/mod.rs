@@ -6,18 +6,31 @@
 //! Compound values are handed over as access objects ([`SeqAccess`],
 //! [`MapAccess`], [`EnumAccess`]) from which the visitor pulls the parts.
 
-use std::fmt::{self, Display};
-use std::marker::PhantomData;
+use core::fmt::{self, Display};
+use core::marker::PhantomData;
 
+#[cfg(feature = "alloc")]
+use alloc::{string::String, vec::Vec};
+
+mod atomics;
+mod field_index;
 mod ignored_any;
 mod impls;
+mod ranges;
 pub mod value;
 
 pub use self::ignored_any::IgnoredAny;
+#[doc(inline)]
+pub use self::value::IntoDeserializer;
+
+/// The standard error trait, which every deserializer error implements
+/// (`impl de::StdError for MyError {}`); it is `core::error::Error`, the same
+/// trait as `std::error::Error`, so it is there without `std` too.
+pub use core::error::Error as StdError;
 
 /// The error a deserializer reports. Only `custom` is required; the other
 /// constructors build the usual messages out of it.
-pub trait Error: Sized + std::error::Error {
+pub trait Error: Sized + StdError {
     fn custom<T: Display>(msg: T) -> Self;
 
     /// The input holds a value of the wrong kind.
@@ -208,6 +221,18 @@ pub trait Deserialize<'de>: Sized {
     fn deserialize<D>(deserializer: D) -> Result<Self, D::Error>
     where
         D: Deserializer<'de>;
+
+    /// Reads a value into an existing place, for formats that reuse the
+    /// allocations of the old value. This default reads a new value and
+    /// assigns it; on error the place keeps its old value.
+    #[doc(hidden)]
+    fn deserialize_in_place<D>(deserializer: D, place: &mut Self) -> Result<(), D::Error>
+    where
+        D: Deserializer<'de>,
+    {
+        *place = Deserialize::deserialize(deserializer)?;
+        Ok(())
+    }
 }
 
 /// A value that can be read from input of any lifetime: it borrows nothing.
@@ -452,6 +477,7 @@ pub trait Visitor<'de>: Sized {
         self.visit_str(v)
     }
     /// Text the deserializer owns already and can give away.
+    #[cfg(feature = "alloc")]
     fn visit_string<E: Error>(self, v: String) -> Result<Self::Value, E> {
         self.visit_str(&v)
     }
@@ -461,6 +487,8 @@ pub trait Visitor<'de>: Sized {
     fn visit_borrowed_bytes<E: Error>(self, v: &'de [u8]) -> Result<Self::Value, E> {
         self.visit_bytes(v)
     }
+    /// Bytes the deserializer owns already and can give away.
+    #[cfg(feature = "alloc")]
     fn visit_byte_buf<E: Error>(self, v: Vec<u8>) -> Result<Self::Value, E> {
         self.visit_bytes(&v)
     }
@@ -713,117 +741,124 @@ pub trait VariantAccess<'de>: Sized {
 /// let n: u16 = tarvo::Deserialize::deserialize(FortyTwo).unwrap();
 /// assert_eq!(n, 42);
 /// ```
+///
+/// A deserializer whose lifetime is not called `'de`, or that wants another
+/// name for the visitor's type, names both first:
+/// `forward_to_deserialize_any! { <W: Visitor<'q>> bool u8 ... }`.
 #[macro_export]
 macro_rules! forward_to_deserialize_any {
+    (<$visitor:ident: Visitor<$lifetime:tt>> $($kind:ident)*) => {
+        $($crate::__forward_to_deserialize_any_method! { ($visitor $lifetime) $kind })*
+    };
     ($($kind:ident)*) => {
-        $($crate::__forward_to_deserialize_any_method! { $kind })*
+        $($crate::__forward_to_deserialize_any_method! { (__V 'de) $kind })*
     };
 }
 
 #[doc(hidden)]
 #[macro_export]
 macro_rules! __forward_to_deserialize_any_method {
-    (@with $method:ident($($arg:ident: $ty:ty),*)) => {
+    (@with ($v:ident $l:tt) $method:ident($($arg:ident: $ty:ty),*)) => {
         #[inline]
-        fn $method<__V>(
+        fn $method<$v>(
             self,
             $($arg: $ty,)*
-            visitor: __V,
-        ) -> ::std::result::Result<__V::Value, Self::Error>
+            visitor: $v,
+        ) -> $crate::__private::Result<$v::Value, Self::Error>
         where
-            __V: $crate::de::Visitor<'de>,
+            $v: $crate::de::Visitor<$l>,
         {
             $crate::Deserializer::deserialize_any(self, visitor)
         }
     };
-    (bool) => {
-        $crate::__forward_to_deserialize_any_method! { @with deserialize_bool() }
+    ($vl:tt bool) => {
+        $crate::__forward_to_deserialize_any_method! { @with $vl deserialize_bool() }
     };
-    (i8) => {
-        $crate::__forward_to_deserialize_any_method! { @with deserialize_i8() }
+    ($vl:tt i8) => {
+        $crate::__forward_to_deserialize_any_method! { @with $vl deserialize_i8() }
     };
-    (i16) => {
-        $crate::__forward_to_deserialize_any_method! { @with deserialize_i16() }
+    ($vl:tt i16) => {
+        $crate::__forward_to_deserialize_any_method! { @with $vl deserialize_i16() }
     };
-    (i32) => {
-        $crate::__forward_to_deserialize_any_method! { @with deserialize_i32() }
+    ($vl:tt i32) => {
+        $crate::__forward_to_deserialize_any_method! { @with $vl deserialize_i32() }
     };
-    (i64) => {
-        $crate::__forward_to_deserialize_any_method! { @with deserialize_i64() }
+    ($vl:tt i64) => {
+        $crate::__forward_to_deserialize_any_method! { @with $vl deserialize_i64() }
     };
-    (i128) => {
-        $crate::__forward_to_deserialize_any_method! { @with deserialize_i128() }
+    ($vl:tt i128) => {
+        $crate::__forward_to_deserialize_any_method! { @with $vl deserialize_i128() }
     };
-    (u8) => {
-        $crate::__forward_to_deserialize_any_method! { @with deserialize_u8() }
+    ($vl:tt u8) => {
+        $crate::__forward_to_deserialize_any_method! { @with $vl deserialize_u8() }
     };
-    (u16) => {
-        $crate::__forward_to_deserialize_any_method! { @with deserialize_u16() }
+    ($vl:tt u16) => {
+        $crate::__forward_to_deserialize_any_method! { @with $vl deserialize_u16() }
     };
-    (u32) => {
-        $crate::__forward_to_deserialize_any_method! { @with deserialize_u32() }
+    ($vl:tt u32) => {
+        $crate::__forward_to_deserialize_any_method! { @with $vl deserialize_u32() }
     };
-    (u64) => {
-        $crate::__forward_to_deserialize_any_method! { @with deserialize_u64() }
+    ($vl:tt u64) => {
+        $crate::__forward_to_deserialize_any_method! { @with $vl deserialize_u64() }
     };
-    (u128) => {
-        $crate::__forward_to_deserialize_any_method! { @with deserialize_u128() }
+    ($vl:tt u128) => {
+        $crate::__forward_to_deserialize_any_method! { @with $vl deserialize_u128() }
     };
-    (f32) => {
-        $crate::__forward_to_deserialize_any_method! { @with deserialize_f32() }
+    ($vl:tt f32) => {
+        $crate::__forward_to_deserialize_any_method! { @with $vl deserialize_f32() }
     };
-    (f64) => {
-        $crate::__forward_to_deserialize_any_method! { @with deserialize_f64() }
+    ($vl:tt f64) => {
+        $crate::__forward_to_deserialize_any_method! { @with $vl deserialize_f64() }
     };
-    (char) => {
-        $crate::__forward_to_deserialize_any_method! { @with deserialize_char() }
+    ($vl:tt char) => {
+        $crate::__forward_to_deserialize_any_method! { @with $vl deserialize_char() }
     };
-    (str) => {
-        $crate::__forward_to_deserialize_any_method! { @with deserialize_str() }
+    ($vl:tt str) => {
+        $crate::__forward_to_deserialize_any_method! { @with $vl deserialize_str() }
     };
-    (string) => {
-        $crate::__forward_to_deserialize_any_method! { @with deserialize_string() }
+    ($vl:tt string) => {
+        $crate::__forward_to_deserialize_any_method! { @with $vl deserialize_string() }
     };
-    (bytes) => {
-        $crate::__forward_to_deserialize_any_method! { @with deserialize_bytes() }
+    ($vl:tt bytes) => {
+        $crate::__forward_to_deserialize_any_method! { @with $vl deserialize_bytes() }
     };
-    (byte_buf) => {
-        $crate::__forward_to_deserialize_any_method! { @with deserialize_byte_buf() }
+    ($vl:tt byte_buf) => {
+        $crate::__forward_to_deserialize_any_method! { @with $vl deserialize_byte_buf() }
     };
-    (option) => {
-        $crate::__forward_to_deserialize_any_method! { @with deserialize_option() }
+    ($vl:tt option) => {
+        $crate::__forward_to_deserialize_any_method! { @with $vl deserialize_option() }
     };
-    (unit) => {
-        $crate::__forward_to_deserialize_any_method! { @with deserialize_unit() }
+    ($vl:tt unit) => {
+        $crate::__forward_to_deserialize_any_method! { @with $vl deserialize_unit() }
     };
-    (seq) => {
-        $crate::__forward_to_deserialize_any_method! { @with deserialize_seq() }
+    ($vl:tt seq) => {
+        $crate::__forward_to_deserialize_any_method! { @with $vl deserialize_seq() }
     };
-    (map) => {
-        $crate::__forward_to_deserialize_any_method! { @with deserialize_map() }
+    ($vl:tt map) => {
+        $crate::__forward_to_deserialize_any_method! { @with $vl deserialize_map() }
     };
-    (identifier) => {
-        $crate::__forward_to_deserialize_any_method! { @with deserialize_identifier() }
+    ($vl:tt identifier) => {
+        $crate::__forward_to_deserialize_any_method! { @with $vl deserialize_identifier() }
     };
-    (ignored_any) => {
-        $crate::__forward_to_deserialize_any_method! { @with deserialize_ignored_any() }
+    ($vl:tt ignored_any) => {
+        $crate::__forward_to_deserialize_any_method! { @with $vl deserialize_ignored_any() }
     };
-    (unit_struct) => {
-        $crate::__forward_to_deserialize_any_method! { @with deserialize_unit_struct(_name: &'static str) }
+    ($vl:tt unit_struct) => {
+        $crate::__forward_to_deserialize_any_method! { @with $vl deserialize_unit_struct(_name: &'static str) }
     };
-    (newtype_struct) => {
-        $crate::__forward_to_deserialize_any_method! { @with deserialize_newtype_struct(_name: &'static str) }
+    ($vl:tt newtype_struct) => {
+        $crate::__forward_to_deserialize_any_method! { @with $vl deserialize_newtype_struct(_name: &'static str) }
     };
-    (tuple) => {
-        $crate::__forward_to_deserialize_any_method! { @with deserialize_tuple(_len: usize) }
+    ($vl:tt tuple) => {
+        $crate::__forward_to_deserialize_any_method! { @with $vl deserialize_tuple(_len: usize) }
     };
-    (tuple_struct) => {
-        $crate::__forward_to_deserialize_any_method! { @with deserialize_tuple_struct(_name: &'static str, _len: usize) }
+    ($vl:tt tuple_struct) => {
+        $crate::__forward_to_deserialize_any_method! { @with $vl deserialize_tuple_struct(_name: &'static str, _len: usize) }
     };
-    (struct) => {
-        $crate::__forward_to_deserialize_any_method! { @with deserialize_struct(_name: &'static str, _fields: &'static [&'static str]) }
+    ($vl:tt struct) => {
+        $crate::__forward_to_deserialize_any_method! { @with $vl deserialize_struct(_name: &'static str, _fields: &'static [&'static str]) }
     };
-    (enum) => {
-        $crate::__forward_to_deserialize_any_method! { @with deserialize_enum(_name: &'static str, _variants: &'static [&'static str]) }
+    ($vl:tt enum) => {
+        $crate::__forward_to_deserialize_any_method! { @with $vl deserialize_enum(_name: &'static str, _variants: &'static [&'static str]) }
     };
 }

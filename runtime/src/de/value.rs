@@ -1,49 +1,94 @@
-//! Deserializers over one plain value (a number, a text, a byte string,
-//! unit), for formats and helpers that already hold the value: reading a
-//! map key as an identifier, a string as a unit variant, and so on.
+//! Deserializers over one value a caller already holds: a number, a text,
+//! a byte string, unit, an iterator of elements or entries, or the access
+//! object of a sequence, map or enum. Formats and helpers use them to read
+//! a map key as an identifier, a string as a unit variant, a value of their
+//! own as any `Deserialize` type, and so on.
 
-use std::fmt;
-use std::marker::PhantomData;
+use core::fmt;
+use core::marker::PhantomData;
+
+#[cfg(feature = "alloc")]
+use alloc::{borrow::Cow, string::String};
 
 use super::{
     DeserializeSeed, Deserializer, EnumAccess, Error as DeError, Unexpected, VariantAccess, Visitor,
 };
 use crate::ser;
 
+mod access;
+
+pub use self::access::{
+    EnumAccessDeserializer, MapAccessDeserializer, MapDeserializer, SeqAccessDeserializer,
+    SeqDeserializer,
+};
+
 /// A plain error with a message, for callers that need a concrete error type.
+/// Without `alloc` it cannot keep the message and says only that an error
+/// happened.
 #[derive(Clone, Debug, PartialEq, Eq)]
 pub struct Error {
-    message: String,
+    #[cfg(feature = "alloc")]
+    message: alloc::boxed::Box<str>,
+}
+
+impl Error {
+    #[cfg(feature = "alloc")]
+    fn new<T: fmt::Display>(msg: T) -> Self {
+        Error {
+            message: alloc::string::ToString::to_string(&msg).into_boxed_str(),
+        }
+    }
+
+    #[cfg(not(feature = "alloc"))]
+    fn new<T: fmt::Display>(msg: T) -> Self {
+        let _ = msg;
+        Error {}
+    }
 }
 
 impl DeError for Error {
     fn custom<T: fmt::Display>(msg: T) -> Self {
-        Error {
-            message: msg.to_string(),
-        }
+        Error::new(msg)
     }
 }
 
 impl ser::Error for Error {
     fn custom<T: fmt::Display>(msg: T) -> Self {
-        Error {
-            message: msg.to_string(),
-        }
+        Error::new(msg)
     }
 }
 
 impl fmt::Display for Error {
+    #[cfg(feature = "alloc")]
     fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result {
         f.write_str(&self.message)
     }
+
+    #[cfg(not(feature = "alloc"))]
+    fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result {
+        f.write_str("deserialization error (its message needs the `alloc` feature)")
+    }
 }
 
-impl std::error::Error for Error {}
+impl super::StdError for Error {}
 
 /// Turns a value into a deserializer that yields it.
 pub trait IntoDeserializer<'de, E: DeError = Error> {
     type Deserializer: Deserializer<'de, Error = E>;
     fn into_deserializer(self) -> Self::Deserializer;
+}
+
+/// Every deserializer of this module is also its own `IntoDeserializer`, so
+/// that a function taking `impl IntoDeserializer` accepts one directly.
+macro_rules! into_self {
+    ($([$($gen:tt)*] $ty:ty;)*) => {$(
+        impl<$($gen)*> IntoDeserializer<'de, E> for $ty {
+            type Deserializer = Self;
+            fn into_deserializer(self) -> Self {
+                self
+            }
+        }
+    )*};
 }
 
 macro_rules! forward_all_but_any {
@@ -65,6 +110,7 @@ macro_rules! primitive_deserializer {
         }
 
         impl<E> $name<E> {
+            /// A deserializer that yields `value`.
             pub fn new(value: $ty) -> Self {
                 $name { value, marker: PhantomData }
             }
@@ -108,12 +154,97 @@ primitive_deserializer! {
     i16 => I16Deserializer.visit_i16,
     i32 => I32Deserializer.visit_i32,
     i64 => I64Deserializer.visit_i64,
+    i128 => I128Deserializer.visit_i128,
     u8 => U8Deserializer.visit_u8,
     u16 => U16Deserializer.visit_u16,
     u64 => U64Deserializer.visit_u64,
+    u128 => U128Deserializer.visit_u128,
     f32 => F32Deserializer.visit_f32,
     f64 => F64Deserializer.visit_f64,
     char => CharDeserializer.visit_char,
+}
+
+/// Pointer-sized integers, handed over as 64-bit ones as they are written.
+macro_rules! pointer_sized_deserializer {
+    ($($ty:ty => $name:ident . $visit:ident($wide:ty),)*) => {$(
+        #[doc = concat!("A deserializer holding one `", stringify!($ty), "`, visited as `", stringify!($wide), "`.")]
+        pub struct $name<E> {
+            value: $ty,
+            marker: PhantomData<E>,
+        }
+
+        impl<E> $name<E> {
+            /// A deserializer that yields `value`.
+            pub fn new(value: $ty) -> Self {
+                $name { value, marker: PhantomData }
+            }
+        }
+
+        impl<E> Clone for $name<E> {
+            fn clone(&self) -> Self {
+                *self
+            }
+        }
+        impl<E> Copy for $name<E> {}
+
+        impl<'de, E: DeError> Deserializer<'de> for $name<E> {
+            type Error = E;
+            fn deserialize_any<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, E> {
+                visitor.$visit(self.value as $wide)
+            }
+            fn deserialize_enum<V: Visitor<'de>>(
+                self,
+                _name: &'static str,
+                _variants: &'static [&'static str],
+                visitor: V,
+            ) -> Result<V::Value, E> {
+                visitor.$visit(self.value as $wide)
+            }
+            forward_all_but_any!();
+        }
+
+        impl<'de, E: DeError> IntoDeserializer<'de, E> for $ty {
+            type Deserializer = $name<E>;
+            fn into_deserializer(self) -> $name<E> {
+                $name::new(self)
+            }
+        }
+    )*};
+}
+
+pointer_sized_deserializer! {
+    isize => IsizeDeserializer.visit_i64(i64),
+    usize => UsizeDeserializer.visit_u64(u64),
+}
+
+into_self! {
+    ['de, E: DeError] BoolDeserializer<E>;
+    ['de, E: DeError] I8Deserializer<E>;
+    ['de, E: DeError] I16Deserializer<E>;
+    ['de, E: DeError] I32Deserializer<E>;
+    ['de, E: DeError] I64Deserializer<E>;
+    ['de, E: DeError] I128Deserializer<E>;
+    ['de, E: DeError] IsizeDeserializer<E>;
+    ['de, E: DeError] U8Deserializer<E>;
+    ['de, E: DeError] U16Deserializer<E>;
+    ['de, E: DeError] U32Deserializer<E>;
+    ['de, E: DeError] U64Deserializer<E>;
+    ['de, E: DeError] U128Deserializer<E>;
+    ['de, E: DeError] UsizeDeserializer<E>;
+    ['de, E: DeError] F32Deserializer<E>;
+    ['de, E: DeError] F64Deserializer<E>;
+    ['de, E: DeError] CharDeserializer<E>;
+    ['de, E: DeError] UnitDeserializer<E>;
+    ['de, 'a, E: DeError] StrDeserializer<'a, E>;
+    ['de, E: DeError] BorrowedStrDeserializer<'de, E>;
+    ['de, 'a, E: DeError] BytesDeserializer<'a, E>;
+    ['de, E: DeError] BorrowedBytesDeserializer<'de, E>;
+}
+
+#[cfg(feature = "alloc")]
+into_self! {
+    ['de, E: DeError] StringDeserializer<E>;
+    ['de, 'a, E: DeError] CowStrDeserializer<'a, E>;
 }
 
 /// A deserializer holding one `u32`; as an enum it names the variant of
@@ -246,6 +377,7 @@ macro_rules! text_deserializer {
         }
 
         impl<$($lt,)* E> $name<$($lt,)* E> {
+            /// A deserializer that yields `value`.
             pub fn new(value: $ty) -> Self {
                 $name { value, marker: PhantomData }
             }
@@ -261,9 +393,16 @@ text_deserializer! {
     /// Text that lives as long as the input: the visitor sees `visit_borrowed_str`.
     BorrowedStrDeserializer<'de>(&'de str)
 }
+#[cfg(feature = "alloc")]
 text_deserializer! {
     /// Owned text: the visitor sees `visit_string`.
     StringDeserializer<>(String)
+}
+#[cfg(feature = "alloc")]
+text_deserializer! {
+    /// Text that is either borrowed for the call or owned: the visitor sees
+    /// `visit_str` or `visit_string`.
+    CowStrDeserializer<'a>(Cow<'a, str>)
 }
 text_deserializer! {
     /// Bytes that are only lent for the call: the visitor sees `visit_bytes`.
@@ -286,6 +425,7 @@ impl<E> Clone for BorrowedStrDeserializer<'_, E> {
     }
 }
 impl<E> Copy for BorrowedStrDeserializer<'_, E> {}
+#[cfg(feature = "alloc")]
 impl<E> Clone for StringDeserializer<E> {
     fn clone(&self) -> Self {
         StringDeserializer::new(self.value.clone())
@@ -293,11 +433,13 @@ impl<E> Clone for StringDeserializer<E> {
 }
 
 macro_rules! text_deserializer_impl {
-    ([$($gen:tt)*] $name:ty, $visit:ident, $de:lifetime) => {
+    ($(#[$attr:meta])* [$($gen:tt)*] $name:ty, |$visitor:ident, $value:ident| $visit:expr, $de:lifetime) => {
+        $(#[$attr])*
         impl<$($gen)*> Deserializer<$de> for $name {
             type Error = E;
-            fn deserialize_any<V: Visitor<$de>>(self, visitor: V) -> Result<V::Value, E> {
-                visitor.$visit(self.value)
+            fn deserialize_any<V: Visitor<$de>>(self, $visitor: V) -> Result<V::Value, E> {
+                let $value = self.value;
+                $visit
             }
             fn deserialize_enum<V: Visitor<$de>>(
                 self,
@@ -314,6 +456,7 @@ macro_rules! text_deserializer_impl {
             }
         }
 
+        $(#[$attr])*
         impl<$($gen)*> EnumAccess<$de> for $name {
             type Error = E;
             type Variant = UnitOnly<E>;
@@ -327,11 +470,27 @@ macro_rules! text_deserializer_impl {
     };
 }
 
-text_deserializer_impl!(['de, 'a, E: DeError] StrDeserializer<'a, E>, visit_str, 'de);
-text_deserializer_impl!(['de, E: DeError] BorrowedStrDeserializer<'de, E>, visit_borrowed_str, 'de);
-text_deserializer_impl!(['de, E: DeError] StringDeserializer<E>, visit_string, 'de);
-text_deserializer_impl!(['de, 'a, E: DeError] BytesDeserializer<'a, E>, visit_bytes, 'de);
-text_deserializer_impl!(['de, E: DeError] BorrowedBytesDeserializer<'de, E>, visit_borrowed_bytes, 'de);
+text_deserializer_impl!(['de, 'a, E: DeError] StrDeserializer<'a, E>, |v, s| v.visit_str(s), 'de);
+text_deserializer_impl!(
+    ['de, E: DeError] BorrowedStrDeserializer<'de, E>, |v, s| v.visit_borrowed_str(s), 'de
+);
+text_deserializer_impl!(
+    #[cfg(feature = "alloc")]
+    ['de, E: DeError] StringDeserializer<E>, |v, s| v.visit_string(s), 'de
+);
+text_deserializer_impl!(
+    #[cfg(feature = "alloc")]
+    ['de, 'a, E: DeError] CowStrDeserializer<'a, E>,
+    |v, s| match s {
+        Cow::Borrowed(s) => v.visit_str(s),
+        Cow::Owned(s) => v.visit_string(s),
+    },
+    'de
+);
+text_deserializer_impl!(['de, 'a, E: DeError] BytesDeserializer<'a, E>, |v, b| v.visit_bytes(b), 'de);
+text_deserializer_impl!(
+    ['de, E: DeError] BorrowedBytesDeserializer<'de, E>, |v, b| v.visit_borrowed_bytes(b), 'de
+);
 
 impl<'de, 'a, E: DeError> IntoDeserializer<'de, E> for &'a str {
     type Deserializer = StrDeserializer<'a, E>;
@@ -340,6 +499,7 @@ impl<'de, 'a, E: DeError> IntoDeserializer<'de, E> for &'a str {
     }
 }
 
+#[cfg(feature = "alloc")]
 impl<'de, E: DeError> IntoDeserializer<'de, E> for String {
     type Deserializer = StringDeserializer<E>;
     fn into_deserializer(self) -> StringDeserializer<E> {
@@ -351,5 +511,13 @@ impl<'de, 'a, E: DeError> IntoDeserializer<'de, E> for &'a [u8] {
     type Deserializer = BytesDeserializer<'a, E>;
     fn into_deserializer(self) -> BytesDeserializer<'a, E> {
         BytesDeserializer::new(self)
+    }
+}
+
+#[cfg(feature = "alloc")]
+impl<'de, 'a, E: DeError> IntoDeserializer<'de, E> for Cow<'a, str> {
+    type Deserializer = CowStrDeserializer<'a, E>;
+    fn into_deserializer(self) -> CowStrDeserializer<'a, E> {
+        CowStrDeserializer::new(self)
     }
 }

@@ -1,20 +1,37 @@
 //! Standard-library types as serializable values.
 
-use std::borrow::Cow;
-use std::cell::{Cell, RefCell};
-use std::cmp::Reverse;
-use std::collections::{BTreeMap, BTreeSet, BinaryHeap, HashMap, HashSet, LinkedList, VecDeque};
-use std::ffi::{OsStr, OsString};
-use std::marker::PhantomData;
-use std::net::{IpAddr, Ipv4Addr, Ipv6Addr, SocketAddr, SocketAddrV4, SocketAddrV6};
-use std::num::{
+use core::cell::{Cell, RefCell};
+use core::cmp::Reverse;
+use core::ffi::CStr;
+use core::marker::PhantomData;
+use core::net::{IpAddr, Ipv4Addr, Ipv6Addr, SocketAddr, SocketAddrV4, SocketAddrV6};
+use core::num::{
     NonZeroI128, NonZeroI16, NonZeroI32, NonZeroI64, NonZeroI8, NonZeroIsize, NonZeroU128,
-    NonZeroU16, NonZeroU32, NonZeroU64, NonZeroU8, NonZeroUsize, Wrapping,
+    NonZeroU16, NonZeroU32, NonZeroU64, NonZeroU8, NonZeroUsize, Saturating, Wrapping,
 };
-use std::path::{Path, PathBuf};
-use std::rc::Rc;
-use std::sync::{Arc, Mutex, RwLock};
-use std::time::{Duration, SystemTime, UNIX_EPOCH};
+use core::ops::{Bound, Range, RangeFrom, RangeInclusive, RangeTo};
+use core::time::Duration;
+
+#[cfg(feature = "alloc")]
+use alloc::{
+    borrow::{Cow, ToOwned},
+    boxed::Box,
+    collections::{BTreeMap, BTreeSet, BinaryHeap, LinkedList, VecDeque},
+    ffi::CString,
+    rc::Rc,
+    string::String,
+    sync::Arc,
+    vec::Vec,
+};
+
+#[cfg(feature = "std")]
+use std::{
+    collections::{HashMap, HashSet},
+    ffi::{OsStr, OsString},
+    path::{Path, PathBuf},
+    sync::{Mutex, RwLock},
+    time::{SystemTime, UNIX_EPOCH},
+};
 
 use super::{Error, Serialize, SerializeStruct, SerializeTuple, Serializer};
 
@@ -67,10 +84,18 @@ impl Serialize for str {
     }
 }
 
+#[cfg(feature = "alloc")]
 impl Serialize for String {
     #[inline]
     fn serialize<S: Serializer>(&self, serializer: S) -> Result<S::Ok, S::Error> {
         serializer.serialize_str(self)
+    }
+}
+
+/// Formatted text, as `format_args!` makes it: written as a string.
+impl Serialize for core::fmt::Arguments<'_> {
+    fn serialize<S: Serializer>(&self, serializer: S) -> Result<S::Ok, S::Error> {
+        serializer.collect_str(self)
     }
 }
 
@@ -120,13 +145,23 @@ macro_rules! deref_impl {
 deref_impl! {
     ['a, T: ?Sized + Serialize] &'a T;
     ['a, T: ?Sized + Serialize] &'a mut T;
+    #[cfg(feature = "alloc")]
     [T: ?Sized + Serialize] Box<T>;
+    #[cfg(feature = "alloc")]
     [T: ?Sized + Serialize] Rc<T>;
+    #[cfg(feature = "alloc")]
     [T: ?Sized + Serialize] Arc<T>;
+    #[cfg(feature = "alloc")]
     ['a, T: ?Sized + Serialize + ToOwned] Cow<'a, T>;
 }
 
 impl<T: Serialize> Serialize for Wrapping<T> {
+    fn serialize<S: Serializer>(&self, serializer: S) -> Result<S::Ok, S::Error> {
+        self.0.serialize(serializer)
+    }
+}
+
+impl<T: Serialize> Serialize for Saturating<T> {
     fn serialize<S: Serializer>(&self, serializer: S) -> Result<S::Ok, S::Error> {
         self.0.serialize(serializer)
     }
@@ -153,6 +188,7 @@ impl<T: ?Sized + Serialize> Serialize for RefCell<T> {
     }
 }
 
+#[cfg(feature = "std")]
 impl<T: ?Sized + Serialize> Serialize for Mutex<T> {
     fn serialize<S: Serializer>(&self, serializer: S) -> Result<S::Ok, S::Error> {
         match self.lock() {
@@ -162,6 +198,7 @@ impl<T: ?Sized + Serialize> Serialize for Mutex<T> {
     }
 }
 
+#[cfg(feature = "std")]
 impl<T: ?Sized + Serialize> Serialize for RwLock<T> {
     fn serialize<S: Serializer>(&self, serializer: S) -> Result<S::Ok, S::Error> {
         match self.read() {
@@ -196,7 +233,8 @@ impl<T: Serialize> Serialize for [T] {
 }
 
 macro_rules! seq_impl {
-    ($($ty:ident <T $(, $h:ident)*>,)*) => {$(
+    ($($(#[$attr:meta])* $ty:ident <T $(, $h:ident)*>,)*) => {$(
+        $(#[$attr])*
         impl<T $(, $h)*> Serialize for $ty<T $(, $h)*>
         where
             T: Serialize,
@@ -210,11 +248,17 @@ macro_rules! seq_impl {
 }
 
 seq_impl! {
+    #[cfg(feature = "alloc")]
     Vec<T>,
+    #[cfg(feature = "alloc")]
     VecDeque<T>,
+    #[cfg(feature = "alloc")]
     LinkedList<T>,
+    #[cfg(feature = "alloc")]
     BinaryHeap<T>,
+    #[cfg(feature = "alloc")]
     BTreeSet<T>,
+    #[cfg(feature = "std")]
     HashSet<T, H>,
 }
 
@@ -262,12 +306,14 @@ tuple_impl! {
 
 // Maps.
 
+#[cfg(feature = "alloc")]
 impl<K: Serialize, V: Serialize> Serialize for BTreeMap<K, V> {
     fn serialize<S: Serializer>(&self, serializer: S) -> Result<S::Ok, S::Error> {
         serializer.collect_map(self)
     }
 }
 
+#[cfg(feature = "std")]
 impl<K: Serialize, V: Serialize, H> Serialize for HashMap<K, V, H> {
     fn serialize<S: Serializer>(&self, serializer: S) -> Result<S::Ok, S::Error> {
         serializer.collect_map(self)
@@ -285,6 +331,7 @@ impl Serialize for Duration {
     }
 }
 
+#[cfg(feature = "std")]
 impl Serialize for SystemTime {
     fn serialize<S: Serializer>(&self, serializer: S) -> Result<S::Ok, S::Error> {
         let since = self
@@ -299,6 +346,7 @@ impl Serialize for SystemTime {
 
 // Paths and OS strings: text when they are valid UTF-8, an error otherwise.
 
+#[cfg(feature = "std")]
 impl Serialize for Path {
     fn serialize<S: Serializer>(&self, serializer: S) -> Result<S::Ok, S::Error> {
         match self.to_str() {
@@ -308,12 +356,14 @@ impl Serialize for Path {
     }
 }
 
+#[cfg(feature = "std")]
 impl Serialize for PathBuf {
     fn serialize<S: Serializer>(&self, serializer: S) -> Result<S::Ok, S::Error> {
         self.as_path().serialize(serializer)
     }
 }
 
+#[cfg(feature = "std")]
 impl Serialize for OsStr {
     fn serialize<S: Serializer>(&self, serializer: S) -> Result<S::Ok, S::Error> {
         match self.to_str() {
@@ -325,10 +375,99 @@ impl Serialize for OsStr {
     }
 }
 
+#[cfg(feature = "std")]
 impl Serialize for OsString {
     fn serialize<S: Serializer>(&self, serializer: S) -> Result<S::Ok, S::Error> {
         self.as_os_str().serialize(serializer)
     }
+}
+
+// C strings: their bytes, without the terminating nul.
+
+impl Serialize for CStr {
+    fn serialize<S: Serializer>(&self, serializer: S) -> Result<S::Ok, S::Error> {
+        serializer.serialize_bytes(self.to_bytes())
+    }
+}
+
+#[cfg(feature = "alloc")]
+impl Serialize for CString {
+    fn serialize<S: Serializer>(&self, serializer: S) -> Result<S::Ok, S::Error> {
+        serializer.serialize_bytes(self.to_bytes())
+    }
+}
+
+// Ranges: structs of their ends, and `Bound` as an enum.
+
+impl<Idx: Serialize> Serialize for Range<Idx> {
+    fn serialize<S: Serializer>(&self, serializer: S) -> Result<S::Ok, S::Error> {
+        let mut state = serializer.serialize_struct("Range", 2)?;
+        state.serialize_field("start", &self.start)?;
+        state.serialize_field("end", &self.end)?;
+        state.end()
+    }
+}
+
+impl<Idx: Serialize> Serialize for RangeInclusive<Idx> {
+    fn serialize<S: Serializer>(&self, serializer: S) -> Result<S::Ok, S::Error> {
+        let mut state = serializer.serialize_struct("RangeInclusive", 2)?;
+        state.serialize_field("start", self.start())?;
+        state.serialize_field("end", self.end())?;
+        state.end()
+    }
+}
+
+impl<Idx: Serialize> Serialize for RangeFrom<Idx> {
+    fn serialize<S: Serializer>(&self, serializer: S) -> Result<S::Ok, S::Error> {
+        let mut state = serializer.serialize_struct("RangeFrom", 1)?;
+        state.serialize_field("start", &self.start)?;
+        state.end()
+    }
+}
+
+impl<Idx: Serialize> Serialize for RangeTo<Idx> {
+    fn serialize<S: Serializer>(&self, serializer: S) -> Result<S::Ok, S::Error> {
+        let mut state = serializer.serialize_struct("RangeTo", 1)?;
+        state.serialize_field("end", &self.end)?;
+        state.end()
+    }
+}
+
+impl<T: Serialize> Serialize for Bound<T> {
+    fn serialize<S: Serializer>(&self, serializer: S) -> Result<S::Ok, S::Error> {
+        match self {
+            Bound::Unbounded => serializer.serialize_unit_variant("Bound", 0, "Unbounded"),
+            Bound::Included(value) => {
+                serializer.serialize_newtype_variant("Bound", 1, "Included", value)
+            }
+            Bound::Excluded(value) => {
+                serializer.serialize_newtype_variant("Bound", 2, "Excluded", value)
+            }
+        }
+    }
+}
+
+// Atomics: the value they hold when they are written. Nothing orders the
+// load against other threads' stores, as for any value read while another
+// thread may change it. Each exists where the target has atomics of its width.
+
+macro_rules! atomic {
+    ($($width:literal => $($ty:ident)*;)*) => {$($(
+        #[cfg(target_has_atomic = $width)]
+        impl Serialize for core::sync::atomic::$ty {
+            fn serialize<S: Serializer>(&self, serializer: S) -> Result<S::Ok, S::Error> {
+                self.load(core::sync::atomic::Ordering::Relaxed).serialize(serializer)
+            }
+        }
+    )*)*};
+}
+
+atomic! {
+    "8" => AtomicBool AtomicI8 AtomicU8;
+    "16" => AtomicI16 AtomicU16;
+    "32" => AtomicI32 AtomicU32;
+    "64" => AtomicI64 AtomicU64;
+    "ptr" => AtomicIsize AtomicUsize;
 }
 
 // Network addresses: their usual text in human-readable formats; in compact

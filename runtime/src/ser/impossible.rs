@@ -1,7 +1,7 @@
 //! A state type for serializers that reject some compound kinds, such as a
 //! map-key serializer that accepts only strings.
 
-use std::marker::PhantomData;
+use core::marker::PhantomData;
 
 use super::{
     Error, Serialize, SerializeMap, SerializeSeq, SerializeStruct, SerializeStructVariant,

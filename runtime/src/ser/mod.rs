@@ -5,15 +5,20 @@
 //! that takes the elements, entries or fields one call at a time and is
 //! closed by `end`.
 
-use std::fmt::Display;
+use core::fmt::Display;
 
 mod impls;
 mod impossible;
 
 pub use self::impossible::Impossible;
 
+/// The standard error trait, which every serializer error implements
+/// (`impl ser::StdError for MyError {}`); it is `core::error::Error`, the same
+/// trait as `std::error::Error`, so it is there without `std` too.
+pub use core::error::Error as StdError;
+
 /// The error a serializer reports; every serializer error type implements it.
-pub trait Error: Sized + std::error::Error {
+pub trait Error: Sized + StdError {
     /// An error with a free-form message, used by `Serialize` impls that
     /// find their value cannot be written.
     fn custom<T: Display>(msg: T) -> Self;
@@ -155,12 +160,20 @@ pub trait Serializer: Sized {
     }
 
     /// Writes the `Display` text of a value as a string.
+    #[cfg(feature = "alloc")]
     fn collect_str<T>(self, value: &T) -> Result<Self::Ok, Self::Error>
     where
         T: ?Sized + Display,
     {
-        self.serialize_str(&value.to_string())
+        self.serialize_str(&alloc::string::ToString::to_string(value))
     }
+
+    /// Writes the `Display` text of a value as a string. Without `alloc`
+    /// there is nowhere to build the text, so every format writes it itself.
+    #[cfg(not(feature = "alloc"))]
+    fn collect_str<T>(self, value: &T) -> Result<Self::Ok, Self::Error>
+    where
+        T: ?Sized + Display;
 
     /// Whether the format is meant to be read by people; types with both a
     /// textual and a compact form (addresses, times) choose by it.
