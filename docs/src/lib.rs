@@ -23,4 +23,7 @@ pages! {
     remote_types = "../remote-types.md";
     hand_written_impls = "../hand-written-impls.md";
     writing_a_format = "../writing-a-format.md";
+    errors = "../errors.md";
+    expand_tool = "../expand-tool.md";
+    building = "../building.md";
 }
