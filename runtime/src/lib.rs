@@ -4,6 +4,16 @@
 //! through [`Deserialize`]; data formats implement [`Serializer`] and
 //! [`Deserializer`]. The two meet only in the data model of `ser` and `de`,
 //! so every type works with every format.
+//!
+//! With the `derive` feature, `#[derive(Serialize, Deserialize)]` writes both
+//! impls; the guide in the repository's `docs/` directory describes the
+//! attributes and the data model in full.
+//!
+//! - [`ser`]: [`Serialize`], [`Serializer`] and the serializer states;
+//! - [`de`]: [`Deserialize`], [`Deserializer`], [`de::Visitor`] and the
+//!   accesses, the default error messages of [`de::Error`], and
+//!   [`de::value`], deserializers over one plain value.
+#![deny(missing_docs)]
 
 pub mod de;
 pub mod ser;
