@@ -71,6 +71,7 @@ impl<R: io::Read> Deserializer<IoRead<R>> {
 }
 
 impl<'de, R: Read<'de>> Deserializer<R> {
+    /// A deserializer over any source; `from_str`, `from_slice` and `from_reader` choose the source for you.
     pub fn new(read: R) -> Self {
         Deserializer { read, scratch: Vec::new(), nesting: Nesting::new(MAX_DEPTH, DEFAULT_STACK_BUDGET) }
     }
@@ -1076,6 +1077,20 @@ fn from_trait<'de, R: Read<'de>, T: Deserialize<'de>>(read: R) -> Result<T> {
 }
 
 /// Reads one value from `s`; strings without escapes are borrowed from it.
+///
+/// ```
+/// use std::collections::BTreeMap;
+///
+/// let ages: BTreeMap<String, u8> = tarvo_json::from_str(r#"{"ada": 36, "bo": 7}"#).unwrap();
+/// assert_eq!(ages["bo"], 7);
+///
+/// // Borrowed text: no copy of "plain" is made.
+/// let words: Vec<&str> = tarvo_json::from_str(r#"["plain", "text"]"#).unwrap();
+/// assert_eq!(words, ["plain", "text"]);
+///
+/// let err = tarvo_json::from_str::<Vec<u8>>("[1, 2,]").unwrap_err();
+/// assert_eq!(err.to_string(), "trailing comma at line 1 column 7");
+/// ```
 pub fn from_str<'a, T: Deserialize<'a>>(s: &'a str) -> Result<T> {
     from_trait(StrRead::new(s))
 }
@@ -1087,6 +1102,12 @@ pub fn from_slice<'a, T: Deserialize<'a>>(bytes: &'a [u8]) -> Result<T> {
 
 /// Reads one value from a stream; nothing can be borrowed, so `T` must own
 /// its data.
+///
+/// ```
+/// let input: &[u8] = b"[true, false]";
+/// let flags: Vec<bool> = tarvo_json::from_reader(input).unwrap();
+/// assert_eq!(flags, [true, false]);
+/// ```
 pub fn from_reader<R: io::Read, T: for<'de> Deserialize<'de>>(reader: R) -> Result<T> {
     from_trait(IoRead::new(reader))
 }

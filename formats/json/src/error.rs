@@ -8,7 +8,9 @@ use std::io;
 /// byte of the line".
 #[derive(Clone, Copy, Debug, PartialEq, Eq)]
 pub struct Position {
+    /// The line, from 1.
     pub line: usize,
+    /// The column in bytes, from 1 (0: before the line's first byte).
     pub column: usize,
 }
 
@@ -91,11 +93,23 @@ struct ErrorImpl {
 }
 
 /// An error of serializing or deserializing JSON.
+///
+/// Its `Display` is the message followed, for input errors, by where it was
+/// found:
+///
+/// ```
+/// use tarvo_json::Category;
+///
+/// let err = tarvo_json::from_str::<Vec<u8>>("[1,\n 300]").unwrap_err();
+/// assert_eq!(err.to_string(), "invalid value: integer `300`, expected u8 at line 2 column 2");
+/// assert_eq!((err.line(), err.column(), err.classify()), (2, 2, Category::Data));
+/// ```
 pub struct Error {
     // Boxed so that `Result<T, Error>` stays one word wide on the hot paths.
     inner: Box<ErrorImpl>,
 }
 
+/// The result of this crate's functions.
 pub type Result<T, E = Error> = std::result::Result<T, E>;
 
 impl Error {
@@ -162,22 +176,27 @@ impl Error {
         self.inner.column
     }
 
+    /// Which kind of failure this is.
     pub fn classify(&self) -> Category {
         self.inner.category
     }
 
+    /// The input ended before a value was complete.
     pub fn is_eof(&self) -> bool {
         self.inner.category == Category::Eof
     }
 
+    /// The input is not valid JSON.
     pub fn is_syntax(&self) -> bool {
         self.inner.category == Category::Syntax
     }
 
+    /// The input is JSON that does not fit the requested type, or a value could not be written.
     pub fn is_data(&self) -> bool {
         self.inner.category == Category::Data
     }
 
+    /// Reading or writing the stream failed.
     pub fn is_io(&self) -> bool {
         self.inner.category == Category::Io
     }

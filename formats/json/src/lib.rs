@@ -12,6 +12,8 @@
 //!   the [`json!`] macro and [`Map`] for objects; [`value::RawValue`] keeps a
 //!   sub-document as text.
 
+#![deny(missing_docs)]
+
 pub mod de;
 mod error;
 mod float;

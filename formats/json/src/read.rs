@@ -12,7 +12,9 @@ use crate::error::{Error, ErrorCode, Position};
 /// A string produced by a source: lent from the input or decoded into the
 /// caller's scratch buffer.
 pub enum Reference<'b, 'c> {
+    /// Lent from the input for as long as it lives.
     Borrowed(&'b str),
+    /// Decoded into the scratch buffer; valid until the next read.
     Copied(&'c str),
 }
 
@@ -28,6 +30,7 @@ impl std::ops::Deref for Reference<'_, '_> {
 
 /// The text of a number as the JSON grammar accepted it.
 pub struct NumberText<'s> {
+    /// The number's characters, sign included.
     pub text: &'s str,
     /// No fraction and no exponent.
     pub integer: bool,
@@ -286,10 +289,12 @@ pub struct SliceRead<'a> {
 }
 
 impl<'a> SliceRead<'a> {
+    /// Reads from `slice`, checking its UTF-8 where strings are read.
     pub fn new(slice: &'a [u8]) -> Self {
         SliceRead { slice, index: 0, valid_utf8: false, raw_start: 0 }
     }
 
+    /// Reads from `s`, whose UTF-8 need not be checked again.
     pub fn new_str(s: &'a str) -> Self {
         SliceRead { slice: s.as_bytes(), index: 0, valid_utf8: true, raw_start: 0 }
     }
@@ -526,6 +531,7 @@ pub struct StrRead<'a> {
 }
 
 impl<'a> StrRead<'a> {
+    /// Reads from `s`.
     pub fn new(s: &'a str) -> Self {
         StrRead { slice: SliceRead::new_str(s) }
     }
@@ -599,6 +605,7 @@ pub struct IoRead<R> {
 }
 
 impl<R: io::Read> IoRead<R> {
+    /// Reads from `inner` through a 16 KiB buffer of its own.
     pub fn new(inner: R) -> Self {
         IoRead {
             inner,
