@@ -6,7 +6,8 @@
 //! each `meta.is(symbol::NAME.text())` or `meta.is("name")` there is one
 //! keyword of that place, `NAME` resolved through the `Symbol` constants of
 //! the internals headers. The documented ones are the `#[tarvo(keyword` forms
-//! in the headings of every `docs/attributes*.md` page.
+//! that give an entry's syntax on every `docs/attributes*.md` page: in a
+//! heading, or in a `text` block right under one.
 
 use std::collections::{BTreeMap, BTreeSet};
 use std::fs;
@@ -102,46 +103,56 @@ fn accepted_keywords() -> Keywords {
 }
 
 /// The place a page documents, from its name (`attributes-field.md`), or
-/// none for a page that may document several.
+/// none for a page that documents several.
 fn page_place(file_name: &str) -> Option<Place> {
     PLACES.into_iter().find(|p| file_name == format!("attributes-{}.md", p.word()))
 }
 
-/// The keywords of the `#[tarvo(keyword` forms in the headings of `page`.
-/// On a page of one place they count for that place; elsewhere for the place
-/// that the nearest enclosing heading without such a form names ("Field
-/// attributes"), or for every place when none does.
+/// The keywords of the `#[tarvo(keyword` forms that give an entry's syntax on
+/// `page`: in a heading, or in a `text` block right under a heading. On a page
+/// of one place they count for that place, on any other page for every place.
 fn documented_in(page: &str, place_of_page: Option<Place>, documented: &mut Keywords) {
+    let mut forms: Vec<String> = Vec::new();
+    let mut after_heading = false;
+    let mut in_syntax = false;
     let mut in_code = false;
-    // (heading level, place) of the enclosing section headings.
-    let mut sections: Vec<(usize, Place)> = Vec::new();
     for line in page.lines() {
-        if line.trim_start().starts_with("```") {
-            in_code = !in_code;
-            continue;
-        }
-        if in_code || !line.starts_with('#') {
-            continue;
-        }
-        let level = line.chars().take_while(|&c| c == '#').count();
-        sections.retain(|&(l, _)| l < level);
-        let forms: Vec<&str> = line.match_indices("#[tarvo(").map(|(at, _)| identifier_at(&line[at + 8..])).collect();
-        if forms.is_empty() {
-            let lower = line.to_lowercase();
-            if let Some(place) = PLACES.into_iter().find(|p| lower.contains(p.word())) {
-                sections.push((level, place));
+        let fence = line.trim_start().strip_prefix("```");
+        if in_code {
+            if fence.is_some() {
+                in_code = false;
+                in_syntax = false;
+            } else if in_syntax {
+                forms.extend(tarvo_forms(line));
             }
             continue;
         }
-        let places: Vec<Place> = match place_of_page.or(sections.last().map(|&(_, p)| p)) {
-            Some(place) => vec![place],
-            None => PLACES.to_vec(),
-        };
-        for place in places {
-            let set = documented.entry(place).or_default();
-            set.extend(forms.iter().filter(|k| !k.is_empty()).map(|k| k.to_string()));
+        if let Some(lang) = fence {
+            in_code = true;
+            in_syntax = after_heading && lang.trim() == "text";
+            after_heading = false;
+        } else if line.starts_with('#') {
+            forms.extend(tarvo_forms(line));
+            after_heading = true;
+        } else if !line.trim().is_empty() {
+            after_heading = false;
         }
     }
+    let places: Vec<Place> = match place_of_page {
+        Some(place) => vec![place],
+        None => PLACES.to_vec(),
+    };
+    for place in places {
+        documented.entry(place).or_default().extend(forms.iter().cloned());
+    }
+}
+
+/// The keyword of every `#[tarvo(keyword` in `line`.
+fn tarvo_forms(line: &str) -> Vec<String> {
+    line.match_indices("#[tarvo(")
+        .map(|(at, _)| identifier_at(&line[at + "#[tarvo(".len()..]).to_string())
+        .filter(|k| !k.is_empty())
+        .collect()
 }
 
 fn documented_keywords() -> (Keywords, Vec<String>) {
@@ -183,7 +194,7 @@ fn every_accepted_keyword_is_documented() {
     let missing = undocumented(&accepted, &documented);
     assert!(
         missing.is_empty(),
-        "the derive accepts attribute keywords that the attribute reference ({}) has no heading for:\n{}",
+        "the derive accepts attribute keywords that the attribute reference ({}) has no entry for:\n{}",
         pages.join(", "),
         missing.join("\n")
     );
@@ -209,28 +220,33 @@ fn handler_reader_takes_constants_and_literals_and_refuses_the_rest() {
 }
 
 #[test]
-fn headings_count_for_the_place_of_their_page_or_section() {
+fn entries_are_read_from_headings_and_syntax_blocks() {
     let page = "\
-# Added attributes
-## Container attributes
+# More attributes
 ### `#[tarvo(alias_all)]`
 ```rust
-#[tarvo(in_code)]
+#[tarvo(in_example)]
 ```
-## On fields
-### `#[tarvo(skip_serializing_none)]` and `#[tarvo(default = \"...\")]`
-## Elsewhere
-### `#[tarvo(validate = \"path\")]`
+## `validate`
+
+```text
+#[tarvo(validate = \"path\")]   // container
+#[tarvo(rename = 1)]  #[tarvo(alias = 2)]
+```
+Text between.
+```text
+#[tarvo(not_syntax)]
+```
 ";
+    let set = |words: &[&str]| words.iter().map(|s| s.to_string()).collect::<BTreeSet<_>>();
     let mut documented = Keywords::new();
     documented_in(page, None, &mut documented);
-    let set = |words: &[&str]| words.iter().map(|s| s.to_string()).collect::<BTreeSet<_>>();
-    assert_eq!(documented[&Place::Container], set(&["alias_all", "validate"]));
-    assert_eq!(documented[&Place::Variant], set(&["validate"]));
-    assert_eq!(documented[&Place::Field], set(&["default", "skip_serializing_none", "validate"]));
+    for place in PLACES {
+        assert_eq!(documented[&place], set(&["alias", "alias_all", "rename", "validate"]), "{place:?}");
+    }
 
     let mut documented = Keywords::new();
-    documented_in(page, Some(Place::Variant), &mut documented);
+    documented_in(page, page_place("attributes-variant.md"), &mut documented);
     assert_eq!(documented.keys().collect::<Vec<_>>(), [&Place::Variant]);
 
     let accepted = Keywords::from([(Place::Field, set(&["flatten", "default"])), (Place::Variant, set(&["validate"]))]);
