@@ -3,6 +3,7 @@
 #include <string>
 
 #include "internals/attr.hpp"
+#include "internals/attr_literals.hpp"
 #include "internals/attr_walk.hpp"
 #include "internals/symbol.hpp"
 #include "syntax/data.hpp"
@@ -60,14 +61,16 @@ public:
 
     void operator()(MetaItem& meta) {
         const auto& path = meta.path_tokens();
-        if (meta.is(symbol::RENAME.text())) {
+        if ((meta.is(symbol::RENAME.text()) || meta.is(symbol::ALIAS.text())) && is_tag_value(meta)) {
+            // A map key is always a string.
+            if (auto value = read_tag_value(cx_, meta)) report_tag_value_misplaced(cx_, value->tokens);
+        } else if (meta.is(symbol::RENAME.text())) {
             read_renames(cx_, meta, s_.ser_name, s_.de_name, s_.de_aliases);
         } else if (meta.is(symbol::ALIAS.text())) {
             read_alias(cx_, meta, s_.de_aliases);
         } else if (meta.is(symbol::DEFAULT.text())) {
             if (meta.input().peek_punct("=")) {
-                if (auto p = parse_lit_into_expr_path(cx_, symbol::DEFAULT, meta))
-                    s_.default_.set(path, Default{Default::Path{std::move(*p)}});
+                if (auto value = read_default_value(cx_, meta)) s_.default_.set(path, std::move(*value));
             } else {
                 s_.default_.set(path, Default{Default::UseDefault{}});
             }
@@ -100,6 +103,11 @@ public:
     }
 
 private:
+    static bool is_tag_value(const MetaItem& meta) {
+        ValueForm form = peek_value_form(meta);
+        return form == ValueForm::Integer || form == ValueForm::Bool;
+    }
+
     void read_borrow(const MetaItem& meta) {
         if (meta.input().peek_punct("=")) {
             LifetimeSet wanted = parse_lit_into_lifetimes(cx_, meta);
