@@ -123,17 +123,20 @@ TokenStream deserialize_impl_for_remote(const Container& cont, const Parameters&
 // becomes the deserializer's error. The body runs in a closure called on the spot, so that
 // its early returns come back here too.
 Fragment validated(const syntax::ExprPath& validate, const Fragment& body) {
+    // The call carries the path's span: a function of the wrong type is reported there.
+    static const Template call_tpl("#validate(&__value)");
     static const Template validate_tpl(R"(
         let __value: _tarvo::__private::Result<_, __D::Error> = (|| #body)();
         let __value = __value?;
-        match #validate(&__value) {
+        match #call {
             _tarvo::__private::Ok(()) => _tarvo::__private::Ok(__value),
             _tarvo::__private::Err(__err) => {
                 _tarvo::__private::Err(<__D::Error as _tarvo::de::Error>::custom(__err))
             }
         }
     )");
-    return Fragment::block(validate_tpl.expand({{"body", Expr{body}}, {"validate", validate}}));
+    TokenStream call = call_tpl.expand({{"validate", validate}}, syntax::first_span(tokens::tokens_of(validate)));
+    return Fragment::block(validate_tpl.expand({{"body", Expr{body}}, {"call", std::move(call)}}));
 }
 
 TokenStream generate_deserialize(const Container& cont) {

@@ -227,11 +227,6 @@ private:
 
     // `alias_all = "rule"`: one rule, for reading only.
     std::optional<RenameRule> read_alias_rule(const MetaItem& meta, Symbol keyword) {
-        ValueForm form = peek_value_form(meta);
-        if (form == ValueForm::Integer || form == ValueForm::Bool) {
-            if (auto value = read_tag_value(cx_, meta)) report_tag_value_misplaced(cx_, value->tokens);
-            return std::nullopt;
-        }
         std::optional<LitStr> lit = get_lit_str(cx_, keyword, meta);
         if (!lit) return std::nullopt;
         auto rule = RenameRule::from_str(lit->value);

@@ -61,10 +61,7 @@ public:
 
     void operator()(MetaItem& meta) {
         const auto& path = meta.path_tokens();
-        if ((meta.is(symbol::RENAME.text()) || meta.is(symbol::ALIAS.text())) && is_tag_value(meta)) {
-            // A map key is always a string.
-            if (auto value = read_tag_value(cx_, meta)) report_tag_value_misplaced(cx_, value->tokens);
-        } else if (meta.is(symbol::RENAME.text())) {
+        if (meta.is(symbol::RENAME.text())) {
             read_renames(cx_, meta, s_.ser_name, s_.de_name, s_.de_aliases);
         } else if (meta.is(symbol::ALIAS.text())) {
             read_alias(cx_, meta, s_.de_aliases);
@@ -103,11 +100,6 @@ public:
     }
 
 private:
-    static bool is_tag_value(const MetaItem& meta) {
-        ValueForm form = peek_value_form(meta);
-        return form == ValueForm::Integer || form == ValueForm::Bool;
-    }
-
     void read_borrow(const MetaItem& meta) {
         if (meta.input().peek_punct("=")) {
             LifetimeSet wanted = parse_lit_into_lifetimes(cx_, meta);

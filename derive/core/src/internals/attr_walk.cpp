@@ -1,6 +1,5 @@
 #include "internals/attr_walk.hpp"
 
-#include "internals/attr_literals.hpp"
 #include "internals/symbol.hpp"
 
 namespace tarvo::internals::attr {
@@ -57,10 +56,6 @@ std::pair<std::optional<RenameRule>, std::optional<RenameRule>> read_rename_rule
                                                                                   const MetaItem& meta) {
     // Both sides of `= "rule"` hold the same literal: one message is enough.
     bool one_name = meta.input().peek_punct("=");
-    if (ValueForm form = peek_value_form(meta); form == ValueForm::Integer || form == ValueForm::Bool) {
-        if (auto value = read_tag_value(cx, meta)) report_tag_value_misplaced(cx, value->tokens);
-        return {std::nullopt, std::nullopt};
-    }
     auto [ser, de] = get_renames(cx, keyword, meta);
     std::optional<RenameRule> ser_rule = ser ? parse_rule(cx, *ser, true) : std::nullopt;
     std::optional<RenameRule> de_rule = de ? parse_rule(cx, *de, !one_name) : std::nullopt;
