@@ -32,6 +32,10 @@ struct Server {
     admin_port: u16,
     #[tarvo(default = "base_port")]
     by_path: u16,
+    #[tarvo(default = ())]
+    unit: (),
+    #[tarvo(default = (1, 'a'))]
+    pair: (u8, char),
 }
 
 #[test]
@@ -51,6 +55,8 @@ fn field_defaults_of_every_form() {
             weights: vec![10, 20],
             admin_port: 1001,
             by_path: 1000,
+            unit: (),
+            pair: (1, 'a'),
         }
     );
     // A given value wins over the default.

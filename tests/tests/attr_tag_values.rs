@@ -37,6 +37,8 @@ enum Versioned {
     Split,
     #[tarvo(rename = 18446744073709551615)]
     Max,
+    #[tarvo(rename = -9223372036854775808)]
+    Min,
 }
 
 #[test]
@@ -47,6 +49,7 @@ fn internally_tagged_number_tags_round_trip() {
     // `rename_all` still names the variants without a tag of their own.
     round_trip(&Versioned::Named { port: 5 }, r#"{"version":"named","port":5}"#);
     round_trip(&Versioned::Max, r#"{"version":18446744073709551615}"#);
+    round_trip(&Versioned::Min, r#"{"version":-9223372036854775808}"#);
     assert_eq!(tarvo_json::to_string(&Versioned::Split).unwrap(), r#"{"version":3}"#);
 }
 
@@ -66,7 +69,7 @@ fn internally_tagged_number_tags_read() {
 
 #[test]
 fn tags_that_no_variant_has() {
-    let expected = "expected one of `1`, `2`, `-1`, `named`, `three`, `18446744073709551615`";
+    let expected = "expected one of `1`, `2`, `-1`, `named`, `three`, `18446744073709551615`, `-9223372036854775808`";
     let cases = [
         (r#"{"version":4}"#, "4"),
         (r#"{"version":-2}"#, "-2"),

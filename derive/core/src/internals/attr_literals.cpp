@@ -98,6 +98,15 @@ ValueForm classify(const syntax::Expr& expr) {
     return ValueForm::Other;
 }
 
+// Something, and no comma at the top level: not `()`, not a tuple.
+bool holds_one_expression(const tokens::Group& group) {
+    if (group.stream.empty()) return false;
+    for (const tokens::TokenTree& token : group.stream) {
+        if (const tokens::Punct* punct = token.punct(); punct && punct->ch == ',') return false;
+    }
+    return true;
+}
+
 // Consumes `= expr`: the expression and the tokens it was written with.
 std::pair<syntax::Expr, tokens::TokenStream> take_value(const MetaItem& meta) {
     syntax::ParseStream& input = meta.value();
@@ -169,12 +178,13 @@ std::optional<Default> read_default_value(const Ctxt& cx, const MetaItem& meta) 
         case ValueForm::Bool:
         case ValueForm::OtherLiteral: return Default{Default::Expr{take_value(meta).second}};
         case ValueForm::Parenthesized: {
-            // The parentheses only delimit the value in the attribute; an invisible group
-            // keeps the precedence without an `unused_parens` warning in generated code.
+            // The parentheses around one expression only delimit it in the attribute; an
+            // invisible group keeps the precedence without an `unused_parens` warning in
+            // generated code. `()` and `(a, b)` are values of their own and stay as written.
             tokens::TokenStream written = take_value(meta).second;
             if (written.size() == 1) {
                 if (tokens::Group* group = written.front().group();
-                    group && group->delimiter == tokens::Delimiter::Parenthesis) {
+                    group && group->delimiter == tokens::Delimiter::Parenthesis && holds_one_expression(*group)) {
                     group->delimiter = tokens::Delimiter::None;
                 }
             }
