@@ -405,8 +405,8 @@ TEST(SkipSerializingNone, OnlyOptionFieldsWithoutTheirOwnTest) {
         #[tarvo(skip_serializing)] h: Option<u8>,
         i: Option,
     })");
-    const char* tests[] = {"_tarvo::__private::Option::is_none", "_tarvo::__private::Option::is_none",
-                           "_tarvo::__private::Option::is_none", "", "_tarvo::__private::Option::is_none", "", "keep", "", ""};
+    const std::string skip = "_tarvo::__private::Option::is_none";
+    const std::string tests[] = {skip, skip, skip, "", skip, "", "keep", "", ""};
     for (size_t i = 0; i < std::size(tests); ++i) {
         SCOPED_TRACE(i);
         const syntax::ExprPath* test = b->field(i).attrs.skip_serializing_if();

@@ -383,7 +383,8 @@ Fragment deserialize_tag_value_identifier(const IdentifierList& names, const std
             }
         }
     )");
-    return Fragment::block(identifier_tpl.expand({{"field_idents", std::move(field_idents)}, {"methods", std::move(methods)}}));
+    return Fragment::block(
+        identifier_tpl.expand({{"field_idents", std::move(field_idents)}, {"methods", std::move(methods)}}));
 }
 
 Fragment deserialize_field_identifier(const IdentifierList& fields, const attr::Container& cattrs) {

@@ -142,7 +142,9 @@ void apply_alias_rules(Data& data, const attr::Container& attrs) {
     };
     if (auto* e = data.enum_data()) {
         for (Variant& variant : e->variants) {
-            if (!variant_rule.is_none()) variant.attrs.add_alias(variant_rule.apply_to_variant(attr::unraw(variant.ident)));
+            if (!variant_rule.is_none()) {
+                variant.attrs.add_alias(variant_rule.apply_to_variant(attr::unraw(variant.ident)));
+            }
             alias_fields(variant.fields, field_rule);
         }
     } else {

@@ -193,7 +193,9 @@ std::optional<Default> read_default_value(const Ctxt& cx, const MetaItem& meta) 
         case ValueForm::String:
         case ValueForm::Other: break;
     }
-    if (auto path = parse_lit_into_expr_path(cx, symbol::DEFAULT, meta)) return Default{Default::Path{std::move(*path)}};
+    if (auto path = parse_lit_into_expr_path(cx, symbol::DEFAULT, meta)) {
+        return Default{Default::Path{std::move(*path)}};
+    }
     return std::nullopt;
 }
 

@@ -63,7 +63,9 @@ public:
         if (meta.is(symbol::RENAME.text())) {
             read_names(meta);
         } else if (meta.is(symbol::ALIAS.text())) {
-            if (auto alias = read_name_value(cx_, symbol::ALIAS, symbol::ALIAS, meta)) add_de_name(meta, std::move(*alias), false);
+            if (auto alias = read_name_value(cx_, symbol::ALIAS, symbol::ALIAS, meta)) {
+                add_de_name(meta, std::move(*alias), false);
+            }
         } else if (meta.is(symbol::RENAME_ALL.text())) {
             auto [ser, de] = read_rename_rules(cx_, symbol::RENAME_ALL, meta);
             s_.rename_all_ser_rule.set_opt(path, ser);

@@ -264,7 +264,9 @@ void check_tag_values_unique(const Ctxt& ctxt, const Container& cont) {
         for (const attr::TagValue& value : variant.attrs.value_aliases()) {
             bool taken = false;
             for (const attr::TagValue* other : seen) taken |= other->same_value(value);
-            if (taken) ctxt.error_spanned_by(value.tokens, "variant tag `" + value.text() + "` is used by another variant");
+            if (taken) {
+                ctxt.error_spanned_by(value.tokens, "variant tag `" + value.text() + "` is used by another variant");
+            }
         }
         for (const attr::TagValue& value : variant.attrs.value_aliases()) seen.push_back(&value);
     }
