@@ -2,6 +2,7 @@
 //! derives reach standard items through here so that generated code never
 //! depends on the user's imports or prelude.
 
+pub mod attr;
 pub mod de;
 pub mod ser;
 

@@ -125,18 +125,20 @@ macro_rules! reject_kinds {
 
 /// Writes the value of an internally tagged newtype variant with the tag
 /// entry first. Only values written as a struct or a map can hold the tag;
-/// newtype structs and `Some` are looked through.
-pub fn serialize_tagged_newtype<S, T>(
+/// newtype structs and `Some` are looked through. The tag's value is the
+/// variant's name, or the number or bool it is tagged with.
+pub fn serialize_tagged_newtype<S, T, V>(
     serializer: S,
     type_ident: &'static str,
     variant_ident: &'static str,
     tag: &'static str,
-    variant_name: &'static str,
+    variant_name: &'static V,
     value: &T,
 ) -> Result<S::Ok, S::Error>
 where
     S: Serializer,
     T: ?Sized + Serialize,
+    V: ?Sized + Serialize,
 {
     value.serialize(TaggedSerializer {
         type_ident,
@@ -147,15 +149,15 @@ where
     })
 }
 
-struct TaggedSerializer<S> {
+struct TaggedSerializer<S, V: ?Sized + 'static> {
     type_ident: &'static str,
     variant_ident: &'static str,
     tag: &'static str,
-    variant_name: &'static str,
+    variant_name: &'static V,
     delegate: S,
 }
 
-impl<S: Serializer> TaggedSerializer<S> {
+impl<S: Serializer, V: ?Sized + Serialize> TaggedSerializer<S, V> {
     fn reject(&self, kind: Kind) -> S::Error {
         S::Error::custom(format_args!(
             "cannot serialize tagged newtype variant {}::{} containing {}",
@@ -164,7 +166,7 @@ impl<S: Serializer> TaggedSerializer<S> {
     }
 }
 
-impl<S: Serializer> Serializer for TaggedSerializer<S> {
+impl<S: Serializer, V: ?Sized + Serialize> Serializer for TaggedSerializer<S, V> {
     type Ok = S::Ok;
     type Error = S::Error;
     type SerializeSeq = Impossible<S::Ok, S::Error>;
