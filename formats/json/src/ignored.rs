@@ -105,14 +105,16 @@ enum Frame {
 /// array element or the document itself names no key and is left out.
 fn paths_of_entries(input: &[u8], offsets: &[usize]) -> Vec<Path> {
     let mut paths = Vec::new();
+    if offsets.is_empty() {
+        return paths;
+    }
     let mut wanted = offsets.iter().copied().peekable();
     let mut read = SliceRead::new(input);
     let mut scratch = Vec::new();
     let mut stack: Vec<Frame> = Vec::new();
     // The walk trusts the grammar the document was read with; anything
     // unexpected only ends it early.
-    'value: loop {
-        let Ok(Some(b)) = read.skip_whitespace() else { break };
+    'value: while let Ok(Some(b)) = read.skip_whitespace() {
         let at = read.byte_offset();
         while wanted.next_if(|&w| w < at).is_some() {}
         if wanted.next_if_eq(&at).is_some() {

@@ -528,8 +528,7 @@ impl<'a> Read<'a> for SliceRead<'a> {
     const KEEPS_INPUT: bool = true;
 
     fn recall_key(&self, at: usize) -> Option<String> {
-        // The key was checked when it was first read.
-        let mut again = SliceRead { slice: self.slice, index: at + 1, valid_utf8: true, raw_start: 0 };
+        let mut again = SliceRead { slice: self.slice, index: at + 1, valid_utf8: self.valid_utf8, raw_start: 0 };
         let mut scratch = Vec::new();
         again.parse_str(&mut scratch).ok().map(|key| key.to_owned())
     }
