@@ -783,7 +783,6 @@ struct MapAccess<'a, R> {
     level: usize,
 }
 
-
 impl<'de, R: Read<'de>> de::MapAccess<'de> for MapAccess<'_, R> {
     type Error = Error;
 

@@ -160,12 +160,14 @@ impl Error {
 
     /// The path to the value that failed, from the top of the document:
     /// `items[1].id`. A missing field's path is the object it is missing
-    /// from; an error of the document as a whole (trailing characters, a
-    /// key that is not a string at the top) has the empty path. Content
-    /// that a tagged or untagged enum or a flattened field buffered first is
-    /// read again from the buffer, where the reader cannot follow: an error
-    /// in it has the path of the enum or of the struct holding the flattened
-    /// field.
+    /// from, an unknown key's the object holding it; an error of the
+    /// document as a whole (trailing characters) has the empty path, and so
+    /// has every error of writing or of [`from_value`](crate::from_value).
+    /// Content that the runtime buffers first (internally tagged and
+    /// untagged enums, flattened fields, an adjacently tagged enum's content
+    /// written before its tag) is read again from the buffer, where the
+    /// reader cannot follow: an error in it has the path of the enum, or of
+    /// the struct holding the flattened field.
     ///
     /// ```
     /// use tarvo::Deserialize;

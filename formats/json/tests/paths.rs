@@ -88,6 +88,13 @@ struct Checks {
 }
 
 #[derive(Deserialize, Debug)]
+#[tarvo(tag = "t", content = "c")]
+#[allow(dead_code)]
+enum Adjacent {
+    Move(Port),
+}
+
+#[derive(Deserialize, Debug)]
 #[allow(dead_code)]
 enum External {
     Click { x: i32 },
@@ -163,6 +170,10 @@ fn paths_lead_to_the_failed_value() {
         (r#"{"checks":[{"kind":"process"},{"kind":"ping"}]}"#, errors::<Checks>, "checks[1].kind"),
         (r#"{"checks":[{"port":"x","kind":"tcp"}]}"#, errors::<Checks>, "checks[0]"),
         (r#"{"checks":[{"port":1}]}"#, errors::<Checks>, "checks[0]"),
+        // Adjacently tagged: content after the tag is read from the input,
+        // content before it from the buffer.
+        (r#"[{"t":"Move","c":{"port":"x"}}]"#, errors::<Vec<Adjacent>>, "[0].c.port"),
+        (r#"[{"c":{"port":"x"},"t":"Move"}]"#, errors::<Vec<Adjacent>>, "[0]"),
         // Externally tagged: the variant's content is read from the input,
         // under the variant's name; an unknown name is the enum's error.
         (r#"[{"Click":{"x":"bad"}}]"#, errors::<Vec<External>>, "[0].Click.x"),
