@@ -6,7 +6,7 @@ use tarvo::Deserialize;
 
 /// Where a proxy listens and what it forwards to. Unknown keys are allowed, so that an older
 /// proxy reads a newer file.
-#[derive(Deserialize, Debug)]
+#[derive(Deserialize)]
 struct Proxy {
     #[tarvo(default = "default_port")]
     listen_port: u16,
@@ -14,7 +14,7 @@ struct Proxy {
     upstreams: Vec<Upstream>,
 }
 
-#[derive(Deserialize, Debug)]
+#[derive(Deserialize)]
 struct Upstream {
     host: String,
     #[tarvo(default)]
@@ -22,13 +22,23 @@ struct Upstream {
 }
 
 /// A share of the traffic: a number from 0 to 255, or a percentage.
-#[derive(Deserialize, Debug, Default)]
+#[derive(Deserialize, Default)]
 #[tarvo(untagged)]
 enum Weight {
     #[default]
     Even,
     Fixed(u8),
     Percent { percent: u8 },
+}
+
+impl Weight {
+    fn describe(&self) -> String {
+        match self {
+            Weight::Even => "an even share".to_string(),
+            Weight::Fixed(n) => format!("weight {n}"),
+            Weight::Percent { percent } => format!("{percent}%"),
+        }
+    }
 }
 
 fn default_port() -> u16 {
@@ -41,7 +51,9 @@ fn report(document: &str) {
     println!("    {document}");
     match tarvo_json::from_str_with_ignored::<Proxy>(document) {
         Ok((proxy, ignored)) => {
-            println!("      -> {proxy:?}");
+            let upstreams: Vec<String> =
+                proxy.upstreams.iter().map(|u| format!("{} with {}", u.host, u.weight.describe())).collect();
+            println!("      -> listens on port {}, forwards to {}", proxy.listen_port, upstreams.join(", "));
             for key in ignored {
                 println!("      warning: no field takes the key `{key}`; it was ignored");
             }
