@@ -768,9 +768,13 @@ impl<'de, R: Read<'de>> de::SeqAccess<'de> for SeqAccess<'_, R> {
             Some(_) => return Err(self.de.peek_error(ErrorCode::ExpectedListCommaOrEnd)),
             None => return Err(self.de.peek_error(ErrorCode::EofWhileParsingList)),
         }
-        let value = seed.deserialize(&mut *self.de).map_err(|e| e.within(Segment::Index(self.index)))?;
-        self.index += 1;
-        Ok(Some(value))
+        match seed.deserialize(&mut *self.de) {
+            Ok(value) => {
+                self.index += 1;
+                Ok(Some(value))
+            }
+            Err(e) => Err(e.within(Segment::Index(self.index))),
+        }
     }
 }
 
