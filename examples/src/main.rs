@@ -3,6 +3,7 @@
 //! alias and lists checks of an internally tagged enum, and shows what a bad document is told. The calls a derived impl makes on a
 //! serializer are shown for one value too.
 
+mod reports;
 mod trace;
 
 use std::collections::BTreeMap;
@@ -109,4 +110,6 @@ fn main() {
             Err(e) => println!("    {}\n      -> {e}", document.replace('\n', "\n    ")),
         }
     }
+
+    reports::show();
 }

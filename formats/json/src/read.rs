@@ -99,6 +99,15 @@ pub trait Read<'de>: private::Sealed {
     /// How many bytes have been consumed.
     #[doc(hidden)]
     fn byte_offset(&self) -> usize;
+    /// The whole input stays at hand, so `recall_key` can read a key again.
+    #[doc(hidden)]
+    const KEEPS_INPUT: bool = false;
+    /// The object key whose opening quote is at byte `at`, decoded again
+    /// for the path of an error in its value.
+    #[doc(hidden)]
+    fn recall_key(&self, _at: usize) -> Option<String> {
+        None
+    }
 }
 
 /// Raw text is what the reader checked as JSON, so it is valid UTF-8; the
@@ -520,6 +529,14 @@ impl<'a> Read<'a> for SliceRead<'a> {
     fn byte_offset(&self) -> usize {
         self.index
     }
+
+    const KEEPS_INPUT: bool = true;
+
+    fn recall_key(&self, at: usize) -> Option<String> {
+        let mut again = SliceRead { slice: self.slice, index: at + 1, valid_utf8: self.valid_utf8, raw_start: 0 };
+        let mut scratch = Vec::new();
+        again.parse_str(&mut scratch).ok().map(|key| key.to_owned())
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -578,6 +595,10 @@ impl<'a> Read<'a> for StrRead<'a> {
     }
     fn scan_number<'s>(&'s mut self, scratch: &'s mut Vec<u8>) -> Result<NumberText<'s>, Error> {
         self.slice.scan_number(scratch)
+    }
+    const KEEPS_INPUT: bool = true;
+    fn recall_key(&self, at: usize) -> Option<String> {
+        self.slice.recall_key(at)
     }
 }
 
