@@ -45,10 +45,12 @@ impl Path {
         self.reversed.iter().rev()
     }
 
+    /// The number of steps; 0 for the document itself.
     pub fn len(&self) -> usize {
         self.reversed.len()
     }
 
+    /// Whether this is the path of the document itself.
     pub fn is_empty(&self) -> bool {
         self.reversed.is_empty()
     }
