@@ -3,6 +3,7 @@
 //! alias and lists checks of an internally tagged enum, and shows what a bad document is told. The calls a derived impl makes on a
 //! serializer are shown for one value too.
 
+mod reports;
 mod toml_config;
 mod trace;
 
@@ -111,5 +112,6 @@ fn main() {
         }
     }
 
+    reports::show();
     toml_config::show(&service);
 }

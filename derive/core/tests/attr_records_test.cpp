@@ -305,6 +305,115 @@ TEST(Container, OtherAttributesOfTheItem) {
     }
 }
 
+TEST(TagValues, IntegersAndBoolsAsWrittenInAnyLiteralForm) {
+    auto b = build_clean(R"(#[tarvo(tag = "t")] enum E {
+        #[tarvo(rename = 1_000)] A,
+        #[tarvo(rename = 0xFF_u8)] B,
+        #[tarvo(rename = 0o17)] C,
+        #[tarvo(rename = 0b101i32)] D,
+        #[tarvo(rename = -0)] E,
+        #[tarvo(rename = -9223372036854775808)] F,
+        #[tarvo(rename = 18446744073709551615u64)] G,
+        #[tarvo(rename = false)] H,
+    })");
+    const char* texts[] = {"1000", "255", "15", "5", "0", "-9223372036854775808", "18446744073709551615", "false"};
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        SCOPED_TRACE(texts[i]);
+        const auto& attrs = b->variant(i).attrs;
+        ASSERT_NE(attrs.serialize_value(), nullptr);
+        EXPECT_EQ(attrs.serialize_value()->text(), texts[i]);
+        // The value is the name that lists and messages show, and is not read as text.
+        EXPECT_EQ(attrs.name().deserialize_name(), texts[i]);
+        EXPECT_TRUE(attrs.aliases().empty());
+        ASSERT_EQ(attrs.value_aliases().size(), 1u);
+        EXPECT_TRUE(attrs.value_aliases()[0].same_value(*attrs.serialize_value()));
+    }
+}
+
+TEST(TagValues, SplitNamesAndAliasesKeepStringsAndValuesApart) {
+    auto b = build_clean(R"(#[tarvo(tag = "t", content = "c", rename_all = "lowercase")] enum E {
+        #[tarvo(rename(serialize = 3, deserialize = "three"), alias = 30, alias = "drei")] A,
+        #[tarvo(rename(serialize = "b", deserialize = true))] B,
+        Plain,
+    })");
+    const auto& a = b->variant(0).attrs;
+    EXPECT_EQ(a.serialize_value()->text(), "3");
+    EXPECT_EQ(aliases_of(a.aliases()), (std::vector<std::string>{"drei", "three"}));
+    ASSERT_EQ(a.value_aliases().size(), 1u);
+    EXPECT_EQ(a.value_aliases()[0].text(), "30");
+    const auto& bv = b->variant(1).attrs;
+    EXPECT_EQ(bv.serialize_value(), nullptr);
+    EXPECT_EQ(bv.name().serialize_name(), "b");
+    EXPECT_EQ(bv.name().deserialize_name(), "true");
+    EXPECT_TRUE(bv.aliases().empty());
+    const auto& plain = b->variant(2).attrs;
+    EXPECT_FALSE(plain.has_tag_values());
+    EXPECT_EQ(aliases_of(plain.aliases()), (std::vector<std::string>{"plain"}));
+}
+
+TEST(Defaults, LiteralsAndExpressionsAreKeptAsWritten) {
+    auto b = build_clean(R"(#[tarvo(default = (S::new(1)))] struct S {
+        #[tarvo(default = 8080)] a: u16,
+        #[tarvo(default = -1.5)] b: f32,
+        #[tarvo(default = 'x')] c: char,
+        #[tarvo(default = b'x')] d: u8,
+        #[tarvo(default = true)] e: bool,
+        #[tarvo(default = (1 + 2))] f: u8,
+        #[tarvo(default = "make")] g: u8,
+        #[tarvo(default)] h: u8,
+    })", Derive::Deserialize);
+    const char* exprs[] = {"8080", "-1.5", "'x'", "b'x'", "true", "1+2"};
+    for (size_t i = 0; i < std::size(exprs); ++i) {
+        SCOPED_TRACE(exprs[i]);
+        const tokens::TokenStream* expr = b->field(i).attrs.default_().expr();
+        ASSERT_NE(expr, nullptr);
+        EXPECT_EQ(compact(*expr), exprs[i]);
+    }
+    // The parentheses become an invisible group: the expression keeps its precedence.
+    const tokens::TokenStream& f = *b->field(5).attrs.default_().expr();
+    ASSERT_EQ(f.size(), 1u);
+    EXPECT_EQ(f.front().group()->delimiter, tokens::Delimiter::None);
+    EXPECT_EQ(compact_of(*b->field(6).attrs.default_().path()), "make");
+    EXPECT_TRUE(b->field(7).attrs.default_().is_default());
+    EXPECT_EQ(compact(*b->container->attrs.default_().expr()), "S::new(1)");
+}
+
+TEST(AliasRules, AddNamesFromTheIdentifierBesideTheOthers) {
+    auto s = build_clean(R"(#[tarvo(rename_all = "kebab-case", alias_all = "camelCase")] struct S {
+        my_field: u8,
+        #[tarvo(rename = "x", alias = "y")] r#other_one: u8,
+    })");
+    EXPECT_EQ(aliases_of(s->field(0).attrs.aliases()), (std::vector<std::string>{"my-field", "myField"}));
+    EXPECT_EQ(aliases_of(s->field(1).attrs.aliases()), (std::vector<std::string>{"otherOne", "x", "y"}));
+    auto e = build_clean(R"(#[tarvo(alias_all = "snake_case", alias_all_fields = "UPPERCASE")] enum E {
+        MyVariant { my_field: u8 },
+    })");
+    EXPECT_EQ(aliases_of(e->variant(0).attrs.aliases()), (std::vector<std::string>{"MyVariant", "my_variant"}));
+    EXPECT_EQ(aliases_of(e->variant(0).fields.at(0).attrs.aliases()),
+              (std::vector<std::string>{"MY_FIELD", "my_field"}));
+}
+
+TEST(SkipSerializingNone, OnlyOptionFieldsWithoutTheirOwnTest) {
+    auto b = build_clean(R"(#[tarvo(skip_serializing_none)] struct S {
+        a: Option<u8>,
+        b: std::option::Option<u8>,
+        c: core::option::Option<u8>,
+        d: my::Option<u8>,
+        e: ::std::option::Option<u8>,
+        f: Vec<Option<u8>>,
+        #[tarvo(skip_serializing_if = "keep")] g: Option<u8>,
+        #[tarvo(skip_serializing)] h: Option<u8>,
+        i: Option,
+    })");
+    const std::string skip = "_tarvo::__private::Option::is_none";
+    const std::string tests[] = {skip, skip, skip, "", skip, "", "keep", "", ""};
+    for (size_t i = 0; i < std::size(tests); ++i) {
+        SCOPED_TRACE(i);
+        const syntax::ExprPath* test = b->field(i).attrs.skip_serializing_if();
+        EXPECT_EQ(test ? compact_of(*test) : "", tests[i]);
+    }
+}
+
 TEST(Transparent, MarksTheOneFieldThatCarriesTheValueInThisDirection) {
     const char* item = "#[tarvo(transparent)] struct W<T> { #[tarvo(default)] a: u8, #[tarvo(skip)] b: u8, c: u8, d: PhantomData<T> }";
     auto de = build_clean(item, Derive::Deserialize);

@@ -8,6 +8,8 @@ use tarvo::de::{self, DeserializeSeed, Unexpected, Visitor};
 use tarvo::Deserialize;
 
 use crate::error::{Error, ErrorCode, Result};
+use crate::ignored::IgnoredOffsets;
+use crate::path::{self, Segment, StreamKeys};
 use crate::read::{Mark, Reference};
 pub use crate::read::{IoRead, Read, SliceRead, StrRead};
 use crate::stack::{Nesting, DEFAULT_STACK_BUDGET};
@@ -38,6 +40,10 @@ pub struct Deserializer<R> {
     read: R,
     scratch: Vec<u8>,
     nesting: Nesting,
+    /// Copies of the keys being read, for error paths; used by streams only.
+    keys: StreamKeys,
+    /// Where values skipped as unknown began, when asked to note them.
+    pub(crate) ignored: IgnoredOffsets,
 }
 
 enum ParsedNumber {
@@ -71,8 +77,15 @@ impl<R: io::Read> Deserializer<IoRead<R>> {
 }
 
 impl<'de, R: Read<'de>> Deserializer<R> {
+    /// A deserializer over any source; `from_str`, `from_slice` and `from_reader` choose the source for you.
     pub fn new(read: R) -> Self {
-        Deserializer { read, scratch: Vec::new(), nesting: Nesting::new(MAX_DEPTH, DEFAULT_STACK_BUDGET) }
+        Deserializer {
+            read,
+            scratch: Vec::new(),
+            nesting: Nesting::new(MAX_DEPTH, DEFAULT_STACK_BUDGET),
+            keys: StreamKeys::default(),
+            ignored: IgnoredOffsets::default(),
+        }
     }
 
     /// Lifts the limit of 128 nested arrays and objects, for trusted
@@ -302,7 +315,7 @@ impl<'de, R: Read<'de>> Deserializer<R> {
     fn visit_array<V: Visitor<'de>>(&mut self, visitor: V) -> Result<V::Value> {
         self.enter()?;
         self.read.discard();
-        let value = visitor.visit_seq(SeqAccess { de: self, first: true });
+        let value = visitor.visit_seq(SeqAccess { de: self, first: true, index: 0 });
         self.leave();
         self.close_compound(value, Self::end_seq)
     }
@@ -311,7 +324,11 @@ impl<'de, R: Read<'de>> Deserializer<R> {
     fn visit_object<V: Visitor<'de>>(&mut self, visitor: V) -> Result<V::Value> {
         self.enter()?;
         self.read.discard();
-        let value = visitor.visit_map(MapAccess { de: self, first: true });
+        let level = self.keys.level();
+        let value = visitor.visit_map(MapAccess { de: self, first: true, key: 0, level });
+        if !R::KEEPS_INPUT {
+            self.keys.leave(level);
+        }
         self.leave();
         self.close_compound(value, Self::end_map)
     }
@@ -625,7 +642,11 @@ impl<'de, R: Read<'de>> de::Deserializer<'de> for &mut Deserializer<R> {
             Some(b'{') => {
                 self.enter()?;
                 self.read.discard();
-                let value = visitor.visit_enum(VariantAccess { de: self });
+                let level = self.keys.level();
+                let value = visitor.visit_enum(VariantAccess { de: self, key: 0, level });
+                if !R::KEEPS_INPUT {
+                    self.keys.leave(level);
+                }
                 self.leave();
                 let value = value.map_err(|e| self.fix(e))?;
                 match self.parse_whitespace()? {
@@ -643,6 +664,10 @@ impl<'de, R: Read<'de>> de::Deserializer<'de> for &mut Deserializer<R> {
     }
 
     fn deserialize_ignored_any<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
+        if self.ignored.is_noting() {
+            self.parse_whitespace()?;
+            self.ignored.note(self.read.byte_offset());
+        }
         self.ignore_value()?;
         visitor.visit_unit()
     }
@@ -724,6 +749,8 @@ impl<'de, R: Read<'de>> Deserializer<R> {
 struct SeqAccess<'a, R> {
     de: &'a mut Deserializer<R>,
     first: bool,
+    /// Of the element read next, for the path of an error in it.
+    index: usize,
 }
 
 impl<'de, R: Read<'de>> de::SeqAccess<'de> for SeqAccess<'_, R> {
@@ -742,13 +769,23 @@ impl<'de, R: Read<'de>> de::SeqAccess<'de> for SeqAccess<'_, R> {
             Some(_) => return Err(self.de.peek_error(ErrorCode::ExpectedListCommaOrEnd)),
             None => return Err(self.de.peek_error(ErrorCode::EofWhileParsingList)),
         }
-        seed.deserialize(&mut *self.de).map(Some)
+        match seed.deserialize(&mut *self.de) {
+            Ok(value) => {
+                self.index += 1;
+                Ok(Some(value))
+            }
+            Err(e) => Err(e.within(Segment::Index(self.index))),
+        }
     }
 }
 
 struct MapAccess<'a, R> {
     de: &'a mut Deserializer<R>,
     first: bool,
+    /// Where the current key began (for a stream: where its copy ends), and
+    /// where this object's key copies start, for the path of an error.
+    key: usize,
+    level: usize,
 }
 
 impl<'de, R: Read<'de>> de::MapAccess<'de> for MapAccess<'_, R> {
@@ -766,7 +803,15 @@ impl<'de, R: Read<'de>> de::MapAccess<'de> for MapAccess<'_, R> {
             None => return Err(self.de.peek_error(ErrorCode::EofWhileParsingObject)),
         }
         match self.de.read.peek()? {
-            Some(b'"') => seed.deserialize(MapKey { de: &mut *self.de }).map(Some),
+            Some(b'"') => {
+                self.key = self.de.read.byte_offset();
+                let key = seed.deserialize(MapKey { de: &mut *self.de })?;
+                if !R::KEEPS_INPUT {
+                    // A stream decodes every key into the scratch buffer.
+                    self.key = self.de.keys.keep(self.level, &self.de.scratch);
+                }
+                Ok(Some(key))
+            }
             Some(b'}') => Err(self.de.peek_error(ErrorCode::TrailingComma)),
             Some(_) => Err(self.de.peek_error(ErrorCode::ExpectedObjectKey)),
             None => Err(self.de.peek_error(ErrorCode::EofWhileParsingObject)),
@@ -776,6 +821,7 @@ impl<'de, R: Read<'de>> de::MapAccess<'de> for MapAccess<'_, R> {
     fn next_value_seed<V: DeserializeSeed<'de>>(&mut self, seed: V) -> Result<V::Value> {
         self.de.parse_object_colon()?;
         seed.deserialize(&mut *self.de)
+            .map_err(|e| path::leaving_entry(e, &self.de.read, &self.de.keys, self.level, self.key))
     }
 }
 
@@ -940,15 +986,32 @@ impl<'de, R: Read<'de>> de::VariantAccess<'de> for UnitVariantAccess<'_, R> {
 /// An enum written as `{"V": content}`; the `{` has been consumed.
 struct VariantAccess<'a, R> {
     de: &'a mut Deserializer<R>,
+    /// The variant's key, as `MapAccess` keeps one, for the path of an
+    /// error in the content.
+    key: usize,
+    level: usize,
+}
+
+impl<'de, R: Read<'de>> VariantAccess<'_, R> {
+    fn leaving_content(&self, e: Error) -> Error {
+        path::leaving_entry(e, &self.de.read, &self.de.keys, self.level, self.key)
+    }
 }
 
 impl<'de, 'a, R: Read<'de>> de::EnumAccess<'de> for VariantAccess<'a, R> {
     type Error = Error;
     type Variant = Self;
 
-    fn variant_seed<V: DeserializeSeed<'de>>(self, seed: V) -> Result<(V::Value, Self)> {
+    fn variant_seed<V: DeserializeSeed<'de>>(mut self, seed: V) -> Result<(V::Value, Self)> {
         let variant = match self.de.parse_whitespace()? {
-            Some(b'"') => seed.deserialize(MapKey { de: &mut *self.de })?,
+            Some(b'"') => {
+                self.key = self.de.read.byte_offset();
+                let variant = seed.deserialize(MapKey { de: &mut *self.de })?;
+                if !R::KEEPS_INPUT {
+                    self.key = self.de.keys.keep(self.level, &self.de.scratch);
+                }
+                variant
+            }
             Some(_) => return Err(self.de.peek_error(ErrorCode::ExpectedObjectKey)),
             None => return Err(self.de.peek_error(ErrorCode::EofWhileParsingObject)),
         };
@@ -962,25 +1025,26 @@ impl<'de, R: Read<'de>> de::VariantAccess<'de> for VariantAccess<'_, R> {
 
     /// `{"V": null}` is accepted for a unit variant too.
     fn unit_variant(self) -> Result<()> {
-        match self.de.parse_whitespace()? {
+        let unit = match self.de.parse_whitespace()? {
             Some(b'n') => {
                 self.de.read.discard();
                 self.de.parse_ident(b"ull")
             }
             _ => Err(self.de.peek_error(ErrorCode::ExpectedSomeIdent)),
-        }
+        };
+        unit.map_err(|e| self.leaving_content(e))
     }
 
     fn newtype_variant_seed<T: DeserializeSeed<'de>>(self, seed: T) -> Result<T::Value> {
-        seed.deserialize(&mut *self.de)
+        seed.deserialize(&mut *self.de).map_err(|e| self.leaving_content(e))
     }
 
     fn tuple_variant<V: Visitor<'de>>(self, _len: usize, visitor: V) -> Result<V::Value> {
-        de::Deserializer::deserialize_seq(&mut *self.de, visitor)
+        de::Deserializer::deserialize_seq(&mut *self.de, visitor).map_err(|e| self.leaving_content(e))
     }
 
     fn struct_variant<V: Visitor<'de>>(self, _fields: &'static [&'static str], visitor: V) -> Result<V::Value> {
-        de::Deserializer::deserialize_any(&mut *self.de, visitor)
+        de::Deserializer::deserialize_any(&mut *self.de, visitor).map_err(|e| self.leaving_content(e))
     }
 }
 
@@ -1066,16 +1130,36 @@ impl<'de, R: Read<'de>, T: Deserialize<'de>> Iterator for StreamDeserializer<'de
     }
 }
 
+impl<'de, R: Read<'de>> Deserializer<R> {
+    /// Reads one value that only whitespace may follow.
+    pub(crate) fn read_to_end<T: Deserialize<'de>>(&mut self) -> Result<T> {
+        // An impl may fail after its value was read (a conversion, say): the
+        // error then points just past that value.
+        let value = T::deserialize(&mut *self).map_err(|e| self.fix(e))?;
+        self.end()?;
+        Ok(value)
+    }
+}
+
 fn from_trait<'de, R: Read<'de>, T: Deserialize<'de>>(read: R) -> Result<T> {
-    let mut de = Deserializer::new(read);
-    // An impl may fail after its value was read (a conversion, say): the
-    // error then points just past that value.
-    let value = T::deserialize(&mut de).map_err(|e| de.fix(e))?;
-    de.end()?;
-    Ok(value)
+    Deserializer::new(read).read_to_end()
 }
 
 /// Reads one value from `s`; strings without escapes are borrowed from it.
+///
+/// ```
+/// use std::collections::BTreeMap;
+///
+/// let ages: BTreeMap<String, u8> = tarvo_json::from_str(r#"{"ada": 36, "bo": 7}"#).unwrap();
+/// assert_eq!(ages["bo"], 7);
+///
+/// // Borrowed text: no copy of "plain" is made.
+/// let words: Vec<&str> = tarvo_json::from_str(r#"["plain", "text"]"#).unwrap();
+/// assert_eq!(words, ["plain", "text"]);
+///
+/// let err = tarvo_json::from_str::<Vec<u8>>("[1, 2,]").unwrap_err();
+/// assert_eq!(err.to_string(), "trailing comma at line 1 column 7");
+/// ```
 pub fn from_str<'a, T: Deserialize<'a>>(s: &'a str) -> Result<T> {
     from_trait(StrRead::new(s))
 }
@@ -1087,6 +1171,12 @@ pub fn from_slice<'a, T: Deserialize<'a>>(bytes: &'a [u8]) -> Result<T> {
 
 /// Reads one value from a stream; nothing can be borrowed, so `T` must own
 /// its data.
+///
+/// ```
+/// let input: &[u8] = b"[true, false]";
+/// let flags: Vec<bool> = tarvo_json::from_reader(input).unwrap();
+/// assert_eq!(flags, [true, false]);
+/// ```
 pub fn from_reader<R: io::Read, T: for<'de> Deserialize<'de>>(reader: R) -> Result<T> {
     from_trait(IoRead::new(reader))
 }

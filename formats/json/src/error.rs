@@ -1,14 +1,19 @@
 //! The one error type of the crate: what went wrong and, for input errors,
-//! the line and column where it was found.
+//! the line and column where it was found and the path to the value that
+//! failed.
 
 use std::fmt;
 use std::io;
+
+use crate::path::{Path, Segment};
 
 /// A line and column, both counted from 1; column 0 means "before the first
 /// byte of the line".
 #[derive(Clone, Copy, Debug, PartialEq, Eq)]
 pub struct Position {
+    /// The line, from 1.
     pub line: usize,
+    /// The column in bytes, from 1 (0: before the line's first byte).
     pub column: usize,
 }
 
@@ -88,14 +93,27 @@ struct ErrorImpl {
     category: Category,
     line: usize,
     column: usize,
+    path: Path,
 }
 
 /// An error of serializing or deserializing JSON.
+///
+/// Its `Display` is the message followed, for input errors, by where it was
+/// found:
+///
+/// ```
+/// use tarvo_json::Category;
+///
+/// let err = tarvo_json::from_str::<Vec<u8>>("[1,\n 300]").unwrap_err();
+/// assert_eq!(err.to_string(), "invalid value: integer `300`, expected u8 at line 2 column 2");
+/// assert_eq!((err.line(), err.column(), err.classify()), (2, 2, Category::Data));
+/// ```
 pub struct Error {
     // Boxed so that `Result<T, Error>` stays one word wide on the hot paths.
     inner: Box<ErrorImpl>,
 }
 
+/// The result of this crate's functions.
 pub type Result<T, E = Error> = std::result::Result<T, E>;
 
 impl Error {
@@ -109,24 +127,17 @@ impl Error {
             ErrorCode::Message(_) | ErrorCode::KeyMustBeAString => Category::Data,
             _ => Category::Syntax,
         };
-        Error { inner: Box::new(ErrorImpl { code, category, line, column }) }
+        Error { inner: Box::new(ErrorImpl { code, category, line, column, path: Path::root() }) }
     }
 
     /// An I/O failure as an error of this crate, for writers that mix
     /// their own writes with the serializer's.
     pub fn io(e: io::Error) -> Error {
-        Error { inner: Box::new(ErrorImpl { code: ErrorCode::Io(e), category: Category::Io, line: 0, column: 0 }) }
+        Error::syntax(ErrorCode::Io(e), 0, 0)
     }
 
     pub(crate) fn message(msg: String) -> Error {
-        Error {
-            inner: Box::new(ErrorImpl {
-                code: ErrorCode::Message(msg.into_boxed_str()),
-                category: Category::Data,
-                line: 0,
-                column: 0,
-            }),
-        }
+        Error::syntax(ErrorCode::Message(msg.into_boxed_str()), 0, 0)
     }
 
     pub(crate) fn code(code: ErrorCode) -> Error {
@@ -152,6 +163,43 @@ impl Error {
         self.inner.line != 0 || matches!(self.inner.code, ErrorCode::Io(_))
     }
 
+    /// Adds the step of the array element or object entry that the error
+    /// is leaving. Called once per level on the way out, never on success.
+    #[cold]
+    #[inline(never)]
+    pub(crate) fn within(mut self, segment: Segment) -> Error {
+        self.inner.path.push_outer(segment);
+        self
+    }
+
+    /// The path to the value that failed, from the top of the document:
+    /// `items[1].id`. A missing field's path is the object it is missing
+    /// from, an unknown key's the object holding it; an error of the
+    /// document as a whole (trailing characters) has the empty path, and so
+    /// has every error of writing or of [`from_value`](crate::from_value).
+    /// Content that the runtime buffers first (internally tagged and
+    /// untagged enums, flattened fields, an adjacently tagged enum's content
+    /// written before its tag) is read again from the buffer, where the
+    /// reader cannot follow: an error in it has the path of the enum, or of
+    /// the struct holding the flattened field.
+    ///
+    /// ```
+    /// use tarvo::Deserialize;
+    ///
+    /// #[derive(Deserialize, Debug)]
+    /// struct Item { id: u32 }
+    /// #[derive(Deserialize, Debug)]
+    /// struct Items { items: Vec<Item> }
+    ///
+    /// let e = tarvo_json::from_str::<Items>(r#"{"items":[{"id":1},{"id":"bad"}]}"#).unwrap_err();
+    /// assert_eq!(e.path().to_string(), "items[1].id");
+    /// assert_eq!(e.to_string(), r#"invalid type: string "bad", expected u32 at line 1 column 30"#);
+    /// assert_eq!(format!("{e:#}"), r#"items[1].id: invalid type: string "bad", expected u32 at line 1 column 30"#);
+    /// ```
+    pub fn path(&self) -> &Path {
+        &self.inner.path
+    }
+
     /// Line of the input where the error was found; 0 if unknown.
     pub fn line(&self) -> usize {
         self.inner.line
@@ -162,29 +210,39 @@ impl Error {
         self.inner.column
     }
 
+    /// Which kind of failure this is.
     pub fn classify(&self) -> Category {
         self.inner.category
     }
 
+    /// The input ended before a value was complete.
     pub fn is_eof(&self) -> bool {
         self.inner.category == Category::Eof
     }
 
+    /// The input is not valid JSON.
     pub fn is_syntax(&self) -> bool {
         self.inner.category == Category::Syntax
     }
 
+    /// The input is JSON that does not fit the requested type, or a value could not be written.
     pub fn is_data(&self) -> bool {
         self.inner.category == Category::Data
     }
 
+    /// Reading or writing the stream failed.
     pub fn is_io(&self) -> bool {
         self.inner.category == Category::Io
     }
 }
 
+/// `message at line L column C`; the alternate form (`{:#}`) puts the path
+/// in front when there is one: `items[1].id: message at line L column C`.
 impl fmt::Display for Error {
     fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+        if f.alternate() && !self.inner.path.is_empty() {
+            write!(f, "{}: ", self.inner.path)?;
+        }
         if self.inner.line == 0 {
             fmt::Display::fmt(&self.inner.code, f)
         } else {
@@ -195,7 +253,11 @@ impl fmt::Display for Error {
 
 impl fmt::Debug for Error {
     fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
-        write!(f, "Error({:?}, line: {}, column: {})", self.inner.code.to_string(), self.inner.line, self.inner.column)
+        write!(f, "Error({:?}, ", self.inner.code.to_string())?;
+        if !self.inner.path.is_empty() {
+            write!(f, "path: {:?}, ", self.inner.path.to_string())?;
+        }
+        write!(f, "line: {}, column: {})", self.inner.line, self.inner.column)
     }
 }
 

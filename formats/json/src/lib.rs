@@ -5,6 +5,9 @@
 //!   [`ser::Serializer`] with a [`ser::Formatter`] chooses the layout;
 //! - [`from_str`], [`from_slice`], [`from_reader`] read any `Deserialize`
 //!   value; strings without escapes are lent from `&str` and `&[u8]` input;
+//!   [`Error::path`] names the value that failed (`items[1].id`), and
+//!   [`from_str_with_ignored`] / [`from_slice_with_ignored`] also list the
+//!   keys that no field took;
 //!   [`Deserializer`] reads from [`de::StrRead`], [`de::SliceRead`] or
 //!   [`de::IoRead`], and [`StreamDeserializer`] reads many values from one
 //!   input;
@@ -12,11 +15,15 @@
 //!   the [`json!`] macro and [`Map`] for objects; [`value::RawValue`] keeps a
 //!   sub-document as text.
 
+#![deny(missing_docs)]
+
 pub mod de;
 mod error;
 mod float;
+mod ignored;
 mod macros;
 pub mod map;
+pub mod path;
 pub mod read;
 pub mod ser;
 mod stack;
@@ -28,6 +35,7 @@ pub use crate::macros::__private;
 
 pub use crate::de::{from_reader, from_slice, from_str, Deserializer, StreamDeserializer};
 pub use crate::error::{Category, Error, Position, Result};
+pub use crate::ignored::{from_slice_with_ignored, from_str_with_ignored};
 pub use crate::map::Map;
 pub use crate::ser::{
     to_string, to_string_pretty, to_vec, to_vec_pretty, to_writer, to_writer_pretty, Compound, Serializer,

@@ -108,18 +108,22 @@ impl Index {
 }
 
 impl Map {
+    /// An empty map.
     pub fn new() -> Map {
         Map { entries: Vec::new(), index: None, names: PhantomData }
     }
 
+    /// An empty map with room for `n` entries.
     pub fn with_capacity(n: usize) -> Map {
         Map { entries: Vec::with_capacity(n), index: None, names: PhantomData }
     }
 
+    /// The number of entries.
     pub fn len(&self) -> usize {
         self.entries.len()
     }
 
+    /// Whether the map has no entries.
     pub fn is_empty(&self) -> bool {
         self.entries.is_empty()
     }
@@ -153,14 +157,17 @@ impl Map {
         None
     }
 
+    /// The value of `key`.
     pub fn get<Q: ?Sized + Borrow<str>>(&self, key: &Q) -> Option<&Value> {
         self.position(key.borrow()).map(|p| &self.entries[p].1)
     }
 
+    /// The value of `key`, mutable.
     pub fn get_mut<Q: ?Sized + Borrow<str>>(&mut self, key: &Q) -> Option<&mut Value> {
         self.position(key.borrow()).map(|p| &mut self.entries[p].1)
     }
 
+    /// Whether `key` has an entry.
     pub fn contains_key<Q: ?Sized + Borrow<str>>(&self, key: &Q) -> bool {
         self.position(key.borrow()).is_some()
     }
@@ -185,6 +192,7 @@ impl Map {
         &mut self.entries[p].1
     }
 
+    /// Removes every entry.
     pub fn clear(&mut self) {
         self.entries.clear();
         self.index = None;
@@ -203,22 +211,27 @@ impl Map {
         std::mem::take(&mut self.entries)
     }
 
+    /// The entries in order.
     pub fn iter(&self) -> Iter<'_> {
         Iter { inner: self.entries.iter() }
     }
 
+    /// The entries in order, values mutable.
     pub fn iter_mut(&mut self) -> impl Iterator<Item = (&String, &mut Value)> {
         self.entries.iter_mut().map(|(k, v)| (&*k, v))
     }
 
+    /// The keys in order.
     pub fn keys(&self) -> impl Iterator<Item = &String> {
         self.entries.iter().map(|(k, _)| k)
     }
 
+    /// The values in order.
     pub fn values(&self) -> impl Iterator<Item = &Value> {
         self.entries.iter().map(|(_, v)| v)
     }
 
+    /// The values in order, mutable.
     pub fn values_mut(&mut self) -> impl Iterator<Item = &mut Value> {
         self.entries.iter_mut().map(|(_, v)| v)
     }
@@ -280,7 +293,9 @@ impl Map {
 
 /// A place in a [`Map`], from [`Map::entry`].
 pub enum Entry<'a> {
+    /// The key has no entry yet.
     Vacant(VacantEntry<'a>),
+    /// The key has an entry.
     Occupied(OccupiedEntry<'a>),
 }
 
@@ -297,6 +312,7 @@ pub struct OccupiedEntry<'a> {
 }
 
 impl<'a> Entry<'a> {
+    /// The key of this place.
     pub fn key(&self) -> &String {
         match self {
             Entry::Vacant(e) => &e.key,
@@ -331,6 +347,7 @@ impl<'a> Entry<'a> {
 }
 
 impl<'a> VacantEntry<'a> {
+    /// The key that would be inserted.
     pub fn key(&self) -> &String {
         &self.key
     }
@@ -344,18 +361,22 @@ impl<'a> VacantEntry<'a> {
 }
 
 impl<'a> OccupiedEntry<'a> {
+    /// The entry's key.
     pub fn key(&self) -> &String {
         &self.map.entries[self.position].0
     }
 
+    /// The entry's value.
     pub fn get(&self) -> &Value {
         &self.map.entries[self.position].1
     }
 
+    /// The entry's value, mutable.
     pub fn get_mut(&mut self) -> &mut Value {
         &mut self.map.entries[self.position].1
     }
 
+    /// The entry's value, mutable for as long as the map is borrowed.
     pub fn into_mut(self) -> &'a mut Value {
         &mut self.map.entries[self.position].1
     }
@@ -373,6 +394,7 @@ impl<'a> OccupiedEntry<'a> {
     }
 }
 
+/// The entries of a [`Map`] in order, from [`Map::iter`].
 pub struct Iter<'a> {
     inner: std::slice::Iter<'a, (String, Value)>,
 }

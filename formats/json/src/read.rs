@@ -12,7 +12,9 @@ use crate::error::{Error, ErrorCode, Position};
 /// A string produced by a source: lent from the input or decoded into the
 /// caller's scratch buffer.
 pub enum Reference<'b, 'c> {
+    /// Lent from the input for as long as it lives.
     Borrowed(&'b str),
+    /// Decoded into the scratch buffer; valid until the next read.
     Copied(&'c str),
 }
 
@@ -28,6 +30,7 @@ impl std::ops::Deref for Reference<'_, '_> {
 
 /// The text of a number as the JSON grammar accepted it.
 pub struct NumberText<'s> {
+    /// The number's characters, sign included.
     pub text: &'s str,
     /// No fraction and no exponent.
     pub integer: bool,
@@ -96,6 +99,15 @@ pub trait Read<'de>: private::Sealed {
     /// How many bytes have been consumed.
     #[doc(hidden)]
     fn byte_offset(&self) -> usize;
+    /// The whole input stays at hand, so `recall_key` can read a key again.
+    #[doc(hidden)]
+    const KEEPS_INPUT: bool = false;
+    /// The object key whose opening quote is at byte `at`, decoded again
+    /// for the path of an error in its value.
+    #[doc(hidden)]
+    fn recall_key(&self, _at: usize) -> Option<String> {
+        None
+    }
 }
 
 /// Raw text is what the reader checked as JSON, so it is valid UTF-8; the
@@ -286,10 +298,12 @@ pub struct SliceRead<'a> {
 }
 
 impl<'a> SliceRead<'a> {
+    /// Reads from `slice`, checking its UTF-8 where strings are read.
     pub fn new(slice: &'a [u8]) -> Self {
         SliceRead { slice, index: 0, valid_utf8: false, raw_start: 0 }
     }
 
+    /// Reads from `s`, whose UTF-8 need not be checked again.
     pub fn new_str(s: &'a str) -> Self {
         SliceRead { slice: s.as_bytes(), index: 0, valid_utf8: true, raw_start: 0 }
     }
@@ -515,6 +529,14 @@ impl<'a> Read<'a> for SliceRead<'a> {
     fn byte_offset(&self) -> usize {
         self.index
     }
+
+    const KEEPS_INPUT: bool = true;
+
+    fn recall_key(&self, at: usize) -> Option<String> {
+        let mut again = SliceRead { slice: self.slice, index: at + 1, valid_utf8: self.valid_utf8, raw_start: 0 };
+        let mut scratch = Vec::new();
+        again.parse_str(&mut scratch).ok().map(|key| key.to_owned())
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -526,6 +548,7 @@ pub struct StrRead<'a> {
 }
 
 impl<'a> StrRead<'a> {
+    /// Reads from `s`.
     pub fn new(s: &'a str) -> Self {
         StrRead { slice: SliceRead::new_str(s) }
     }
@@ -573,6 +596,10 @@ impl<'a> Read<'a> for StrRead<'a> {
     fn scan_number<'s>(&'s mut self, scratch: &'s mut Vec<u8>) -> Result<NumberText<'s>, Error> {
         self.slice.scan_number(scratch)
     }
+    const KEEPS_INPUT: bool = true;
+    fn recall_key(&self, at: usize) -> Option<String> {
+        self.slice.recall_key(at)
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -599,6 +626,7 @@ pub struct IoRead<R> {
 }
 
 impl<R: io::Read> IoRead<R> {
+    /// Reads from `inner` through a 16 KiB buffer of its own.
     pub fn new(inner: R) -> Self {
         IoRead {
             inner,

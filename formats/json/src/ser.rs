@@ -529,6 +529,12 @@ impl ser::Error for Error {
 
 /// Writes `value` as compact JSON into `writer`, through a buffer so that
 /// an unbuffered stream sees few large writes.
+///
+/// ```
+/// let mut out = Vec::new();
+/// tarvo_json::to_writer(&mut out, &(1, "two", [3.5])).unwrap();
+/// assert_eq!(out, br#"[1,"two",[3.5]]"#);
+/// ```
 pub fn to_writer<W: Write, T: ?Sized + Serialize>(writer: W, value: &T) -> Result<()> {
     let mut buffered = io::BufWriter::with_capacity(8 * 1024, writer);
     {
@@ -563,6 +569,14 @@ pub fn to_vec_pretty<T: ?Sized + Serialize>(value: &T) -> Result<Vec<u8>> {
 }
 
 /// `value` as compact JSON text.
+///
+/// ```
+/// use std::collections::BTreeMap;
+///
+/// let scores = BTreeMap::from([("ada", vec![3, 5]), ("bo", vec![])]);
+/// assert_eq!(tarvo_json::to_string(&scores).unwrap(), r#"{"ada":[3,5],"bo":[]}"#);
+/// assert_eq!(tarvo_json::to_string("tab\t").unwrap(), r#""tab\t""#);
+/// ```
 pub fn to_string<T: ?Sized + Serialize>(value: &T) -> Result<String> {
     let out = to_vec(value)?;
     // The serializer writes only UTF-8: escaped `&str` text and ASCII.

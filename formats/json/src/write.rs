@@ -7,12 +7,15 @@ use std::io::{self, Write};
 /// around every array and object element; the compact layout writes only
 /// the punctuation.
 pub trait Formatter {
+    /// Writes the start of an array.
     fn begin_array<W: ?Sized + Write>(&mut self, w: &mut W) -> io::Result<()> {
         w.write_all(b"[")
     }
+    /// Writes the end of an array; `empty` when it had no elements.
     fn end_array<W: ?Sized + Write>(&mut self, w: &mut W, _empty: bool) -> io::Result<()> {
         w.write_all(b"]")
     }
+    /// Writes what goes before an element; `first` for the first one.
     fn begin_array_value<W: ?Sized + Write>(&mut self, w: &mut W, first: bool) -> io::Result<()> {
         if first {
             Ok(())
@@ -20,12 +23,15 @@ pub trait Formatter {
             w.write_all(b",")
         }
     }
+    /// Writes the start of an object.
     fn begin_object<W: ?Sized + Write>(&mut self, w: &mut W) -> io::Result<()> {
         w.write_all(b"{")
     }
+    /// Writes the end of an object; `empty` when it had no entries.
     fn end_object<W: ?Sized + Write>(&mut self, w: &mut W, _empty: bool) -> io::Result<()> {
         w.write_all(b"}")
     }
+    /// Writes what goes before a key; `first` for the first entry.
     fn begin_object_key<W: ?Sized + Write>(&mut self, w: &mut W, first: bool) -> io::Result<()> {
         if first {
             Ok(())
@@ -33,6 +39,7 @@ pub trait Formatter {
             w.write_all(b",")
         }
     }
+    /// Writes what goes between a key and its value.
     fn begin_object_value<W: ?Sized + Write>(&mut self, w: &mut W) -> io::Result<()> {
         w.write_all(b":")
     }
@@ -53,6 +60,7 @@ pub struct PrettyFormatter<'a> {
 }
 
 impl PrettyFormatter<'static> {
+    /// The pretty layout with two spaces of indent.
     pub fn new() -> Self {
         PrettyFormatter { indent: b"  ", level: 0 }
     }
@@ -65,6 +73,7 @@ impl Default for PrettyFormatter<'static> {
 }
 
 impl<'a> PrettyFormatter<'a> {
+    /// The pretty layout with `indent` as the indent of one level.
     pub fn with_indent(indent: &'a [u8]) -> Self {
         PrettyFormatter { indent, level: 0 }
     }

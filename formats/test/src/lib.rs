@@ -16,6 +16,8 @@
 //! one list serves both directions; likewise for bytes). The deserializer
 //! replays each token into the visit method of its kind.
 
+#![deny(missing_docs)]
+
 mod de;
 mod error;
 mod ser;
@@ -56,6 +58,15 @@ where
 
 /// Asserts that serializing `value` produces `tokens` and then fails with
 /// the message `error`.
+///
+/// ```
+/// use std::cell::RefCell;
+/// use tarvo_test::{assert_ser_tokens_error, Token};
+///
+/// let cell = RefCell::new(vec![1u8]);
+/// let _borrow = cell.borrow_mut();
+/// assert_ser_tokens_error(&(0u8, &cell), &[Token::Tuple { len: 2 }, Token::U8(0)], "already mutably borrowed");
+/// ```
 #[track_caller]
 pub fn assert_ser_tokens_error<T>(value: &T, tokens: &[Token], error: &str)
 where
@@ -102,6 +113,16 @@ where
 
 /// Asserts that deserializing `tokens` as `T` fails with the message
 /// `error`.
+///
+/// ```
+/// use tarvo_test::{assert_de_tokens_error, Token};
+///
+/// assert_de_tokens_error::<(u8, u8)>(
+///     &[Token::Tuple { len: 1 }, Token::U8(1), Token::TupleEnd],
+///     "invalid length 1, expected a tuple of size 2",
+/// );
+/// assert_de_tokens_error::<u8>(&[Token::I32(-1)], "invalid value: integer `-1`, expected u8");
+/// ```
 #[track_caller]
 pub fn assert_de_tokens_error<'de, T>(tokens: &'de [Token], error: &str)
 where

@@ -11,6 +11,9 @@ pub mod de;
 #[cfg(not(feature = "alloc"))]
 #[path = "de_without_alloc.rs"]
 pub mod de;
+// Support of the number tags and the default variant of tagged enums.
+#[cfg(feature = "alloc")]
+pub mod attr;
 pub mod ser;
 
 pub use core::clone::Clone;

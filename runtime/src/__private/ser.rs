@@ -137,17 +137,21 @@ macro_rules! reject_kinds {
 /// - newtype structs and `Some` are looked through; every other kind (plain
 ///   values, sequences, tuples, `None`) has nowhere to put the tag and is an
 ///   error.
-pub fn serialize_tagged_newtype<S, T>(
+///
+/// The tag's value is the variant's name, or the number or bool it is
+/// tagged with.
+pub fn serialize_tagged_newtype<S, T, V>(
     serializer: S,
     type_ident: &'static str,
     variant_ident: &'static str,
     tag: &'static str,
-    variant_name: &'static str,
+    variant_name: &'static V,
     value: &T,
 ) -> Result<S::Ok, S::Error>
 where
     S: Serializer,
     T: ?Sized + Serialize,
+    V: ?Sized + Serialize,
 {
     value.serialize(TaggedSerializer {
         type_ident,
@@ -158,15 +162,15 @@ where
     })
 }
 
-struct TaggedSerializer<S> {
+struct TaggedSerializer<S, V: ?Sized + 'static> {
     type_ident: &'static str,
     variant_ident: &'static str,
     tag: &'static str,
-    variant_name: &'static str,
+    variant_name: &'static V,
     delegate: S,
 }
 
-impl<S: Serializer> TaggedSerializer<S> {
+impl<S: Serializer, V: ?Sized + Serialize> TaggedSerializer<S, V> {
     fn reject(&self, kind: Kind) -> S::Error {
         S::Error::custom(format_args!(
             "cannot serialize tagged newtype variant {}::{} containing {}",
@@ -198,7 +202,7 @@ pub struct TaggedTupleContent<M: SerializeMap> {
     content: self::content::RecordElements<M::Error>,
 }
 
-impl<S: Serializer> Serializer for TaggedSerializer<S> {
+impl<S: Serializer, V: ?Sized + Serialize> Serializer for TaggedSerializer<S, V> {
     type Ok = S::Ok;
     type Error = S::Error;
     type SerializeSeq = Impossible<S::Ok, S::Error>;

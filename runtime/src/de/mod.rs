@@ -31,6 +31,8 @@ pub use core::error::Error as StdError;
 /// The error a deserializer reports. Only `custom` is required; the other
 /// constructors build the usual messages out of it.
 pub trait Error: Sized + StdError {
+    /// An error with a free-form message; `Deserialize` impls use it for
+    /// what the other constructors do not cover.
     fn custom<T: Display>(msg: T) -> Self;
 
     /// The input holds a value of the wrong kind.
@@ -48,6 +50,8 @@ pub trait Error: Sized + StdError {
         Error::custom(format_args!("invalid length {}, expected {}", len, exp))
     }
 
+    /// An enum's input names a variant it does not have; `expected` lists
+    /// the variant names, for the message.
     fn unknown_variant(variant: &str, expected: &'static [&'static str]) -> Self {
         let (shown, more) = excerpt(variant);
         Error::custom(format_args!(
@@ -61,6 +65,8 @@ pub trait Error: Sized + StdError {
         ))
     }
 
+    /// A struct's input holds a key that is none of its fields (only raised
+    /// under `deny_unknown_fields` or by hand-written impls).
     fn unknown_field(field: &str, expected: &'static [&'static str]) -> Self {
         let (shown, more) = excerpt(field);
         Error::custom(format_args!(
@@ -74,10 +80,12 @@ pub trait Error: Sized + StdError {
         ))
     }
 
+    /// A required field is absent from the input.
     fn missing_field(field: &'static str) -> Self {
         Error::custom(format_args!("missing field `{}`", field))
     }
 
+    /// A field appears twice in the input.
     fn duplicate_field(field: &'static str) -> Self {
         Error::custom(format_args!("duplicate field `{}`", field))
     }
@@ -123,22 +131,39 @@ impl Display for OneOf {
 /// The value that was found where it does not fit, for error messages.
 #[derive(Clone, Copy, Debug, PartialEq)]
 pub enum Unexpected<'a> {
+    /// A boolean.
     Bool(bool),
+    /// A non-negative integer.
     Unsigned(u64),
+    /// A negative (or signed) integer.
     Signed(i64),
+    /// A floating-point number.
     Float(f64),
+    /// A character.
     Char(char),
+    /// A string; long ones are cut to their first 64 characters in messages.
     Str(&'a str),
+    /// A byte string.
     Bytes(&'a [u8]),
+    /// The unit value.
     Unit,
+    /// An `Option`.
     Option,
+    /// A newtype struct.
     NewtypeStruct,
+    /// A sequence.
     Seq,
+    /// A map.
     Map,
+    /// An enum.
     Enum,
+    /// A unit variant.
     UnitVariant,
+    /// A newtype variant.
     NewtypeVariant,
+    /// A tuple variant.
     TupleVariant,
+    /// A struct variant.
     StructVariant,
     /// Any other description, written as given. Formats also pass input
     /// text this way (the digits of a number too long for any integer), so
@@ -191,6 +216,7 @@ impl Display for FloatText {
 /// What was expected instead, for error messages. Every visitor is one
 /// (through its `expecting`), and so is a plain text.
 pub trait Expected {
+    /// Writes the description, as in "expected {description}".
     fn fmt(&self, formatter: &mut fmt::Formatter) -> fmt::Result;
 }
 
@@ -217,7 +243,45 @@ impl Display for dyn Expected + '_ {
 
 /// A value that can be read from any [`Deserializer`] whose input lives for
 /// `'de`; a type that borrows from the input ties its lifetime to `'de`.
+///
+/// Usually derived. By hand, `deserialize` asks the deserializer for the kind
+/// it expects and gives it a [`Visitor`] that builds the value:
+///
+/// ```
+/// use std::fmt;
+/// use tarvo::de::value::{Error, U32Deserializer};
+/// use tarvo::de::{self, Deserialize, Deserializer, Visitor};
+///
+/// #[derive(Debug, PartialEq)]
+/// struct Even(u32);
+///
+/// struct EvenVisitor;
+///
+/// impl<'de> Visitor<'de> for EvenVisitor {
+///     type Value = Even;
+///     fn expecting(&self, f: &mut fmt::Formatter) -> fmt::Result {
+///         f.write_str("an even number")
+///     }
+///     fn visit_u64<E: de::Error>(self, n: u64) -> Result<Even, E> {
+///         match u32::try_from(n) {
+///             Ok(n) if n % 2 == 0 => Ok(Even(n)),
+///             _ => Err(E::invalid_value(de::Unexpected::Unsigned(n), &self)),
+///         }
+///     }
+/// }
+///
+/// impl<'de> Deserialize<'de> for Even {
+///     fn deserialize<D: Deserializer<'de>>(deserializer: D) -> Result<Even, D::Error> {
+///         deserializer.deserialize_u32(EvenVisitor)
+///     }
+/// }
+///
+/// assert_eq!(Even::deserialize(U32Deserializer::<Error>::new(4)), Ok(Even(4)));
+/// let err = Even::deserialize(U32Deserializer::<Error>::new(5)).unwrap_err();
+/// assert_eq!(err.to_string(), "invalid value: integer `5`, expected an even number");
+/// ```
 pub trait Deserialize<'de>: Sized {
+    /// Reads a value of this type from `deserializer`.
     fn deserialize<D>(deserializer: D) -> Result<Self, D::Error>
     where
         D: Deserializer<'de>;
@@ -242,7 +306,9 @@ impl<T> DeserializeOwned for T where T: for<'de> Deserialize<'de> {}
 /// A deserialization that carries state: the seed is consumed to produce
 /// the value. `PhantomData<T>` is the stateless seed of a `Deserialize` type.
 pub trait DeserializeSeed<'de>: Sized {
+    /// The type of the value produced.
     type Value;
+    /// Reads the value from `deserializer`, using the seed's state.
     fn deserialize<D>(self, deserializer: D) -> Result<Self::Value, D::Error>
     where
         D: Deserializer<'de>;
@@ -287,17 +353,58 @@ macro_rules! unsupported_requests {
 }
 
 /// A data format that can read values of the data model.
+///
+/// The caller names the kind it expects by the `deserialize_*` method it
+/// calls, and passes a [`Visitor`]; the deserializer calls the visitor's
+/// `visit_*` method for what the input holds (a self-describing format may
+/// pick it from the input, others follow the hint). `'de` is how long the
+/// input lives: text and bytes that live that long can be lent to the value
+/// (`visit_borrowed_str`).
+///
+/// ```
+/// use tarvo::de::value::Error;
+/// use tarvo::de::{Deserialize, Deserializer, Visitor};
+///
+/// /// Input that is one borrowed word.
+/// struct Word<'de>(&'de str);
+///
+/// impl<'de> Deserializer<'de> for Word<'de> {
+///     type Error = Error;
+///     fn deserialize_any<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, Error> {
+///         visitor.visit_borrowed_str(self.0)
+///     }
+///     tarvo::forward_to_deserialize_any! {
+///         bool i8 i16 i32 i64 i128 u8 u16 u32 u64 u128 f32 f64 char str string
+///         bytes byte_buf option unit unit_struct newtype_struct seq tuple
+///         tuple_struct map struct enum identifier ignored_any
+///     }
+/// }
+///
+/// let input = String::from("hello");
+/// let lent: &str = Deserialize::deserialize(Word(&input)).unwrap();
+/// assert_eq!(lent, "hello");
+/// let owned: String = Deserialize::deserialize(Word(&input)).unwrap();
+/// assert_eq!(owned, "hello");
+/// let err = u8::deserialize(Word(&input)).unwrap_err();
+/// assert_eq!(err.to_string(), "invalid type: string \"hello\", expected u8");
+/// ```
 pub trait Deserializer<'de>: Sized {
+    /// The error of every method of the deserializer and of its accesses.
     type Error: Error;
 
     visit_requests! {
         /// Reads whatever the input holds; self-describing formats implement
         /// it, others return an error.
         deserialize_any;
+        /// Expects a `bool`.
         deserialize_bool;
+        /// Expects an `i8`.
         deserialize_i8;
+        /// Expects an `i16`.
         deserialize_i16;
+        /// Expects an `i32`.
         deserialize_i32;
+        /// Expects an `i64`.
         deserialize_i64;
     }
     unsupported_requests! {
@@ -305,9 +412,13 @@ pub trait Deserializer<'de>: Sized {
         deserialize_i128 => "i128 is not supported";
     }
     visit_requests! {
+        /// Expects a `u8`.
         deserialize_u8;
+        /// Expects a `u16`.
         deserialize_u16;
+        /// Expects a `u32`.
         deserialize_u32;
+        /// Expects a `u64`.
         deserialize_u64;
     }
     unsupported_requests! {
@@ -315,16 +426,26 @@ pub trait Deserializer<'de>: Sized {
         deserialize_u128 => "u128 is not supported";
     }
     visit_requests! {
+        /// Expects an `f32`.
         deserialize_f32;
+        /// Expects an `f64`.
         deserialize_f64;
+        /// Expects a `char`.
         deserialize_char;
+        /// Expects a string the visitor only looks at (it may be lent or borrowed).
         deserialize_str;
+        /// Expects a string the visitor keeps; a format holding an owned one may give it away (`visit_string`).
         deserialize_string;
+        /// Expects a byte string the visitor only looks at.
         deserialize_bytes;
+        /// Expects a byte string the visitor keeps.
         deserialize_byte_buf;
+        /// Expects an `Option`: `visit_none`, or `visit_some` with a deserializer of the value.
         deserialize_option;
+        /// Expects `()`.
         deserialize_unit;
     }
+    /// Expects the unit struct `name`.
     fn deserialize_unit_struct<V>(
         self,
         name: &'static str,
@@ -332,6 +453,8 @@ pub trait Deserializer<'de>: Sized {
     ) -> Result<V::Value, Self::Error>
     where
         V: Visitor<'de>;
+    /// Expects the newtype struct `name`; most formats call
+    /// `visit_newtype_struct` with a deserializer of the inner value.
     fn deserialize_newtype_struct<V>(
         self,
         name: &'static str,
@@ -340,11 +463,14 @@ pub trait Deserializer<'de>: Sized {
     where
         V: Visitor<'de>;
     visit_requests! {
+        /// Expects a sequence, handed over as a [`SeqAccess`].
         deserialize_seq;
     }
+    /// Expects a tuple of `len` elements, as a sequence.
     fn deserialize_tuple<V>(self, len: usize, visitor: V) -> Result<V::Value, Self::Error>
     where
         V: Visitor<'de>;
+    /// Expects the tuple struct `name` of `len` fields, as a sequence.
     fn deserialize_tuple_struct<V>(
         self,
         name: &'static str,
@@ -354,8 +480,11 @@ pub trait Deserializer<'de>: Sized {
     where
         V: Visitor<'de>;
     visit_requests! {
+        /// Expects a map, handed over as a [`MapAccess`].
         deserialize_map;
     }
+    /// Expects the struct `name` with the given field names, as a map (or,
+    /// where the format has no names, a sequence of the fields in order).
     fn deserialize_struct<V>(
         self,
         name: &'static str,
@@ -364,6 +493,8 @@ pub trait Deserializer<'de>: Sized {
     ) -> Result<V::Value, Self::Error>
     where
         V: Visitor<'de>;
+    /// Expects the enum `name` with the given variant names, handed over as
+    /// an [`EnumAccess`].
     fn deserialize_enum<V>(
         self,
         name: &'static str,
@@ -379,6 +510,8 @@ pub trait Deserializer<'de>: Sized {
         deserialize_ignored_any;
     }
 
+    /// Whether the format is meant to be read by people; types with both a
+    /// textual and a compact form choose by it. The default is `true`.
     fn is_human_readable(&self) -> bool {
         true
     }
@@ -388,6 +521,7 @@ pub trait Deserializer<'de>: Sized {
 /// naming it in the `invalid_type` error.
 macro_rules! rejecting_visits {
     ($($method:ident($ty:ty) => $kind:ident,)*) => {$(
+        #[doc = concat!("Receives a `", stringify!($ty), "`; the default rejects it with `invalid_type`.")]
         fn $method<E: Error>(self, v: $ty) -> Result<Self::Value, E> {
             Err(Error::invalid_type(Unexpected::$kind(v), &self))
         }
@@ -398,6 +532,7 @@ macro_rules! rejecting_visits {
 /// losslessly and handing it to the wider method.
 macro_rules! narrower_visits {
     ($($method:ident($ty:ty) => $wider:ident($wide:ty),)*) => {$(
+        #[doc = concat!("Receives a `", stringify!($ty), "`; the default hands it to `", stringify!($wider), "`.")]
         fn $method<E: Error>(self, v: $ty) -> Result<Self::Value, E> {
             self.$wider(<$wide>::from(v))
         }
@@ -427,6 +562,7 @@ macro_rules! wider_visits {
 /// `f32` to `f64`, `char` to `str`, owned and borrowed text and bytes to the
 /// plain forms), so a visitor implements only what it accepts.
 pub trait Visitor<'de>: Sized {
+    /// The type of the value the visitor builds.
     type Value;
 
     /// Says what the visitor accepts; completes "expected ..." in errors.
@@ -465,6 +601,7 @@ pub trait Visitor<'de>: Sized {
     rejecting_visits! {
         visit_f64(f64) => Float,
     }
+    /// Receives a `char`; the default hands its text to `visit_str`.
     fn visit_char<E: Error>(self, v: char) -> Result<Self::Value, E> {
         self.visit_str(v.encode_utf8(&mut [0u8; 4]))
     }
@@ -484,17 +621,20 @@ pub trait Visitor<'de>: Sized {
     rejecting_visits! {
         visit_bytes(&[u8]) => Bytes,
     }
+    /// Bytes that live as long as the input; the default hands them to `visit_bytes`.
     fn visit_borrowed_bytes<E: Error>(self, v: &'de [u8]) -> Result<Self::Value, E> {
         self.visit_bytes(v)
     }
-    /// Bytes the deserializer owns already and can give away.
+    /// Bytes the deserializer owns already and can give away; the default hands them to `visit_bytes`.
     #[cfg(feature = "alloc")]
     fn visit_byte_buf<E: Error>(self, v: Vec<u8>) -> Result<Self::Value, E> {
         self.visit_bytes(&v)
     }
+    /// Receives the absent value of an `Option`; rejected by default.
     fn visit_none<E: Error>(self) -> Result<Self::Value, E> {
         Err(Error::invalid_type(Unexpected::Option, &self))
     }
+    /// Receives a present `Option` value, to be read from `deserializer`; rejected by default.
     fn visit_some<D>(self, deserializer: D) -> Result<Self::Value, D::Error>
     where
         D: Deserializer<'de>,
@@ -502,9 +642,11 @@ pub trait Visitor<'de>: Sized {
         let _ = deserializer;
         Err(Error::invalid_type(Unexpected::Option, &self))
     }
+    /// Receives `()`; rejected by default.
     fn visit_unit<E: Error>(self) -> Result<Self::Value, E> {
         Err(Error::invalid_type(Unexpected::Unit, &self))
     }
+    /// Receives a newtype struct whose inner value is read from `deserializer`; rejected by default.
     fn visit_newtype_struct<D>(self, deserializer: D) -> Result<Self::Value, D::Error>
     where
         D: Deserializer<'de>,
@@ -512,6 +654,7 @@ pub trait Visitor<'de>: Sized {
         let _ = deserializer;
         Err(Error::invalid_type(Unexpected::NewtypeStruct, &self))
     }
+    /// Receives a sequence, whose elements are pulled from `seq`; rejected by default.
     fn visit_seq<A>(self, seq: A) -> Result<Self::Value, A::Error>
     where
         A: SeqAccess<'de>,
@@ -519,6 +662,7 @@ pub trait Visitor<'de>: Sized {
         let _ = seq;
         Err(Error::invalid_type(Unexpected::Seq, &self))
     }
+    /// Receives a map, whose entries are pulled from `map`; rejected by default.
     fn visit_map<A>(self, map: A) -> Result<Self::Value, A::Error>
     where
         A: MapAccess<'de>,
@@ -526,6 +670,7 @@ pub trait Visitor<'de>: Sized {
         let _ = map;
         Err(Error::invalid_type(Unexpected::Map, &self))
     }
+    /// Receives an enum: its variant and content come from `data`; rejected by default.
     fn visit_enum<A>(self, data: A) -> Result<Self::Value, A::Error>
     where
         A: EnumAccess<'de>,
@@ -550,6 +695,7 @@ pub trait Visitor<'de>: Sized {
 
 /// The elements of a sequence, pulled one at a time.
 pub trait SeqAccess<'de> {
+    /// The deserializer's error.
     type Error: Error;
 
     /// The next element read through a seed, or `None` at the end.
@@ -557,6 +703,7 @@ pub trait SeqAccess<'de> {
     where
         T: DeserializeSeed<'de>;
 
+    /// The next element, or `None` at the end.
     fn next_element<T>(&mut self) -> Result<Option<T>, Self::Error>
     where
         T: Deserialize<'de>,
@@ -589,16 +736,20 @@ where
 /// The entries of a map, pulled key by key; each key is followed by exactly
 /// one call for its value.
 pub trait MapAccess<'de> {
+    /// The deserializer's error.
     type Error: Error;
 
+    /// The next key read through a seed, or `None` at the end; its value must be read next.
     fn next_key_seed<K>(&mut self, seed: K) -> Result<Option<K::Value>, Self::Error>
     where
         K: DeserializeSeed<'de>;
 
+    /// The value of the key just read, through a seed.
     fn next_value_seed<V>(&mut self, seed: V) -> Result<V::Value, Self::Error>
     where
         V: DeserializeSeed<'de>;
 
+    /// The next key and its value through two seeds, or `None` at the end.
     #[allow(clippy::type_complexity)]
     fn next_entry_seed<K, V>(
         &mut self,
@@ -618,6 +769,7 @@ pub trait MapAccess<'de> {
         }
     }
 
+    /// The next key, or `None` at the end; its value must be read next.
     fn next_key<K>(&mut self) -> Result<Option<K>, Self::Error>
     where
         K: Deserialize<'de>,
@@ -625,6 +777,7 @@ pub trait MapAccess<'de> {
         self.next_key_seed(PhantomData)
     }
 
+    /// The value of the key just read.
     fn next_value<V>(&mut self) -> Result<V, Self::Error>
     where
         V: Deserialize<'de>,
@@ -632,6 +785,7 @@ pub trait MapAccess<'de> {
         self.next_value_seed(PhantomData)
     }
 
+    /// The next key and its value, or `None` at the end.
     fn next_entry<K, V>(&mut self) -> Result<Option<(K, V)>, Self::Error>
     where
         K: Deserialize<'de>,
@@ -671,13 +825,17 @@ where
 /// An enum value: first the variant's identifier, then its content through
 /// the returned [`VariantAccess`].
 pub trait EnumAccess<'de>: Sized {
+    /// The deserializer's error.
     type Error: Error;
+    /// The access to the variant's content.
     type Variant: VariantAccess<'de, Error = Self::Error>;
 
+    /// Reads the variant's identifier through a seed, and returns it with the access to the content.
     fn variant_seed<V>(self, seed: V) -> Result<(V::Value, Self::Variant), Self::Error>
     where
         V: DeserializeSeed<'de>;
 
+    /// Reads the variant's identifier, and returns it with the access to the content.
     fn variant<V>(self) -> Result<(V, Self::Variant), Self::Error>
     where
         V: Deserialize<'de>,
@@ -688,14 +846,18 @@ pub trait EnumAccess<'de>: Sized {
 
 /// The content of one enum variant, read in the shape the caller expects.
 pub trait VariantAccess<'de>: Sized {
+    /// The deserializer's error.
     type Error: Error;
 
+    /// The variant is a unit variant: checks that it has no content.
     fn unit_variant(self) -> Result<(), Self::Error>;
 
+    /// The variant is a newtype variant: reads its value through a seed.
     fn newtype_variant_seed<T>(self, seed: T) -> Result<T::Value, Self::Error>
     where
         T: DeserializeSeed<'de>;
 
+    /// The variant is a newtype variant: reads its value.
     fn newtype_variant<T>(self) -> Result<T, Self::Error>
     where
         T: Deserialize<'de>,
@@ -703,10 +865,12 @@ pub trait VariantAccess<'de>: Sized {
         self.newtype_variant_seed(PhantomData)
     }
 
+    /// The variant is a tuple variant of `len` fields, handed to the visitor as a sequence.
     fn tuple_variant<V>(self, len: usize, visitor: V) -> Result<V::Value, Self::Error>
     where
         V: Visitor<'de>;
 
+    /// The variant is a struct variant with these fields, handed to the visitor as a map or sequence.
     fn struct_variant<V>(
         self,
         fields: &'static [&'static str],

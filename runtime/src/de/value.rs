@@ -73,8 +73,18 @@ impl fmt::Display for Error {
 impl super::StdError for Error {}
 
 /// Turns a value into a deserializer that yields it.
+///
+/// ```
+/// use tarvo::de::value::{Error, IntoDeserializer};
+/// use tarvo::Deserialize;
+///
+/// let n = u64::deserialize(IntoDeserializer::<Error>::into_deserializer(7u8)).unwrap();
+/// assert_eq!(n, 7);
+/// ```
 pub trait IntoDeserializer<'de, E: DeError = Error> {
+    /// The deserializer that yields the value.
     type Deserializer: Deserializer<'de, Error = E>;
+    /// Wraps `self` in its deserializer.
     fn into_deserializer(self) -> Self::Deserializer;
 }
 
@@ -255,6 +265,7 @@ pub struct U32Deserializer<E> {
 }
 
 impl<E> U32Deserializer<E> {
+    /// A deserializer that yields `value`.
     pub fn new(value: u32) -> Self {
         U32Deserializer {
             value,
@@ -307,6 +318,7 @@ pub struct UnitDeserializer<E> {
 }
 
 impl<E> UnitDeserializer<E> {
+    /// A deserializer that yields `()`.
     pub fn new() -> Self {
         UnitDeserializer {
             marker: PhantomData,

@@ -141,8 +141,13 @@ Fragment deserialize_adjacently_tagged_enum(const Parameters& params, VariantSli
         }
     )");
     static const Template variant_from_map_tpl("_tarvo::de::MapAccess::next_value_seed(&mut __map, #variant_seed)?");
-    const TokenStream variant_from_map = variant_from_map_tpl.expand(
-        {{"variant_seed", variant_seed_tpl.expand({{"rust_name", tokens::lit_str(params.type_name())}})}});
+    // A number or bool tag is no unit variant: `__Field` reads it as the value it is.
+    static const Template tag_value_from_map_tpl("_tarvo::de::MapAccess::next_value::<__Field>(&mut __map)?");
+    const TokenStream variant_from_map =
+        has_tag_values(variants)
+            ? tag_value_from_map_tpl.expand()
+            : variant_from_map_tpl.expand(
+                  {{"variant_seed", variant_seed_tpl.expand({{"rust_name", tokens::lit_str(params.type_name())}})}});
     const TokenStream next_key = next_relevant_key(cattrs, tag, content);
 
     static const Template remaining_tpl(R"(

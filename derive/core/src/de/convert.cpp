@@ -30,6 +30,8 @@ Fragment deserialize_transparent(const Container& container, const Parameters& p
             value = default_tpl.expand();
         } else if (const syntax::ExprPath* path = field.attrs.default_().path()) {
             value = path_tpl.expand({{"path", *path}});
+        } else if (const TokenStream* written = field.attrs.default_().expr()) {
+            value = *written;
         } else {
             value = phantom_tpl.expand();  // the checks leave only `PhantomData` without a default
         }

@@ -61,10 +61,17 @@ std::vector<TokenStream> variant_arms(VariantSlice variants, const Template& arm
     return arms;
 }
 
+bool has_tag_values(VariantSlice variants) {
+    return std::any_of(variants.begin(), variants.end(), [](const Variant& variant) {
+        return !variant.attrs.skip_deserializing() && !variant.attrs.value_aliases().empty();
+    });
+}
+
 VariantEnum prepare_enum_variant_enum(VariantSlice variants, const attr::Container& cattrs) {
     IdentifierList identifiers;
     std::vector<TokenStream> names;
     std::optional<TokenStream> fallthrough;
+    std::vector<TagValueEntry> values;
     for (size_t i = 0; i < variants.size(); ++i) {
         const Variant& variant = variants[i];
         if (variant.attrs.skip_deserializing()) continue;
@@ -74,10 +81,23 @@ VariantEnum prepare_enum_variant_enum(VariantSlice variants, const attr::Contain
             static const Template other_tpl("_tarvo::__private::Ok(__Field::#other)");
             fallthrough = other_tpl.expand({{"other", identifiers.back().ident}});
         }
+        for (const attr::TagValue& value : variant.attrs.value_aliases()) {
+            const bool repeated = std::any_of(values.begin(), values.end(), [&](const TagValueEntry& entry) {
+                return entry.ident.text == identifiers.back().ident.text && entry.value->same_value(value);
+            });
+            if (!repeated) values.push_back({&value, identifiers.back().ident});
+        }
     }
     static const Template variants_tpl("#[doc(hidden)] const VARIANTS: &'static [&'static str] = &[#(#names),*];");
+    TokenStream variants_const = variants_tpl.expand({{"names", std::move(names)}});
+    if (!values.empty()) {
+        // A variant read only by a value has no text to match.
+        std::erase_if(identifiers, [](const IdentifierEntry& entry) { return entry.aliases->empty(); });
+        Fragment visitor = deserialize_tag_value_identifier(identifiers, values, fallthrough);
+        return VariantEnum{std::move(variants_const), tokens::tokens_of(Stmts{visitor})};
+    }
     Fragment visitor = deserialize_generated_identifier(identifiers, cattrs, true, std::nullopt, fallthrough);
-    return VariantEnum{variants_tpl.expand({{"names", std::move(names)}}), tokens::tokens_of(Stmts{visitor})};
+    return VariantEnum{std::move(variants_const), tokens::tokens_of(Stmts{visitor})};
 }
 
 Fragment deserialize_externally_tagged_enum(const Parameters& params, VariantSlice variants,

@@ -39,6 +39,8 @@ struct VariantEnum {
     tokens::TokenStream variant_visitor;
 };
 VariantEnum prepare_enum_variant_enum(VariantSlice variants, const internals::attr::Container& cattrs);
+// Whether a variant that is read has a number or bool tag: `__Field` then reads any value.
+bool has_tag_values(VariantSlice variants);
 
 Fragment deserialize_externally_tagged_enum(const Parameters& params, VariantSlice variants,
                                             const internals::attr::Container& cattrs);

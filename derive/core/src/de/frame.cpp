@@ -119,9 +119,30 @@ TokenStream deserialize_impl_for_remote(const Container& cont, const Parameters&
     });
 }
 
+// The finished value is handed to the container's `validate` function; its error's text
+// becomes the deserializer's error. The body runs in a closure called on the spot, so that
+// its early returns come back here too.
+Fragment validated(const syntax::ExprPath& validate, const Fragment& body) {
+    // The call carries the path's span: a function of the wrong type is reported there.
+    static const Template call_tpl("#validate(&__value)");
+    static const Template validate_tpl(R"(
+        let __value: _tarvo::__private::Result<_, __D::Error> = (|| #body)();
+        let __value = __value?;
+        match #call {
+            _tarvo::__private::Ok(()) => _tarvo::__private::Ok(__value),
+            _tarvo::__private::Err(__err) => {
+                _tarvo::__private::Err(<__D::Error as _tarvo::de::Error>::custom(__err))
+            }
+        }
+    )");
+    TokenStream call = call_tpl.expand({{"validate", validate}}, syntax::first_span(tokens::tokens_of(validate)));
+    return Fragment::block(validate_tpl.expand({{"body", Expr{body}}, {"call", std::move(call)}}));
+}
+
 TokenStream generate_deserialize(const Container& cont) {
     const Parameters params = Parameters::new_(cont);
-    const Fragment body = deserialize_body(cont, params);
+    Fragment body = deserialize_body(cont, params);
+    if (const syntax::ExprPath* validate = cont.attrs.validate()) body = validated(*validate, body);
     if (cont.attrs.remote()) return deserialize_impl_for_remote(cont, params, body);
     return deserialize_impl_for_local(cont, params, body);
 }

@@ -1,5 +1,6 @@
 #include "de/identifier.hpp"
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -273,6 +274,117 @@ Fragment deserialize_generated_identifier(const IdentifierList& fields, const at
         {"ignore_variant", ignore_variant},
         {"visitor_impl", Stmts{visitor_impl}},
     }));
+}
+
+namespace {
+
+// `visit_u64`, `visit_i64` or `visit_bool`, matching the tags of its kind that it can hold.
+TokenStream visit_tag_value_method(const char* method, const char* ty, const std::vector<TagValueEntry>& values,
+                                   const TokenStream& otherwise) {
+    std::vector<TokenStream> patterns;
+    std::vector<TokenStream> idents;
+    const std::string_view type(ty);
+    for (const TagValueEntry& entry : values) {
+        const attr::TagValue& value = *entry.value;
+        TokenStream pattern;
+        if (type == "bool") {
+            if (value.kind != attr::TagValue::Kind::Bool) continue;
+            pattern.push_back(tokens::ident(value.boolean ? "true" : "false"));
+        } else {
+            if (value.kind != attr::TagValue::Kind::Integer) continue;
+            if (type == "u64" && value.negative) continue;
+            if (type == "i64" && !value.negative && value.magnitude > uint64_t{INT64_MAX}) continue;
+            if (value.negative) pattern.push_back(tokens::punct('-'));
+            pattern.push_back(tokens::Literal{std::to_string(value.magnitude) + std::string(ty), {}});
+        }
+        patterns.push_back(std::move(pattern));
+        idents.push_back({entry.ident});
+    }
+    static const Template method_tpl(R"(
+        fn #method<__E>(self, __value: #ty) -> _tarvo::__private::Result<Self::Value, __E>
+        where
+            __E: _tarvo::de::Error,
+        {
+            match __value {
+                #(#patterns => _tarvo::__private::Ok(__Field::#ident),)*
+                _ => #otherwise,
+            }
+        }
+    )");
+    return method_tpl.expand({
+        {"method", tokens::Ident(method)},
+        {"ty", tokens::Ident(ty)},
+        {"patterns", std::move(patterns)},
+        {"ident", std::move(idents)},
+        {"otherwise", otherwise},
+    });
+}
+
+}  // namespace
+
+Fragment deserialize_tag_value_identifier(const IdentifierList& names, const std::vector<TagValueEntry>& values,
+                                          const std::optional<TokenStream>& fallthrough) {
+    static const Template field_path("__Field");
+    static const Template unknown_value_tpl(
+        "_tarvo::__private::Err(_tarvo::__private::attr::unknown_tag(__value, VARIANTS))");
+    static const Template unknown_name_tpl(
+        "_tarvo::__private::Err(_tarvo::de::Error::unknown_variant(__value, VARIANTS))");
+    static const Template bytes_to_str_tpl("let __value = &_tarvo::__private::from_utf8_lossy(__value);");
+    const TokenStream unknown_value = fallthrough ? *fallthrough : unknown_value_tpl.expand();
+    const TokenStream unknown_name = fallthrough ? *fallthrough : unknown_name_tpl.expand();
+
+    bool has_integer = false;
+    bool has_bool = false;
+    for (const TagValueEntry& entry : values) {
+        (entry.value->kind == attr::TagValue::Kind::Bool ? has_bool : has_integer) = true;
+    }
+    TokenStream methods = expecting_method("variant identifier");
+    if (has_integer) {
+        tokens::extend(methods, visit_tag_value_method("visit_u64", "u64", values, unknown_value));
+        tokens::extend(methods, visit_tag_value_method("visit_i64", "i64", values, unknown_value));
+    }
+    if (has_bool) tokens::extend(methods, visit_tag_value_method("visit_bool", "bool", values, unknown_value));
+    const TextVisit str{"visit_str", false, false};
+    const TextVisit bytes{"visit_bytes", true, false};
+    tokens::extend(methods, visit_text_method(str, field_path.expand(), names, {}, unknown_name));
+    tokens::extend(methods, visit_text_method(bytes, field_path.expand(), names,
+                                              fallthrough ? TokenStream{} : bytes_to_str_tpl.expand(), unknown_name));
+
+    // A case for every variant that a name or a value reads, once.
+    std::vector<TokenStream> field_idents;
+    std::set<std::string> listed;
+    auto add_case = [&](const tokens::Ident& ident) {
+        if (listed.insert(ident.text).second) field_idents.push_back({ident});
+    };
+    for (const IdentifierEntry& entry : names) add_case(entry.ident);
+    for (const TagValueEntry& entry : values) add_case(entry.ident);
+    static const Template identifier_tpl(R"(
+        #[allow(non_camel_case_types)]
+        #[doc(hidden)]
+        enum __Field {
+            #(#field_idents,)*
+        }
+
+        #[doc(hidden)]
+        struct __FieldVisitor;
+
+        impl<'de> _tarvo::de::Visitor<'de> for __FieldVisitor {
+            type Value = __Field;
+            #methods
+        }
+
+        impl<'de> _tarvo::Deserialize<'de> for __Field {
+            #[inline]
+            fn deserialize<__D>(__deserializer: __D) -> _tarvo::__private::Result<Self, __D::Error>
+            where
+                __D: _tarvo::Deserializer<'de>,
+            {
+                _tarvo::Deserializer::deserialize_any(__deserializer, __FieldVisitor)
+            }
+        }
+    )");
+    return Fragment::block(
+        identifier_tpl.expand({{"field_idents", std::move(field_idents)}, {"methods", std::move(methods)}}));
 }
 
 Fragment deserialize_field_identifier(const IdentifierList& fields, const attr::Container& cattrs) {

@@ -40,6 +40,18 @@ Fragment deserialize_generated_identifier(const IdentifierList& fields, const in
                                           bool is_variant, const std::optional<tokens::TokenStream>& ignore_variant,
                                           const std::optional<tokens::TokenStream>& fallthrough);
 
+// A variant tag that is a number or bool, and the variant's case in `__Field`.
+struct TagValueEntry {
+    const internals::attr::TagValue* value;
+    tokens::Ident ident;
+};
+
+// `__Field` of an enum with number or bool tags: read with `deserialize_any`, since the tag
+// may be a string, a number or a bool; numbers and bools match `values`, strings `names`.
+// An unmatched tag is the `fallthrough` case, or an unknown variant of `VARIANTS`.
+Fragment deserialize_tag_value_identifier(const IdentifierList& names, const std::vector<TagValueEntry>& values,
+                                          const std::optional<tokens::TokenStream>& fallthrough);
+
 // The identifier of the fields of a struct or struct variant (printed as statements).
 Fragment deserialize_field_identifier(const IdentifierList& fields, const internals::attr::Container& cattrs);
 

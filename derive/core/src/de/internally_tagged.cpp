@@ -1,5 +1,6 @@
 #include "de/internally_tagged.hpp"
 
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -20,6 +21,18 @@ using tokens::Template;
 using tokens::TokenStream;
 
 namespace attr = internals::attr;
+
+namespace {
+
+// The variant read when the tag is absent: the checks allow one, read by its tag.
+std::optional<size_t> default_variant_index(VariantSlice variants) {
+    for (size_t i = 0; i < variants.size(); ++i) {
+        if (variants[i].attrs.default_variant() && !variants[i].attrs.skip_deserializing()) return i;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 Fragment deserialize_internally_tagged_enum(const Parameters& params, VariantSlice variants,
                                             const attr::Container& cattrs, const std::string& tag) {
@@ -42,11 +55,35 @@ Fragment deserialize_internally_tagged_enum(const Parameters& params, VariantSli
         }
     )");
     VariantEnum variant_enum = prepare_enum_variant_enum(variants, cattrs);
+    tokens::Literal expecting = tokens::lit_str(expecting_or(cattrs, "internally tagged enum " + params.type_name()));
+    if (std::optional<size_t> absent = default_variant_index(variants)) {
+        // Without a tag the input is the default variant's.
+        static const Template default_body_tpl(R"(
+            #variant_visitor
+            #variants_const
+            let (__tag, __content) = _tarvo::Deserializer::deserialize_any(
+                __deserializer,
+                _tarvo::__private::attr::TaggedContentOrDefaultVisitor::<__Field>::new(
+                    #tag, #expecting, __Field::#absent))?;
+            let __deserializer = _tarvo::__private::de::ContentDeserializer::<__D::Error>::new(__content);
+            match __tag {
+                #(#variant_arms)*
+            }
+        )");
+        return Fragment::block(default_body_tpl.expand({
+            {"variant_visitor", std::move(variant_enum.variant_visitor)},
+            {"variants_const", std::move(variant_enum.variants_const)},
+            {"tag", tokens::lit_str(tag)},
+            {"expecting", std::move(expecting)},
+            {"absent", field_i(*absent)},
+            {"variant_arms", std::move(arms)},
+        }));
+    }
     return Fragment::block(body_tpl.expand({
         {"variant_visitor", std::move(variant_enum.variant_visitor)},
         {"variants_const", std::move(variant_enum.variants_const)},
         {"tag", tokens::lit_str(tag)},
-        {"expecting", tokens::lit_str(expecting_or(cattrs, "internally tagged enum " + params.type_name()))},
+        {"expecting", std::move(expecting)},
         {"variant_arms", std::move(arms)},
     }));
 }

@@ -43,6 +43,7 @@ std::optional<TokenStream> default_value(const Field& field, const attr::Contain
     const attr::Default& field_default = field.attrs.default_();
     if (field_default.is_default()) return default_tpl.expand({}, field_span(field));
     if (const syntax::ExprPath* path = field_default.path()) return path_tpl.expand({{"path", *path}});
+    if (const TokenStream* value = field_default.expr()) return *value;
     if (!cattrs.default_().is_none()) {
         // The default is a value of the remote type, whose private fields only the getter reads.
         static const Template getter_tpl("#getter(&__default)");
@@ -117,6 +118,10 @@ TokenStream let_container_default(const attr::Container& cattrs) {
     const attr::Default& container_default = cattrs.default_();
     if (container_default.is_default()) return default_tpl.expand();
     if (const syntax::ExprPath* path = container_default.path()) return path_tpl.expand({{"path", *path}});
+    if (const TokenStream* value = container_default.expr()) {
+        static const Template value_tpl("let __default: Self::Value = #value;");
+        return value_tpl.expand({{"value", *value}});
+    }
     return {};
 }
 

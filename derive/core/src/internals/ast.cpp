@@ -1,7 +1,9 @@
 #include "internals/ast.hpp"
 
 #include "internals/check.hpp"
+#include "internals/mod.hpp"
 #include "syntax/items.hpp"
+#include "syntax/types.hpp"
 #include "tokens/literal.hpp"
 
 namespace tarvo::internals {
@@ -89,11 +91,14 @@ void check_untagged_position(const Ctxt& ctxt, const std::vector<Variant>& varia
 }
 
 std::vector<Variant> enum_from_ast(const Ctxt& ctxt, const syntax::DataEnum& data,
-                                   const attr::Default& container_default) {
+                                   const attr::Container& container) {
+    const attr::Default& container_default = container.default_();
+    const attr::TagType& tag = container.tag();
+    const attr::VariantPlace place{tag.internal() || tag.adjacent(), tag.internal() != nullptr};
     std::vector<Variant> variants;
     variants.reserve(data.variants.size());
     for (const auto& variant : data.variants) {
-        attr::Variant attrs = attr::Variant::from_ast(ctxt, variant);
+        attr::Variant attrs = attr::Variant::from_ast(ctxt, variant, place);
         Shape shape = struct_from_ast(ctxt, variant.fields, &attrs, container_default);
         variants.push_back(Variant{variant.ident, std::move(attrs), shape.style, std::move(shape.fields), &variant});
     }
@@ -122,6 +127,63 @@ bool apply_rename_rules(Data& data, const attr::Container& attrs) {
     return has_flatten;
 }
 
+// Each variant or field also accepts its identifier converted by the container's alias
+// rules, beside the names it already has.
+void apply_alias_rules(Data& data, const attr::Container& attrs) {
+    const attr::RenameRule variant_rule = attrs.alias_all_rule();
+    const attr::RenameRule field_rule = attrs.alias_all_fields_rule();
+    auto alias_fields = [](std::vector<Field>& fields, attr::RenameRule rule) {
+        if (rule.is_none()) return;
+        for (Field& field : fields) {
+            if (const tokens::Ident* ident = field.member.named()) {
+                field.attrs.add_alias(rule.apply_to_field(attr::unraw(*ident)));
+            }
+        }
+    };
+    if (auto* e = data.enum_data()) {
+        for (Variant& variant : e->variants) {
+            if (!variant_rule.is_none()) {
+                variant.attrs.add_alias(variant_rule.apply_to_variant(attr::unraw(variant.ident)));
+            }
+            alias_fields(variant.fields, field_rule);
+        }
+    } else {
+        alias_fields(data.struct_data()->fields, variant_rule);
+    }
+}
+
+// `Option`, `std::option::Option` or `core::option::Option`, with its argument.
+bool is_option_type(const syntax::Type& ty) {
+    const auto* path = ungroup(ty).as<syntax::TypePath>();
+    if (!path || path->qself || path->path.segments.empty()) return false;
+    const auto& segments = path->path.segments;
+    if (!segments.back().arguments.angle_bracketed()) return false;
+    auto is = [&](size_t i, const char* name) { return segments[i].ident.text == name && !segments[i].ident.raw; };
+    if (segments.size() == 1) return !path->path.leading_colon && is(0, "Option");
+    return segments.size() == 3 && (is(0, "std") || is(0, "core")) && is(1, "option") && is(2, "Option");
+}
+
+// Every `Option` field that is written and has no test of its own is left out when `None`.
+// Fields written by a variant's own function, and flattened ones, keep what they have.
+void skip_serializing_none(Data& data) {
+    static const char* const is_none_path[] = {"_tarvo", "__private", "Option", "is_none"};
+    auto skip_fields = [](std::vector<Field>& fields) {
+        for (Field& field : fields) {
+            if (field.attrs.skip_serializing() || field.attrs.flatten() || !is_option_type(*field.ty)) continue;
+            syntax::Path path = syntax::Path::from_ident(tokens::Ident(is_none_path[0]));
+            for (size_t i = 1; i < 4; ++i) path.push_ident(tokens::Ident(is_none_path[i]));
+            field.attrs.set_skip_serializing_if_if_none(syntax::ExprPath{std::nullopt, std::move(path)});
+        }
+    };
+    if (auto* e = data.enum_data()) {
+        for (Variant& variant : e->variants) {
+            if (!variant.attrs.serialize_with()) skip_fields(variant.fields);
+        }
+    } else {
+        skip_fields(data.struct_data()->fields);
+    }
+}
+
 }  // namespace
 
 std::optional<Container> Container::from_ast(const Ctxt& ctxt, const syntax::DeriveInput& item, Derive derive) {
@@ -129,7 +191,7 @@ std::optional<Container> Container::from_ast(const Ctxt& ctxt, const syntax::Der
 
     Data data;
     if (const auto* e = item.data.enum_data()) {
-        data.value = Data::Enum{enum_from_ast(ctxt, *e, attrs.default_())};
+        data.value = Data::Enum{enum_from_ast(ctxt, *e, attrs)};
     } else if (const auto* s = item.data.struct_data()) {
         Shape shape = struct_from_ast(ctxt, s->fields, nullptr, attrs.default_());
         data.value = Data::Struct{shape.style, std::move(shape.fields)};
@@ -139,6 +201,8 @@ std::optional<Container> Container::from_ast(const Ctxt& ctxt, const syntax::Der
     }
 
     if (apply_rename_rules(data, attrs)) attrs.mark_has_flatten();
+    apply_alias_rules(data, attrs);
+    if (attrs.skip_serializing_none()) skip_serializing_none(data);
 
     Container container{item.ident, std::move(attrs), std::move(data), &item.generics, &item};
     check::check(ctxt, container, derive);

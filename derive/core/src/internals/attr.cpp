@@ -22,7 +22,12 @@ void Name::rename_by_rules(RenameRule serialize_rule, RenameRule deserialize_rul
     };
     if (!serialize_explicit_) serialize_ = apply(serialize_rule, serialize_);
     if (!deserialize_explicit_) deserialize_ = apply(deserialize_rule, deserialize_);
-    aliases_.insert(deserialize_);
+    if (!deserialize_is_value_) aliases_.insert(deserialize_);
+}
+
+std::string TagValue::text() const {
+    if (kind == Kind::Bool) return boolean ? "true" : "false";
+    return (negative ? "-" : "") + std::to_string(magnitude);
 }
 
 std::string unraw(const tokens::Ident& ident) {

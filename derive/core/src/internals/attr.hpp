@@ -2,6 +2,7 @@
 // types they hold. Every entry has a default that stands when no attribute sets it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,6 +18,24 @@
 namespace tarvo::internals::attr {
 
 using case_::RenameRule;
+
+// A variant tag written as an integer or a bool (`rename = 1`, `alias = true`) instead of a
+// string; only the tagged representations, which write the tag as a value, can use one.
+struct TagValue {
+    enum class Kind { Integer, Bool };
+    Kind kind = Kind::Integer;
+    bool negative = false;   // integers: the sign and the absolute value
+    uint64_t magnitude = 0;
+    bool boolean = false;
+    tokens::TokenStream tokens;  // as written, for spans
+
+    // The value as messages and the list of expected variants show it: `3`, `-1`, `true`.
+    std::string text() const;
+    bool same_value(const TagValue& other) const {
+        return kind == other.kind && negative == other.negative && magnitude == other.magnitude &&
+               boolean == other.boolean;
+    }
+};
 
 // The names of a container, variant or field.
 class Name {
@@ -47,12 +66,17 @@ public:
     // Applies the rules to the names not set explicitly, then accepts the final
     // deserialize name among the aliases. `variant` picks the variant conversion.
     void rename_by_rules(RenameRule serialize_rule, RenameRule deserialize_rule, bool variant);
+    // A deserialize name that is a tag value is matched as that value, not as text.
+    void mark_deserialize_value() { deserialize_is_value_ = true; }
+    // One more accepted text (an alias rule's name).
+    void add_alias(std::string alias) { aliases_.insert(std::move(alias)); }
 
 private:
     std::string serialize_;
     std::string deserialize_;
     bool serialize_explicit_ = false;
     bool deserialize_explicit_ = false;
+    bool deserialize_is_value_ = false;
     std::set<std::string> aliases_;
 };
 
@@ -67,20 +91,28 @@ struct RenameAllRules {
     }
 };
 
-// A field's or container's default: none, the type's `Default`, or a function.
+// A field's or container's default: none, the type's `Default`, a function, or a value
+// written in place (a literal, or an expression in parentheses).
 struct Default {
     struct None {};
     struct UseDefault {};
     struct Path {
         syntax::ExprPath path;
     };
-    std::variant<None, UseDefault, Path> value;
+    struct Expr {
+        tokens::TokenStream expr;  // ready to stand as an expression, with the user's spans
+    };
+    std::variant<None, UseDefault, Path, Expr> value;
 
     bool is_none() const { return std::holds_alternative<None>(value); }
     bool is_default() const { return std::holds_alternative<UseDefault>(value); }
     const syntax::ExprPath* path() const {
         auto* p = std::get_if<Path>(&value);
         return p ? &p->path : nullptr;
+    }
+    const tokens::TokenStream* expr() const {
+        auto* e = std::get_if<Expr>(&value);
+        return e ? &e->expr : nullptr;
     }
 };
 
@@ -141,6 +173,13 @@ public:
     bool is_packed() const { return is_packed_; }
     const std::string* expecting() const { return expecting_ ? &*expecting_ : nullptr; }
     bool non_exhaustive() const { return non_exhaustive_; }
+    // More accepted names: each variant or field (`alias_all`), each field of a struct
+    // variant (`alias_all_fields`), by a rule.
+    const RenameRule& alias_all_rule() const { return alias_all_rule_; }
+    const RenameRule& alias_all_fields_rule() const { return alias_all_fields_rule_; }
+    bool skip_serializing_none() const { return skip_serializing_none_; }
+    // Called with the finished value; an `Err` fails the deserialization with its text.
+    const syntax::ExprPath* validate() const { return validate_ ? &*validate_ : nullptr; }
 
     // Entries in declaration order; the attribute parser fills them.
     Name name_;
@@ -162,11 +201,24 @@ public:
     bool is_packed_ = false;
     std::optional<std::string> expecting_;
     bool non_exhaustive_ = false;
+    RenameRule alias_all_rule_;
+    RenameRule alias_all_fields_rule_;
+    bool skip_serializing_none_ = false;
+    std::optional<syntax::ExprPath> validate_;
+};
+
+// What a variant's attributes may use, by the container's representation.
+struct VariantPlace {
+    bool tag_values = false;      // number and bool names: internally or adjacently tagged
+    bool default_variant = false; // `default`: internally tagged
 };
 
 class Variant {
 public:
-    static Variant from_ast(const Ctxt& ctxt, const syntax::Variant& variant);
+    static Variant from_ast(const Ctxt& ctxt, const syntax::Variant& variant) {
+        return from_ast(ctxt, variant, VariantPlace{});
+    }
+    static Variant from_ast(const Ctxt& ctxt, const syntax::Variant& variant, const VariantPlace& place);
 
     const Name& name() const { return name_; }
     const std::set<std::string>& aliases() const { return name_.deserialize_aliases(); }
@@ -186,6 +238,16 @@ public:
     bool untagged() const { return untagged_; }
     // Read only while the variant's fields are built.
     const BorrowAttribute* borrow() const { return borrow_ ? &*borrow_ : nullptr; }
+    // The tag written for this variant when it is a number or bool, else null.
+    const TagValue* serialize_value() const { return serialize_value_ ? &*serialize_value_ : nullptr; }
+    // Every number or bool tag read as this variant (the deserialize name among them when it
+    // is one); the texts of `aliases()` are matched as strings only.
+    const std::vector<TagValue>& value_aliases() const { return value_aliases_; }
+    bool has_tag_values() const { return serialize_value_ || !value_aliases_.empty(); }
+    // Read when the tag is absent (internally tagged enums).
+    bool default_variant() const { return default_variant_.has_value(); }
+    const tokens::TokenStream* default_tokens() const { return default_variant_ ? &*default_variant_ : nullptr; }
+    void add_alias(std::string alias) { name_.add_alias(std::move(alias)); }
 
     Name name_;
     RenameAllRules rename_all_rules_;
@@ -198,6 +260,9 @@ public:
     std::optional<syntax::ExprPath> deserialize_with_;
     std::optional<BorrowAttribute> borrow_;
     bool untagged_ = false;
+    std::optional<TagValue> serialize_value_;
+    std::vector<TagValue> value_aliases_;
+    std::optional<tokens::TokenStream> default_variant_;
 };
 
 class Field {
@@ -229,6 +294,11 @@ public:
     bool flatten() const { return flatten_; }
     bool transparent() const { return transparent_; }
     void mark_transparent() { transparent_ = true; }
+    void add_alias(std::string alias) { name_.add_alias(std::move(alias)); }
+    // `skip_serializing_none` on the container gives an `Option` field this test.
+    void set_skip_serializing_if_if_none(syntax::ExprPath path) {
+        if (!skip_serializing_if_) skip_serializing_if_ = std::move(path);
+    }
 
     Name name_;
     bool skip_serializing_ = false;

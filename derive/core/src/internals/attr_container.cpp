@@ -2,6 +2,7 @@
 #include <string>
 
 #include "internals/attr.hpp"
+#include "internals/attr_literals.hpp"
 #include "internals/attr_walk.hpp"
 #include "internals/symbol.hpp"
 #include "syntax/items.hpp"
@@ -75,7 +76,11 @@ struct ContainerSlots {
           field_identifier(BoolAttr::none(cx, symbol::FIELD_IDENTIFIER)),
           variant_identifier(BoolAttr::none(cx, symbol::VARIANT_IDENTIFIER)),
           tarvo_path(Attr<syntax::Path>::none(cx, symbol::CRATE)),
-          expecting(Attr<std::string>::none(cx, symbol::EXPECTING)) {}
+          expecting(Attr<std::string>::none(cx, symbol::EXPECTING)),
+          alias_all(Attr<RenameRule>::none(cx, symbol::ALIAS_ALL)),
+          alias_all_fields(Attr<RenameRule>::none(cx, symbol::ALIAS_ALL_FIELDS)),
+          skip_serializing_none(BoolAttr::none(cx, symbol::SKIP_SERIALIZING_NONE)),
+          validate(Attr<syntax::ExprPath>::none(cx, symbol::VALIDATE)) {}
 
     Attr<std::string> ser_name;
     Attr<std::string> de_name;
@@ -99,6 +104,10 @@ struct ContainerSlots {
     BoolAttr variant_identifier;
     Attr<syntax::Path> tarvo_path;
     Attr<std::string> expecting;
+    Attr<RenameRule> alias_all;
+    Attr<RenameRule> alias_all_fields;
+    BoolAttr skip_serializing_none;
+    Attr<syntax::ExprPath> validate;
 };
 
 class ContainerHandler {
@@ -171,6 +180,19 @@ public:
         } else if (meta.is(symbol::EXPECTING.text())) {
             std::optional<LitStr> text = get_lit_str(cx_, symbol::EXPECTING, meta);
             if (text) s_.expecting.set(path, text->value);
+        } else if (meta.is(symbol::ALIAS_ALL.text())) {
+            s_.alias_all.set_opt(path, read_alias_rule(meta, symbol::ALIAS_ALL));
+        } else if (meta.is(symbol::ALIAS_ALL_FIELDS.text())) {
+            std::optional<RenameRule> rule = read_alias_rule(meta, symbol::ALIAS_ALL_FIELDS);
+            if (!is_enum(item_)) {
+                place_error(meta, "#[tarvo(alias_all_fields)] can only be used on enums");
+                return;
+            }
+            s_.alias_all_fields.set_opt(path, rule);
+        } else if (meta.is(symbol::SKIP_SERIALIZING_NONE.text())) {
+            s_.skip_serializing_none.set_true(path);
+        } else if (meta.is(symbol::VALIDATE.text())) {
+            s_.validate.set_opt(path, parse_lit_into_expr_path(cx_, symbol::VALIDATE, meta));
         } else {
             throw unknown_attribute(meta, "container");
         }
@@ -182,10 +204,10 @@ private:
 
     void read_default(const MetaItem& meta) {
         if (meta.input().peek_punct("=")) {
-            std::optional<syntax::ExprPath> path = parse_lit_into_expr_path(cx_, symbol::DEFAULT, meta);
-            if (!path) return;
+            std::optional<Default> value = read_default_value(cx_, meta);
+            if (!value) return;
             if (is_struct_with_fields(item_)) {
-                s_.default_.set(meta.path_tokens(), Default{Default::Path{std::move(*path)}});
+                s_.default_.set(meta.path_tokens(), std::move(*value));
             } else if (is_unit_struct(item_)) {
                 place_error(meta, "#[tarvo(default = \"...\")] can only be used on structs that have fields");
             } else {
@@ -201,6 +223,24 @@ private:
         } else {
             place_error(meta, "#[tarvo(default)] can only be used on structs");
         }
+    }
+
+    // `alias_all = "rule"`: one rule, for reading only.
+    std::optional<RenameRule> read_alias_rule(const MetaItem& meta, Symbol keyword) {
+        std::optional<LitStr> lit = get_lit_str(cx_, keyword, meta);
+        if (!lit) return std::nullopt;
+        auto rule = RenameRule::from_str(lit->value);
+        if (const auto* err = std::get_if<case_::ParseError>(&rule)) {
+            // The rule message names `rename_all`; here the keyword is another.
+            std::string msg = err->to_string();
+            const std::string named = "`rename_all = ";
+            if (size_t at = msg.find(named); at != std::string::npos) {
+                msg.replace(at, named.size(), "`" + keyword.to_string() + " = ");
+            }
+            cx_.error_spanned_by(*lit, msg);
+            return std::nullopt;
+        }
+        return std::get<RenameRule>(rule);
     }
 
     void read_remote(const MetaItem& meta) {
@@ -310,6 +350,10 @@ Container Container::from_ast(const Ctxt& cx, const syntax::DeriveInput& item) {
                                            std::move(slots.variant_identifier));
     record.tarvo_path_ = slots.tarvo_path.take();
     record.expecting_ = slots.expecting.take();
+    record.alias_all_rule_ = slots.alias_all.take().value_or(RenameRule());
+    record.alias_all_fields_rule_ = slots.alias_all_fields.take().value_or(RenameRule());
+    record.skip_serializing_none_ = slots.skip_serializing_none.get();
+    record.validate_ = slots.validate.take();
     return record;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "internals/attr.hpp"
+#include "internals/attr_literals.hpp"
 #include "internals/attr_walk.hpp"
 #include "internals/symbol.hpp"
 #include "syntax/data.hpp"
@@ -66,8 +67,7 @@ public:
             read_alias(cx_, meta, s_.de_aliases);
         } else if (meta.is(symbol::DEFAULT.text())) {
             if (meta.input().peek_punct("=")) {
-                if (auto p = parse_lit_into_expr_path(cx_, symbol::DEFAULT, meta))
-                    s_.default_.set(path, Default{Default::Path{std::move(*p)}});
+                if (auto value = read_default_value(cx_, meta)) s_.default_.set(path, std::move(*value));
             } else {
                 s_.default_.set(path, Default{Default::UseDefault{}});
             }

@@ -1,5 +1,6 @@
 // A variant's record from its attributes.
 #include "internals/attr.hpp"
+#include "internals/attr_literals.hpp"
 #include "internals/attr_walk.hpp"
 #include "internals/symbol.hpp"
 #include "syntax/data.hpp"
@@ -23,7 +24,9 @@ struct VariantSlots {
           serialize_with(Attr<syntax::ExprPath>::none(cx, symbol::SERIALIZE_WITH)),
           deserialize_with(Attr<syntax::ExprPath>::none(cx, symbol::DESERIALIZE_WITH)),
           borrow(Attr<BorrowAttribute>::none(cx, symbol::BORROW)),
-          untagged(BoolAttr::none(cx, symbol::UNTAGGED)) {}
+          untagged(BoolAttr::none(cx, symbol::UNTAGGED)),
+          ser_value(Attr<TagValue>::none(cx, symbol::RENAME)),
+          default_variant(BoolAttr::none(cx, symbol::DEFAULT)) {}
 
     Attr<std::string> ser_name;
     Attr<std::string> de_name;
@@ -39,6 +42,10 @@ struct VariantSlots {
     Attr<syntax::ExprPath> deserialize_with;
     Attr<BorrowAttribute> borrow;
     BoolAttr untagged;
+    Attr<TagValue> ser_value;
+    std::vector<TagValue> value_aliases;
+    bool de_name_is_value = false;
+    BoolAttr default_variant;
 };
 
 bool is_newtype(const syntax::Variant& variant) {
@@ -48,15 +55,17 @@ bool is_newtype(const syntax::Variant& variant) {
 
 class VariantHandler {
 public:
-    VariantHandler(const Ctxt& cx, const syntax::Variant& variant, VariantSlots& slots)
-        : cx_(cx), variant_(variant), s_(slots) {}
+    VariantHandler(const Ctxt& cx, const syntax::Variant& variant, const VariantPlace& place, VariantSlots& slots)
+        : cx_(cx), variant_(variant), place_(place), s_(slots) {}
 
     void operator()(MetaItem& meta) {
         const auto& path = meta.path_tokens();
         if (meta.is(symbol::RENAME.text())) {
-            read_renames(cx_, meta, s_.ser_name, s_.de_name, s_.de_aliases);
+            read_names(meta);
         } else if (meta.is(symbol::ALIAS.text())) {
-            read_alias(cx_, meta, s_.de_aliases);
+            if (auto alias = read_name_value(cx_, symbol::ALIAS, symbol::ALIAS, meta)) {
+                add_de_name(meta, std::move(*alias), false);
+            }
         } else if (meta.is(symbol::RENAME_ALL.text())) {
             auto [ser, de] = read_rename_rules(cx_, symbol::RENAME_ALL, meta);
             s_.rename_all_ser_rule.set_opt(path, ser);
@@ -82,12 +91,50 @@ public:
             read_borrow(meta);
         } else if (meta.is(symbol::UNTAGGED.text())) {
             s_.untagged.set_true(path);
+        } else if (meta.is(symbol::DEFAULT.text()) && place_.default_variant) {
+            s_.default_variant.set_true(path);
         } else {
             throw unknown_attribute(meta, "variant");
         }
     }
 
 private:
+    // `rename` in either form; each name a string, or a number or bool tag.
+    void read_names(const MetaItem& meta) {
+        SerAndDe<NameValue> sides = get_ser_and_de<NameValue>(cx_, symbol::RENAME, meta, read_name_value);
+        if (std::optional<NameValue> ser = sides.ser.at_most_one()) {
+            if (const auto* lit = std::get_if<LitStr>(&*ser)) {
+                s_.ser_name.set(meta.path_tokens(), lit->value);
+            } else if (tag_value_allowed(std::get<TagValue>(*ser))) {
+                const TagValue& tag = std::get<TagValue>(*ser);
+                if (!s_.ser_name.get()) s_.ser_value.set(meta.path_tokens(), tag);
+                s_.ser_name.set(meta.path_tokens(), tag.text());
+            }
+        }
+        for (NameValue& name : sides.de.take()) add_de_name(meta, std::move(name), true);
+    }
+
+    // A deserialize name (`rename`, where the first one is the name) or an alias.
+    void add_de_name(const MetaItem& meta, NameValue name, bool is_rename) {
+        if (auto* lit = std::get_if<LitStr>(&name)) {
+            if (is_rename) s_.de_name.set_if_none(lit->value);
+            s_.de_aliases.insert(meta.path_tokens(), std::move(lit->value));
+            return;
+        }
+        TagValue& tag = std::get<TagValue>(name);
+        if (!tag_value_allowed(tag)) return;
+        if (is_rename && !s_.de_name.get()) {
+            s_.de_name.set_if_none(tag.text());
+            s_.de_name_is_value = true;
+        }
+        s_.value_aliases.push_back(std::move(tag));
+    }
+
+    bool tag_value_allowed(const TagValue& tag) {
+        if (!place_.tag_values) report_tag_value_misplaced(cx_, tag.tokens);
+        return place_.tag_values;
+    }
+
     void read_borrow(const MetaItem& meta) {
         BorrowAttribute borrow{meta.path_tokens(), std::nullopt};
         if (meta.input().peek_punct("=")) borrow.lifetimes = parse_lit_into_lifetimes(cx_, meta);
@@ -100,14 +147,15 @@ private:
 
     const Ctxt& cx_;
     const syntax::Variant& variant_;
+    const VariantPlace& place_;
     VariantSlots& s_;
 };
 
 }  // namespace
 
-Variant Variant::from_ast(const Ctxt& cx, const syntax::Variant& variant) {
+Variant Variant::from_ast(const Ctxt& cx, const syntax::Variant& variant, const VariantPlace& place) {
     VariantSlots slots(cx);
-    walk_tarvo_attrs(cx, variant.attrs, VariantHandler(cx, variant, slots));
+    walk_tarvo_attrs(cx, variant.attrs, VariantHandler(cx, variant, place, slots));
 
     Variant record;
     record.name_ = Name::from_attrs(unraw(variant.ident), std::move(slots.ser_name), std::move(slots.de_name),
@@ -123,6 +171,10 @@ Variant Variant::from_ast(const Ctxt& cx, const syntax::Variant& variant) {
     record.deserialize_with_ = slots.deserialize_with.take();
     record.borrow_ = slots.borrow.take();
     record.untagged_ = slots.untagged.get();
+    if (slots.de_name_is_value) record.name_.mark_deserialize_value();
+    record.serialize_value_ = slots.ser_value.take();
+    record.value_aliases_ = std::move(slots.value_aliases);
+    record.default_variant_ = slots.default_variant.tokens();
     return record;
 }
 

@@ -232,6 +232,48 @@ bool allow_transparent(const Field& field, Derive derive) {
     return !field.attrs.skip_deserializing() && field.attrs.default_().is_none();
 }
 
+namespace {
+
+// At most one variant is read when the tag is absent, and it must be one that is read by
+// its tag.
+void check_default_variant(const Ctxt& ctxt, const Container& cont) {
+    const auto* data = cont.data.enum_data();
+    if (!data) return;
+    bool seen = false;
+    for (const Variant& variant : data->variants) {
+        const tokens::TokenStream* at = variant.attrs.default_tokens();
+        if (!at) continue;
+        if (seen) ctxt.error_spanned_by(*at, "#[tarvo(default)] can only be used on one variant");
+        if (variant.attrs.skip_deserializing()) {
+            ctxt.error_spanned_by(*at, "#[tarvo(default)] cannot be used on a variant that is not deserialized");
+        }
+        if (variant.attrs.untagged()) {
+            ctxt.error_spanned_by(*at, "#[tarvo(default)] cannot be used on an untagged variant");
+        }
+        seen = true;
+    }
+}
+
+// Two variants read by the same number or bool would leave one of them unreachable.
+void check_tag_values_unique(const Ctxt& ctxt, const Container& cont) {
+    const auto* data = cont.data.enum_data();
+    if (!data) return;
+    std::vector<const attr::TagValue*> seen;
+    for (const Variant& variant : data->variants) {
+        if (variant.attrs.skip_deserializing() || variant.attrs.untagged()) continue;
+        for (const attr::TagValue& value : variant.attrs.value_aliases()) {
+            bool taken = false;
+            for (const attr::TagValue* other : seen) taken |= other->same_value(value);
+            if (taken) {
+                ctxt.error_spanned_by(value.tokens, "variant tag `" + value.text() + "` is used by another variant");
+            }
+        }
+        for (const attr::TagValue& value : variant.attrs.value_aliases()) seen.push_back(&value);
+    }
+}
+
+}  // namespace
+
 void check(const Ctxt& ctxt, Container& container, Derive derive) {
     check_default_on_tuple(ctxt, container);
     check_remote_generic(ctxt, container);
@@ -243,6 +285,8 @@ void check(const Ctxt& ctxt, Container& container, Derive derive) {
     check_adjacent_tag_conflict(ctxt, container);
     check_transparent(ctxt, container, derive);
     check_from_and_try_from(ctxt, container);
+    check_default_variant(ctxt, container);
+    check_tag_values_unique(ctxt, container);
 }
 
 }  // namespace tarvo::internals::check

@@ -45,6 +45,10 @@ inline constexpr Symbol FIELD_IDENTIFIER{"field_identifier"};
 inline constexpr Symbol VARIANT_IDENTIFIER{"variant_identifier"};
 inline constexpr Symbol CRATE{"crate"};
 inline constexpr Symbol EXPECTING{"expecting"};
+inline constexpr Symbol ALIAS_ALL{"alias_all"};
+inline constexpr Symbol ALIAS_ALL_FIELDS{"alias_all_fields"};
+inline constexpr Symbol SKIP_SERIALIZING_NONE{"skip_serializing_none"};
+inline constexpr Symbol VALIDATE{"validate"};
 
 // Variant keywords (all but `other` also on fields).
 inline constexpr Symbol SKIP{"skip"};

@@ -303,7 +303,7 @@ Fragment serialize_struct_variant(const StructVariantForm& form, const Parameter
                 {"name", tokens::lit_str(name)},
                 {"len", std::move(len)},
                 {"tag", tokens::lit_str(form.tag)},
-                {"variant_name", tokens::lit_str(form.variant_name)},
+                {"variant_name", form.variant_tag()},
                 {"serialize_fields", std::move(serialize_fields)},
             }));
         }

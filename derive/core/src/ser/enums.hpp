@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,14 +39,20 @@ struct StructVariantForm {
     uint32_t variant_index = 0;  // ExternallyTagged
     std::string tag;             // InternallyTagged
     std::string variant_name;    // ExternallyTagged and InternallyTagged
+    // InternallyTagged: the tag entry's value when it is a number or bool, not the name.
+    std::optional<tokens::TokenStream> tag_value;
 
     static StructVariantForm externally_tagged(uint32_t variant_index, std::string variant_name) {
-        return {ExternallyTagged, variant_index, {}, std::move(variant_name)};
+        return {ExternallyTagged, variant_index, {}, std::move(variant_name), std::nullopt};
     }
-    static StructVariantForm internally_tagged(std::string tag, std::string variant_name) {
-        return {InternallyTagged, 0, std::move(tag), std::move(variant_name)};
+    static StructVariantForm internally_tagged(std::string tag, std::string variant_name,
+                                               std::optional<tokens::TokenStream> tag_value = std::nullopt) {
+        return {InternallyTagged, 0, std::move(tag), std::move(variant_name), std::move(tag_value)};
     }
-    static StructVariantForm untagged() { return {Untagged, 0, {}, {}}; }
+    static StructVariantForm untagged() { return {Untagged, 0, {}, {}, std::nullopt}; }
+
+    // The value of the tag entry: the name as a string, or the number or bool.
+    tokens::TokenStream variant_tag() const;
 };
 
 using Variants = std::vector<internals::Variant>;

@@ -45,7 +45,33 @@ std::vector<TokenStream> field_types(const Fields& fields) {
     return types;
 }
 
+// The tag value of the variant, written as `#tag_value` where the name string goes.
+TokenStream variant_tag_tokens(const Variant& variant) {
+    if (std::optional<TokenStream> value = serialize_tag_value(variant)) return std::move(*value);
+    return {tokens::lit_str(variant.attrs.name().serialize_name())};
+}
+
 }  // namespace
+
+std::optional<TokenStream> serialize_tag_value(const Variant& variant) {
+    const attr::TagValue* value = variant.attrs.serialize_value();
+    if (!value) return std::nullopt;
+    TokenStream out{tokens::punct('&')};
+    if (value->kind == attr::TagValue::Kind::Bool) {
+        out.push_back(tokens::ident(value->boolean ? "true" : "false"));
+    } else if (value->negative) {
+        out.push_back(tokens::punct('-'));
+        out.push_back(tokens::Literal{std::to_string(value->magnitude) + "i64", {}});
+    } else {
+        out.push_back(tokens::lit_u64(value->magnitude));
+    }
+    return out;
+}
+
+TokenStream StructVariantForm::variant_tag() const {
+    if (tag_value) return *tag_value;
+    return {tokens::lit_str(variant_name)};
+}
 
 Fragment serialize_internally_tagged_variant(const Parameters& params, const Variant& variant,
                                              const attr::Container& container_attrs, const std::string& tag) {
@@ -64,13 +90,13 @@ Fragment serialize_internally_tagged_variant(const Parameters& params, const Var
             {"enum_ident_str", enum_ident_str},
             {"variant_ident_str", variant_ident_str},
             {"tag", tokens::lit_str(tag)},
-            {"variant_name", tokens::lit_str(variant_name)},
+            {"variant_name", variant_tag_tokens(variant)},
             {"ser", wrap_serialize_variant_with(params, *path, variant)},
         }));
     }
 
     switch (effective_style(variant, internals::Derive::Serialize)) {
-        case Style::Unit: return serialize_tag_only(type_name, tag, {tokens::lit_str(variant_name)});
+        case Style::Unit: return serialize_tag_only(type_name, tag, variant_tag_tokens(variant));
         case Style::Newtype: {
             const Field& field = variant.fields.front();
             static const Template func_tpl("_tarvo::__private::ser::serialize_tagged_newtype");
@@ -82,13 +108,14 @@ Fragment serialize_internally_tagged_variant(const Parameters& params, const Var
                 {"enum_ident_str", enum_ident_str},
                 {"variant_ident_str", variant_ident_str},
                 {"tag", tokens::lit_str(tag)},
-                {"variant_name", tokens::lit_str(variant_name)},
+                {"variant_name", variant_tag_tokens(variant)},
                 {"field_expr", newtype_variant_field_expr(params, field)},
             }));
         }
         case Style::Struct:
-            return serialize_struct_variant(StructVariantForm::internally_tagged(tag, variant_name), params,
-                                            variant.fields, type_name);
+            return serialize_struct_variant(
+                StructVariantForm::internally_tagged(tag, variant_name, serialize_tag_value(variant)), params,
+                variant.fields, type_name);
         case Style::Tuple: break;
     }
     throw std::logic_error("tuple variants cannot be internally tagged");
@@ -107,11 +134,14 @@ Fragment serialize_adjacently_tagged_variant(const Parameters& params, const Var
             variant_name: #variant_name,
         }
     )");
-    TokenStream variant_value = variant_value_tpl.expand({
-        {"type_name", tokens::lit_str(type_name)},
-        {"variant_index", tokens::lit_u32(variant_index)},
-        {"variant_name", tokens::lit_str(variant_name)},
-    });
+    // A number or bool tag is written as itself rather than as a unit variant.
+    std::optional<TokenStream> tag_value = serialize_tag_value(variant);
+    TokenStream variant_value = tag_value ? std::move(*tag_value)
+                                          : variant_value_tpl.expand({
+                                                {"type_name", tokens::lit_str(type_name)},
+                                                {"variant_index", tokens::lit_u32(variant_index)},
+                                                {"variant_name", tokens::lit_str(variant_name)},
+                                            });
 
     std::optional<Fragment> inner;
     if (const syntax::ExprPath* path = variant.attrs.serialize_with()) {
@@ -264,7 +294,7 @@ Fragment serialize_struct_variant_with_flatten(const StructVariantForm& form, co
             )");
             return Fragment::block(internal_tpl.expand({
                 {"tag", tokens::lit_str(form.tag)},
-                {"variant_name", tokens::lit_str(form.variant_name)},
+                {"variant_name", form.variant_tag()},
                 {"serialize_fields", std::move(serialize_fields)},
             }));
         }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "fragment.hpp"
@@ -11,6 +12,9 @@
 #include "ser/parameters.hpp"
 
 namespace tarvo::ser {
+
+// `&1u64`, `&-1i64` or `&true` when the variant's tag is a number or bool, else nothing.
+std::optional<tokens::TokenStream> serialize_tag_value(const internals::Variant& variant);
 
 Fragment serialize_internally_tagged_variant(const Parameters& params, const internals::Variant& variant,
                                              const internals::attr::Container& container_attrs,

@@ -196,6 +196,13 @@ fn unexpected(v: &Value) -> Unexpected<'_> {
 /// Reads a `T` out of a `Value`, the same way it would be read from the
 /// value's JSON text. Nesting that would take more than 1 MiB of stack
 /// fails with `recursion limit exceeded`.
+///
+/// ```
+/// use tarvo_json::json;
+///
+/// let pair: (String, Option<u8>) = tarvo_json::from_value(json!(["x", null])).unwrap();
+/// assert_eq!(pair, ("x".to_string(), None));
+/// ```
 pub fn from_value<T: for<'de> Deserialize<'de>>(value: Value) -> Result<T, Error> {
     T::deserialize(value)
 }

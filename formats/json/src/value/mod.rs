@@ -18,6 +18,16 @@ pub use self::ser::to_value;
 
 /// Any JSON value.
 ///
+/// ```
+/// use tarvo_json::{json, Value};
+///
+/// let mut doc: Value = tarvo_json::from_str(r#"{"name": "ada", "langs": ["en"]}"#).unwrap();
+/// assert_eq!(doc["name"].as_str(), Some("ada"));
+/// assert!(doc["missing"].is_null());
+/// doc["langs"].as_array_mut().unwrap().push(json!("fi"));
+/// assert_eq!(doc.to_string(), r#"{"name":"ada","langs":["en","fi"]}"#);
+/// ```
+///
 /// Cloning, comparing, formatting and dropping work at any depth: they keep
 /// the levels still to visit on the heap instead of recursing, so a value
 /// built in code a hundred thousand levels deep does not overflow the
@@ -29,11 +39,17 @@ pub use self::ser::to_value;
 #[derive(Default)]
 pub enum Value {
     #[default]
+    /// `null`.
     Null,
+    /// `true` or `false`.
     Bool(bool),
+    /// A number.
     Number(Number),
+    /// A string.
     String(String),
+    /// An array.
     Array(Vec<Value>),
+    /// An object, its entries in the order they were read or inserted.
     Object(Map),
 }
 
@@ -77,10 +93,12 @@ impl Number {
         x.is_finite().then_some(Number { n: N::Float(x) })
     }
 
+    /// Whether the number is a non-negative integer.
     pub fn is_u64(&self) -> bool {
         matches!(self.n, N::PosInt(_))
     }
 
+    /// Whether the number is an integer that fits an `i64`.
     pub fn is_i64(&self) -> bool {
         match self.n {
             N::PosInt(n) => n <= i64::MAX as u64,
@@ -89,10 +107,12 @@ impl Number {
         }
     }
 
+    /// Whether the number was read or made as a float.
     pub fn is_f64(&self) -> bool {
         matches!(self.n, N::Float(_))
     }
 
+    /// The number as a `u64`, if it is a non-negative integer.
     pub fn as_u64(&self) -> Option<u64> {
         match self.n {
             N::PosInt(n) => Some(n),
@@ -100,6 +120,7 @@ impl Number {
         }
     }
 
+    /// The number as an `i64`, if it is an integer that fits.
     pub fn as_i64(&self) -> Option<i64> {
         match self.n {
             N::PosInt(n) => i64::try_from(n).ok(),
@@ -221,6 +242,7 @@ impl Value {
         self.is_null().then_some(())
     }
 
+    /// The boolean, if this is one.
     pub fn as_bool(&self) -> Option<bool> {
         match self {
             Value::Bool(b) => Some(*b),
@@ -228,6 +250,7 @@ impl Value {
         }
     }
 
+    /// The number, if this is one.
     pub fn as_number(&self) -> Option<&Number> {
         match self {
             Value::Number(n) => Some(n),
@@ -235,18 +258,22 @@ impl Value {
         }
     }
 
+    /// The number as a `u64`, if this is a non-negative integer.
     pub fn as_u64(&self) -> Option<u64> {
         self.as_number().and_then(Number::as_u64)
     }
 
+    /// The number as an `i64`, if this is an integer that fits.
     pub fn as_i64(&self) -> Option<i64> {
         self.as_number().and_then(Number::as_i64)
     }
 
+    /// The number as an `f64` (integers converted), if this is a number.
     pub fn as_f64(&self) -> Option<f64> {
         self.as_number().and_then(Number::as_f64)
     }
 
+    /// The string, if this is one.
     pub fn as_str(&self) -> Option<&str> {
         match self {
             Value::String(s) => Some(s),
@@ -254,6 +281,7 @@ impl Value {
         }
     }
 
+    /// The elements, if this is an array.
     pub fn as_array(&self) -> Option<&Vec<Value>> {
         match self {
             Value::Array(a) => Some(a),
@@ -261,6 +289,7 @@ impl Value {
         }
     }
 
+    /// The elements, mutable, if this is an array.
     pub fn as_array_mut(&mut self) -> Option<&mut Vec<Value>> {
         match self {
             Value::Array(a) => Some(a),
@@ -268,6 +297,7 @@ impl Value {
         }
     }
 
+    /// The entries, if this is an object.
     pub fn as_object(&self) -> Option<&Map> {
         match self {
             Value::Object(m) => Some(m),
@@ -275,6 +305,7 @@ impl Value {
         }
     }
 
+    /// The entries, mutable, if this is an object.
     pub fn as_object_mut(&mut self) -> Option<&mut Map> {
         match self {
             Value::Object(m) => Some(m),
@@ -288,6 +319,7 @@ impl Value {
         index.index_into(self)
     }
 
+    /// As [`get`](Value::get), mutable.
     pub fn get_mut<I: Index>(&mut self, index: I) -> Option<&mut Value> {
         index.index_into_mut(self)
     }
