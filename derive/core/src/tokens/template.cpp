@@ -229,6 +229,7 @@ private:
 
     void expand_nested(const Piece::Nested& nested, TokenStream& out) {
         TokenStream inner;
+        inner.reserve(nested.pieces.size());  // at least one tree per piece, mostly exactly one
         expand(nested.pieces, inner);
         out.push_back(Group::with_span(nested.delimiter, std::move(inner), span_));
     }
@@ -318,6 +319,7 @@ Template::~Template() = default;
 
 TokenStream Template::expand(std::initializer_list<Binding> bindings, Span span) const {
     TokenStream out;
+    out.reserve(pieces_->size());
     expand_into(out, bindings, span);
     return out;
 }
