@@ -6,12 +6,11 @@
 //! code they instantiate, are then compiled once per unit instead of once per source file,
 //! which is most of what a clean build of the core costs. How many units depends on the job
 //! slots, since a unit repeats the header work of the others and is only worth it when it
-//! runs beside them: from three slots on, every folder is a unit; on two, the syntax tree
-//! (tokens, syntax) is one unit and everything above it (internals, the shared generator
-//! files of src/, ser, de) the other; on one slot, everything is one unit. Measured at -O1,
-//! one compiler at a time: the six folder units take 36 CPU-s together, the two halves 13.4
-//! and 14.2, the whole core as one unit about 24. Editing one source recompiles the unit
-//! holding its folder.
+//! runs beside them: from three slots on, every folder is a unit; on two, the syntax tree's
+//! parser (syntax) is one unit, the tokens another, and everything above the syntax tree
+//! (internals, the shared generator files of src/, ser, de) the third; on one slot, syntax is
+//! one unit and everything else the other. Editing one source recompiles the
+//! unit holding its folder.
 //!
 //! The rule this puts on contributors: files compiled together share one translation unit,
 //! so what a .cpp file declares at namespace scope for itself alone (names in an anonymous
@@ -24,10 +23,13 @@
 //! rather than relying on the error. Macros defined in a .cpp file must be `#undef`ined at
 //! its end.
 //!
-//! Every unit is compiled at -O1, chosen with the expansion benchmark: at -O2 (with GCC told
-//! to inline in a large unit as it does in a small file) expansion runs 5 to 10% fewer
-//! instructions for about 60% more compile time, and the gain is spread over every unit (the
-//! largest single one, the tokens unit, gives 2% for 70% more of its own time).
+//! Every unit is compiled at -O1 except the syntax tree's parser, at -Og: -O1 was chosen with
+//! the expansion benchmark (at -O2, with GCC told to inline in a large unit as it does in a
+//! small file, expansion runs 5 to 10% fewer instructions for about 60% more compile time),
+//! and -Og costs the template expansion and the generators far more than it saves, but in the
+//! parser it takes a third of the unit's compile time (measured with g++ 12: 11.3 CPU-s at
+//! -O1, 7.8 at -Og, 12.6 at -O0) for a parse that runs once per input token. On two slots the
+//! parser and the tokens together take about as long as the rest beside them.
 //!
 //! `$CXX` names the compiler (default `c++`), `$CXXFLAGS` adds flags. Compiler processes run in
 //! parallel up to cargo's job count, the largest unit first, and a slot takes the next unit as
@@ -43,8 +45,11 @@ use std::sync::Mutex;
 use std::thread;
 use std::time::SystemTime;
 
-/// The folders of the syntax tree: on two job slots one unit, everything above it the other.
+/// The folders of the syntax tree, in layer order: they come first.
 const SYNTAX_TREE: &[&str] = &["tokens", "syntax"];
+
+/// The folder compiled at -Og, in a unit of its own (see the top of this file).
+const PARSER: &str = "syntax";
 
 /// One translation unit: the sources of one or more folders, and what compiling them takes.
 struct Unit {
@@ -53,6 +58,7 @@ struct Unit {
     depfile: PathBuf,
     /// What it costs to compile, estimated: the order in which units start, largest first.
     size: u64,
+    opt_level: &'static str,
 }
 
 fn main() {
@@ -144,28 +150,32 @@ fn write_units(src_dir: &Path, obj_dir: &Path, sources: &[PathBuf], jobs: usize)
         if fs::read_to_string(&source).ok().as_deref() != Some(text.as_str()) {
             fs::write(&source, &text).unwrap_or_else(|e| panic!("write {}: {e}", source.display()));
         }
+        let is_parser = group.len() == 1 && group[0].name == PARSER;
         units.push(Unit {
             object: obj_dir.join(format!("{name}.o")),
             depfile: obj_dir.join(format!("{name}.d")),
             source,
             size: group.iter().map(|f| f.size).sum(),
+            opt_level: if is_parser { "-Og" } else { "-O1" },
         });
     }
     units
 }
 
-/// One unit for everything on one slot, the syntax tree and the rest on two, a unit per
-/// folder on more.
+/// The parser and everything else on one slot; the parser, the other folders of the syntax
+/// tree and the rest on two; a unit per folder on more.
 fn group_folders(folders: Vec<Folder>, jobs: usize) -> Vec<Vec<Folder>> {
-    match jobs {
-        1 => vec![folders],
+    let (parser, others): (Vec<Folder>, Vec<Folder>) = folders.into_iter().partition(|f| f.name == PARSER);
+    let groups = match jobs {
+        1 => vec![parser, others],
         2 => {
             let (tree, rest): (Vec<Folder>, Vec<Folder>) =
-                folders.into_iter().partition(|f| SYNTAX_TREE.contains(&f.name.as_str()));
-            [tree, rest].into_iter().filter(|group| !group.is_empty()).collect()
+                others.into_iter().partition(|f| SYNTAX_TREE.contains(&f.name.as_str()));
+            vec![tree, parser, rest]
         }
-        _ => folders.into_iter().map(|f| vec![f]).collect(),
-    }
+        _ => parser.into_iter().chain(others).map(|f| vec![f]).collect(),
+    };
+    groups.into_iter().filter(|group| !group.is_empty()).collect()
 }
 
 fn folder_bytes(dir: &Path) -> u64 {
@@ -218,7 +228,7 @@ fn compile_all(cxx: &str, extra_flags: &[String], include: &Path, pending: Vec<U
 
 fn compile(cxx: &str, extra_flags: &[String], include: &Path, unit: &Unit) -> bool {
     Command::new(cxx)
-        .args(["-std=c++20", "-O1", "-fPIC", "-fvisibility=hidden", "-MMD"])
+        .args(["-std=c++20", unit.opt_level, "-fPIC", "-fvisibility=hidden", "-MMD"])
         .arg("-MF")
         .arg(&unit.depfile)
         .arg("-I")

@@ -7,6 +7,9 @@
 //! `3` group open (delimiter, span, open span, close span), `4` group close; integers are
 //! little-endian `u32`; span `0` is the call site, `n` is entry `n - 1` of the table, and
 //! `n` with the high bit set resolves at the call site but points where entry `n - 1` does.
+//! The core's output adds `5` run (text): trees with the call-site span written as source text,
+//! built here with one parse. That is most of the output, and it keeps the per-token work,
+//! which in this crate runs unoptimised, to the tokens that carry the input's spans.
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 use tarvo_core::Derive;
@@ -35,6 +38,7 @@ const PUNCT: u8 = 1;
 const LITERAL: u8 = 2;
 const GROUP_OPEN: u8 = 3;
 const GROUP_CLOSE: u8 = 4;
+const RUN: u8 = 5;
 
 /// A span handle with this bit resolves at the call site but points where the input span
 /// without the bit points.
@@ -150,18 +154,52 @@ impl<'a> Reader<'a> {
     }
 }
 
+/// A stream being rebuilt: streams parsed from runs, and the single trees since the last one.
 struct OpenGroup {
     delimiter: Delimiter,
     span: Span,
+    parts: Vec<TokenStream>,
     trees: Vec<TokenTree>,
+}
+
+impl OpenGroup {
+    fn new(delimiter: Delimiter, span: Span) -> Self {
+        OpenGroup { delimiter, span, parts: Vec::new(), trees: Vec::new() }
+    }
+
+    fn push_run(&mut self, run: TokenStream) {
+        if !self.trees.is_empty() {
+            self.parts.push(std::mem::take(&mut self.trees).into_iter().collect());
+        }
+        self.parts.push(run);
+    }
+
+    fn into_stream(mut self) -> TokenStream {
+        if self.parts.is_empty() {
+            return self.trees.into_iter().collect();
+        }
+        if !self.trees.is_empty() {
+            self.parts.push(self.trees.into_iter().collect());
+        }
+        if self.parts.len() == 1 {
+            return self.parts.pop().expect("one part");
+        }
+        self.parts.into_iter().collect()
+    }
 }
 
 /// Rebuilds the core's output, iteratively, with the spans the core chose.
 fn decode(bytes: &[u8], spans: &[Span]) -> TokenStream {
     let mut reader = Reader { bytes, at: 0 };
-    let mut stack = vec![OpenGroup { delimiter: Delimiter::None, span: Span::call_site(), trees: Vec::new() }];
+    let mut stack = vec![OpenGroup::new(Delimiter::None, Span::call_site())];
     while reader.at < bytes.len() {
         let tree: TokenTree = match reader.byte() {
+            RUN => {
+                let text = reader.text();
+                let run = text.parse().unwrap_or_else(|_| panic!("the core produced text that does not lex: `{text}`"));
+                stack.last_mut().expect("an open stream").push_run(run);
+                continue;
+            }
             IDENT => {
                 let span = reader.span(spans);
                 let raw = reader.byte() == 1;
@@ -199,14 +237,15 @@ fn decode(bytes: &[u8], spans: &[Span]) -> TokenStream {
                 // The compiler sets a group's open and close spans from its whole span.
                 let _open = reader.span(spans);
                 let _close = reader.span(spans);
-                stack.push(OpenGroup { delimiter, span, trees: Vec::new() });
+                stack.push(OpenGroup::new(delimiter, span));
                 continue;
             }
             GROUP_CLOSE => {
                 let open = stack.pop().expect("balanced groups");
                 assert!(!stack.is_empty(), "the core closed a group it never opened");
-                let mut group = Group::new(open.delimiter, open.trees.into_iter().collect());
-                group.set_span(open.span);
+                let (delimiter, span) = (open.delimiter, open.span);
+                let mut group = Group::new(delimiter, open.into_stream());
+                group.set_span(span);
                 group.into()
             }
             tag => panic!("unknown record {tag} in the core's output"),
@@ -214,5 +253,5 @@ fn decode(bytes: &[u8], spans: &[Span]) -> TokenStream {
         stack.last_mut().expect("an open stream").trees.push(tree);
     }
     assert!(stack.len() == 1, "the core left a group open");
-    stack.pop().expect("the top stream").trees.into_iter().collect()
+    stack.pop().expect("the top stream").into_stream()
 }

@@ -99,7 +99,7 @@ extern "C" uint32_t tarvo_derive(uint32_t derive, const uint8_t* input, size_t l
             const auto& tokens = std::get<tarvo::tokens::TokenStream>(decoded);
             output = derive == 0 ? tarvo::derive_serialize(tokens) : tarvo::derive_deserialize(tokens);
         }
-        hand_out(tarvo::tokens::encode(output), out);
+        hand_out(tarvo::tokens::encode_output(output), out);
         return uint32_t{TARVO_OK};
     });
 }

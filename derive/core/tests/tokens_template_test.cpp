@@ -77,6 +77,14 @@ TEST(Template, NestedRepetitionRunsOverItsOwnList) {
     EXPECT_EQ(to_string(out), "f (1 f, 2 f); g (1 g, 2 g);");
 }
 
+// A temporary is moved into the output only at its one use; a second use still sees it whole.
+TEST(Template, TemporariesUsedMoreThanOnceAppearEachTime) {
+    static const Template tpl("#s + #s; #(#l #s)* #(#m),* #v #v");
+    TokenStream out = tpl.expand({{"s", lexed("a b")}, {"l", items({"1", "2"})}, {"m", items({"x", "y"})},
+                                  {"v", Literal{"'c'", {}}}});
+    EXPECT_EQ(to_string(out), "a b + a b; 1 a b 2 a b x, y 'c' 'c'");
+}
+
 TEST(Template, WrittenTokensTakeTheGivenSpanAndInterpolatedKeepTheirs) {
     static const Template tpl("{ #x } #(#y),*");
     const Span chosen = Span::from_handle(7);

@@ -26,6 +26,7 @@ struct Bytes {
     Bytes& punct(char c, uint8_t spacing = 0) { return u8(1).u32(0).u8(uint8_t(c)).u8(spacing); }
     Bytes& open(uint8_t delimiter = 0, uint32_t span = 0) { return u8(3).u8(delimiter).u32(span).u32(span).u32(span); }
     Bytes& close() { return u8(4); }
+    Bytes& run(const std::string& s) { return u8(5).text(s); }
 };
 
 std::string decode_error(const std::string& bytes) {
@@ -61,6 +62,82 @@ TEST(Wire, EmptyBufferIsAnEmptyStream) {
     EXPECT_TRUE(std::get<TokenStream>(decoded).empty());
 }
 
+TokenStream at_call_site(std::string_view text) { return std::get<TokenStream>(lex_with_span(text, Span::call_site())); }
+
+// The core's output reads back as the same trees, runs of text included (read here by our
+// lexer, which splits and joins tokens as the compiler's does).
+struct OutputCase {
+    const char* name;
+    TokenStream tokens;
+};
+
+class WireOutput : public ::testing::TestWithParam<OutputCase> {};
+
+TEST_P(WireOutput, ReadsBackAsTheSameTrees) {
+    const TokenStream& tokens = GetParam().tokens;
+    Decoded decoded = decode_bytes(encode_output(tokens));
+    ASSERT_TRUE(std::holds_alternative<TokenStream>(decoded)) << std::get<DecodeError>(decoded).message;
+    EXPECT_EQ(testing::describe(std::get<TokenStream>(decoded)), testing::describe(tokens));
+    EXPECT_TRUE(testing::same_trees(std::get<TokenStream>(decoded), tokens));
+}
+
+TokenStream with(std::initializer_list<TokenTree> trees) { return TokenStream(trees); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, WireOutput,
+    ::testing::Values(
+        OutputCase{"operators_and_lifetimes",
+                   at_call_site("impl<'a, 'static> X for &'a T where T: ::a::B<'a> { fn f() -> u8 { a <<= 1 ..= 2; "
+                                "x => y, !== &&& || |x| #[a] #![b] $c } }")},
+        OutputCase{"literals", at_call_site("1 1.0f32 1e3 0x1Fu8 'c' b'x' \"s\" b\"s\" c\"s\" r#\"s\"# br\"s\" "
+                                            "cr#\"s\"# \"a\\\"b\" 1u8.max")},
+        OutputCase{"nested_groups", at_call_site("{ ( [ a ] , { } ) } [ ] ( )")},
+        // What text cannot say goes as records: a joint punct before a word or a group, `//`,
+        // a `'` that starts no lifetime, a negative number, a raw identifier, an invisible group.
+        OutputCase{"spacing_text_cannot_say",
+                   with({Punct{'#', Spacing::Joint, {}}, Ident("a"), Punct{'/', Spacing::Joint, {}}, Punct{'/', Spacing::Alone, {}},
+                         Punct{'/', Spacing::Joint, {}}, Punct{'*', Spacing::Alone, {}}, Punct{'&', Spacing::Joint, {}},
+                         Punct{'\'', Spacing::Joint, {}}, Ident("a"), Punct{'\'', Spacing::Alone, {}}, Ident("b"),
+                         Punct{'-', Spacing::Joint, {}},
+                         Group::with_span(Delimiter::Parenthesis, {}, {}), Punct{':', Spacing::Joint, {}}})},
+        OutputCase{"leaves_text_cannot_say",
+                   with({Literal{"-1", {}}, Ident("type", {}, true), Literal{"1 + 2", {}},
+                         Group::with_span(Delimiter::None, at_call_site("a + b"), {})})},
+        // Input spans split runs, at any depth; groups with input spans keep all three.
+        OutputCase{"input_spans",
+                   with({Ident("a"), Ident("b", Span::from_handle(4)), Punct{':', Spacing::Joint, {}},
+                         Punct{':', Spacing::Joint, Span::from_handle(5)}, Punct{':', Spacing::Alone, Span::from_handle(5)},
+                         Group::with_span(Delimiter::Brace,
+                                          with({Ident("c"), Ident("d", Span::call_site_located_at(Span::from_handle(2))),
+                                                Group{Delimiter::Bracket, at_call_site("e f"), Span::from_handle(7),
+                                                      Span::from_handle(8), Span::from_handle(9)},
+                                                Punct{'\'', Spacing::Joint, {}}, Ident("g", Span::from_handle(3))}),
+                                          {}),
+                         Ident("h")})}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Wire, OutputSendsCallSiteTreesAsTextAndInputSpansAsRecords) {
+    TokenStream tokens = at_call_site("a :: b ( c ) & 'd");
+    tokens.insert(tokens.begin() + 3, Ident("x", Span::from_handle(2)));
+    Bytes expected;
+    expected.run("a :: ").ident("x", 2).run("b (c ) & 'd ");
+    EXPECT_EQ(encode_output(tokens), expected.data);
+}
+
+// Deep trees at the call site go as records below the depth a run may nest, so that neither
+// side recurses that deep.
+TEST(Wire, DeepCallSiteTreesReadBack) {
+    TokenStream stream = at_call_site("x");
+    for (size_t i = 0; i < 1000; ++i) {
+        TokenStream outer;
+        outer.push_back(Group::with_span(Delimiter::Bracket, std::move(stream), {}));
+        stream = std::move(outer);
+    }
+    Decoded decoded = decode_bytes(encode_output(stream));
+    ASSERT_TRUE(std::holds_alternative<TokenStream>(decoded));
+    EXPECT_TRUE(testing::same_trees(std::get<TokenStream>(decoded), stream));
+}
+
 struct MalformedCase {
     const char* name;
     std::string bytes;
@@ -87,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"length_past_the_end", Bytes().u8(2).u32(0).u32(0xFFFFFFFF).data, "truncated literal"},
         MalformedCase{"ident_not_utf8", Bytes().ident("a\xFF").data, "not UTF-8"},
         MalformedCase{"empty_ident", Bytes().ident("").data, "empty"},
-        MalformedCase{"truncated_span", Bytes().u8(1).u8(0).data, "truncated punct"}),
+        MalformedCase{"truncated_span", Bytes().u8(1).u8(0).data, "truncated punct"},
+        MalformedCase{"run_that_does_not_lex", Bytes().run("a \"b").data, "run does not lex"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Inside one group, every cut of a valid buffer is an error, never a crash or a partial result.

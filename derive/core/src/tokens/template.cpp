@@ -16,6 +16,11 @@ struct Template::Piece {
     };
     struct Placeholder {
         std::string name;
+        // The only use of its name in the template, outside repetitions (`sole`), or at the
+        // first level of one (`sole_per_item`: each item of the list is used once): an rvalue
+        // value can be moved into the output instead of copied.
+        bool sole = false;
+        bool sole_per_item = false;
     };
     struct Nested {
         Delimiter delimiter;
@@ -62,6 +67,40 @@ void collect_names(const std::vector<Piece>& pieces, std::vector<std::string>& n
     }
 }
 
+void count_names(const std::vector<Piece>& pieces, std::vector<std::pair<std::string_view, int>>& counts) {
+    for (const Piece& piece : pieces) {
+        if (auto* p = std::get_if<Piece::Placeholder>(&piece.node)) {
+            bool seen = false;
+            for (auto& [name, count] : counts) {
+                if (name == p->name) count += 1, seen = true;
+            }
+            if (!seen) counts.emplace_back(p->name, 1);
+        } else if (auto* n = std::get_if<Piece::Nested>(&piece.node)) {
+            count_names(n->pieces, counts);
+        } else if (auto* r = std::get_if<Piece::Repetition>(&piece.node)) {
+            count_names(r->pieces, counts);
+        }
+    }
+}
+
+// Marks the placeholders whose value is used once per expansion (see Placeholder); `depth` is
+// the number of repetitions around `pieces`.
+void mark_sole_uses(std::vector<Piece>& pieces, const std::vector<std::pair<std::string_view, int>>& counts,
+                    int depth) {
+    for (Piece& piece : pieces) {
+        if (auto* p = std::get_if<Piece::Placeholder>(&piece.node)) {
+            bool once = false;
+            for (const auto& [name, count] : counts) once = once || (name == p->name && count == 1);
+            p->sole = once && depth == 0;
+            p->sole_per_item = once && depth == 1;
+        } else if (auto* n = std::get_if<Piece::Nested>(&piece.node)) {
+            mark_sole_uses(n->pieces, counts, depth);
+        } else if (auto* r = std::get_if<Piece::Repetition>(&piece.node)) {
+            mark_sole_uses(r->pieces, counts, depth + 1);
+        }
+    }
+}
+
 // Compiles one level of template tokens; groups recurse, bounded by the lexer's nesting limit.
 class Compiler {
 public:
@@ -80,7 +119,7 @@ private:
             const TokenTree& next = tokens[i + 1];
             if (const Ident* name = next.ident()) {
                 before_interpolation(pieces);
-                pieces.push_back(Piece{Piece::Placeholder{name->text}});
+                pieces.push_back(Piece{Piece::Placeholder{name->text, false, false}});
                 return i + 2;
             }
             const Group* body = next.group();
@@ -135,32 +174,67 @@ public:
 
     void expand(const std::vector<Piece>& pieces, TokenStream& out) {
         for (const Piece& piece : pieces) {
-            std::visit([&](const auto& node) { expand_node(node, out); }, piece.node);
+            switch (piece.node.index()) {
+                case 0: expand_token(*std::get_if<Piece::Token>(&piece.node), out); break;
+                case 1: expand_placeholder(*std::get_if<Piece::Placeholder>(&piece.node), out); break;
+                case 2: expand_nested(*std::get_if<Piece::Nested>(&piece.node), out); break;
+                default: expand_repetition(*std::get_if<Piece::Repetition>(&piece.node), out); break;
+            }
         }
     }
 
 private:
     struct CurrentItem {
         std::string_view name;
-        const TokenStream* item;
+        const Binding* list;
+        size_t index;
     };
 
-    void expand_node(const Piece::Token& token, TokenStream& out) {
+    void expand_token(const Piece::Token& token, TokenStream& out) {
         out.push_back(token.tree);
         out.back().set_span(span_);
     }
 
-    void expand_node(const Piece::Placeholder& placeholder, TokenStream& out) {
-        extend(out, lookup(placeholder.name));
+    void expand_placeholder(const Piece::Placeholder& placeholder, TokenStream& out) {
+        if (const CurrentItem* current = find_current(placeholder.name)) {
+            if (placeholder.sole_per_item && current->list->kind() == Binding::Kind::MovableList) {
+                extend(out, std::move(current->list->movable_items()[current->index]));
+            } else {
+                extend(out, current->list->items()[current->index]);
+            }
+            return;
+        }
+        const Binding& binding = find_binding(placeholder.name);
+        switch (binding.kind()) {
+            case Binding::Kind::Stream: extend(out, binding.stream()); return;
+            case Binding::Kind::MovableStream:
+                if (placeholder.sole) {
+                    extend(out, std::move(binding.movable_stream()));
+                } else {
+                    extend(out, binding.stream());
+                }
+                return;
+            case Binding::Kind::Value:
+                if (placeholder.sole) {
+                    binding.print(out);
+                } else {
+                    extend(out, printed(binding));
+                }
+                return;
+            case Binding::Kind::List:
+            case Binding::Kind::MovableList:
+                fault("list binding `#" + std::string(placeholder.name) + "` used outside a repetition", excerpt_);
+        }
     }
 
-    void expand_node(const Piece::Nested& nested, TokenStream& out) {
+    void expand_nested(const Piece::Nested& nested, TokenStream& out) {
         TokenStream inner;
+        inner.reserve(nested.pieces.size());  // at least one tree per piece, mostly exactly one
         expand(nested.pieces, inner);
         out.push_back(Group::with_span(nested.delimiter, std::move(inner), span_));
     }
 
-    void expand_node(const Piece::Repetition& repetition, TokenStream& out) {
+    void expand_repetition(const Piece::Repetition& repetition, TokenStream& out) {
         std::vector<const Binding*> lists = driving_lists(repetition);
         size_t count = lists.front()->items().size();
         for (const Binding* list : lists) {
@@ -176,7 +250,7 @@ private:
                 out.push_back(*repetition.separator);
                 out.back().set_span(span_);
             }
-            for (const Binding* list : lists) current_.push_back(CurrentItem{list->name(), &list->items()[i]});
+            for (const Binding* list : lists) current_.push_back(CurrentItem{list->name(), list, i});
             expand(repetition.pieces, out);
             current_.resize(current_.size() - lists.size());
         }
@@ -195,16 +269,19 @@ private:
         return lists;
     }
 
-    const TokenStream& lookup(std::string_view name) const {
-        if (const TokenStream* item = find_current(name)) return *item;
-        const Binding& binding = find_binding(name);
-        if (binding.is_list()) fault("list binding `#" + std::string(name) + "` used outside a repetition", excerpt_);
-        return binding.single();
+    // The tokens of a value that the template uses more than once, printed at its first use.
+    const TokenStream& printed(const Binding& binding) {
+        for (const auto& [which, tokens] : printed_) {
+            if (which == &binding) return tokens;
+        }
+        printed_.emplace_back(&binding, TokenStream{});
+        binding.print(printed_.back().second);
+        return printed_.back().second;
     }
 
-    const TokenStream* find_current(std::string_view name) const {
+    const CurrentItem* find_current(std::string_view name) const {
         for (auto it = current_.rbegin(); it != current_.rend(); ++it) {
-            if (it->name == name) return it->item;
+            if (it->name == name) return &*it;
         }
         return nullptr;
     }
@@ -220,28 +297,29 @@ private:
     Span span_;
     std::string_view excerpt_;
     std::vector<CurrentItem> current_;
+    // Values used more than once, printed once; a template has few.
+    std::vector<std::pair<const Binding*, TokenStream>> printed_;
 };
 
 }  // namespace
-
-Binding::Binding(std::string_view name) : name_(name) {}
-Binding::Binding(std::string_view name, TokenStream value) : name_(name), single_(std::move(value)) {}
-Binding::Binding(std::string_view name, std::vector<TokenStream> items)
-    : name_(name), items_(std::move(items)), is_list_(true) {}
-Binding::~Binding() = default;
 
 Template::Template(std::string_view text) : excerpt_(excerpt_of(text)) {
     SpanLexResult lexed = lex_with_span(text, Span::call_site());
     if (auto* error = std::get_if<LexError>(&lexed)) {
         fault("lex error \"" + error->message + "\" at byte " + std::to_string(error->offset), excerpt_);
     }
-    pieces_ = std::make_unique<const std::vector<Piece>>(Compiler(excerpt_).compile(std::get<TokenStream>(lexed)));
+    std::vector<Piece> pieces = Compiler(excerpt_).compile(std::get<TokenStream>(lexed));
+    std::vector<std::pair<std::string_view, int>> counts;
+    count_names(pieces, counts);
+    mark_sole_uses(pieces, counts, 0);
+    pieces_ = std::make_unique<const std::vector<Piece>>(std::move(pieces));
 }
 
 Template::~Template() = default;
 
 TokenStream Template::expand(std::initializer_list<Binding> bindings, Span span) const {
     TokenStream out;
+    out.reserve(pieces_->size());
     expand_into(out, bindings, span);
     return out;
 }

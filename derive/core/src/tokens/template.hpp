@@ -14,6 +14,7 @@
 #pragma once
 
 #include <concepts>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -43,40 +44,58 @@ TokenStream tokens_of(const T& value) {
     return out;
 }
 
-// One value bound to a placeholder name: a single stream, or a list for repetitions.
+// One value bound to a placeholder name: a single value, or a list for repetitions.
+//
+// A binding refers to its value, which must outlive the expansion: bindings are written in the
+// braced list of an `expand` call, where the values (temporaries included) live until the call
+// returns. A value is printed straight into the output where its placeholder stands; a stream or
+// list given as an rvalue is moved there when the template uses it only once, and copied
+// otherwise. Nothing is converted or copied for a binding the template does not use.
 class Binding {
 public:
-    Binding(std::string_view name, TokenStream value);
-    Binding(std::string_view name, std::vector<TokenStream> items);
+    enum class Kind : uint8_t { Stream, MovableStream, List, MovableList, Value };
+
+    Binding(std::string_view name, const TokenStream& value) : Binding(name, Kind::Stream, &value) {}
+    Binding(std::string_view name, TokenStream&& value) : Binding(name, Kind::MovableStream, &value) {}
+    Binding(std::string_view name, const std::vector<TokenStream>& items) : Binding(name, Kind::List, &items) {}
+    Binding(std::string_view name, std::vector<TokenStream>&& items)
+        : Binding(name, Kind::MovableList, &items) {}
     template <ToTokens T>
         requires(!std::same_as<T, TokenStream>)
-    Binding(std::string_view name, const T& value) : Binding(name) {
-        to_tokens(value, single_);
+    Binding(std::string_view name, const T& value) : Binding(name, Kind::Value, &value) {
+        print_ = [](const void* v, TokenStream& out) { to_tokens(*static_cast<const T*>(v), out); };
     }
     // An optional value interpolates as nothing when absent.
     template <ToTokens T>
-    Binding(std::string_view name, const std::optional<T>& value) : Binding(name) {
-        if (value) to_tokens(*value, single_);
+    Binding(std::string_view name, const std::optional<T>& value) : Binding(name, Kind::Value, &value) {
+        print_ = [](const void* v, TokenStream& out) {
+            if (const auto& o = *static_cast<const std::optional<T>*>(v)) to_tokens(*o, out);
+        };
     }
-    // Out of line, like the constructors the templates delegate to: a template expansion
-    // builds and destroys a binding per placeholder, and the streams' destruction would
-    // otherwise be compiled at every one of them.
-    ~Binding();
     Binding(const Binding&) = delete;
     Binding& operator=(const Binding&) = delete;
 
     std::string_view name() const { return name_; }
-    bool is_list() const { return is_list_; }
-    const TokenStream& single() const { return single_; }
-    const std::vector<TokenStream>& items() const { return items_; }
+    Kind kind() const { return kind_; }
+    bool is_list() const { return kind_ == Kind::List || kind_ == Kind::MovableList; }
+    // Only for a stream (either kind).
+    const TokenStream& stream() const { return *static_cast<const TokenStream*>(value_); }
+    TokenStream& movable_stream() const { return *static_cast<TokenStream*>(const_cast<void*>(value_)); }
+    // Only for a list (either kind).
+    const std::vector<TokenStream>& items() const { return *static_cast<const std::vector<TokenStream>*>(value_); }
+    std::vector<TokenStream>& movable_items() const {
+        return *static_cast<std::vector<TokenStream>*>(const_cast<void*>(value_));
+    }
+    // Only for a value: appends its tokens.
+    void print(TokenStream& out) const { print_(value_, out); }
 
 private:
-    explicit Binding(std::string_view name);
+    Binding(std::string_view name, Kind kind, const void* value) : name_(name), value_(value), kind_(kind) {}
 
     std::string_view name_;
-    TokenStream single_;
-    std::vector<TokenStream> items_;
-    bool is_list_ = false;
+    const void* value_;
+    void (*print_)(const void*, TokenStream&) = nullptr;
+    Kind kind_;
 };
 
 class Template {

@@ -1,8 +1,10 @@
 #include "tokens/wire.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
+#include "tokens/lexer.hpp"
 #include "tokens/scan.hpp"
 #include "tokens/unicode.hpp"
 
@@ -10,7 +12,7 @@ namespace tarvo::tokens {
 
 namespace {
 
-enum Tag : uint8_t { kIdent = 0, kPunct = 1, kLiteral = 2, kGroupOpen = 3, kGroupClose = 4 };
+enum Tag : uint8_t { kIdent = 0, kPunct = 1, kLiteral = 2, kGroupOpen = 3, kGroupClose = 4, kRun = 5 };
 
 void put_u8(std::string& out, uint8_t value) { out += char(value); }
 
@@ -126,6 +128,7 @@ private:
             case kLiteral: return literal(record);
             case kGroupOpen: return group_open(record);
             case kGroupClose: return group_close(record);
+            case kRun: return run_text(record);
             default: return fail("unknown tag " + std::to_string(tag), record);
         }
     }
@@ -158,6 +161,15 @@ private:
         if (!text) return fail("truncated literal", record);
         if (text->empty() || !is_valid_utf8(*text)) return fail("literal text is empty or not UTF-8", record);
         current_.push_back(Literal{std::move(*text), *span});
+        return std::nullopt;
+    }
+
+    std::optional<Decoded> run_text(size_t record) {
+        auto text = reader_.text();
+        if (!text) return fail("truncated run", record);
+        SpanLexResult lexed = lex_with_span(*text, Span::call_site());
+        if (auto* error = std::get_if<LexError>(&lexed)) return fail("run does not lex: " + error->message, record);
+        extend(current_, std::move(std::get<TokenStream>(lexed)));
         return std::nullopt;
     }
 
@@ -215,6 +227,190 @@ std::string encode(const TokenStream& stream) {
             encode_open(*g, out);
             frames.push_back(Frame{&g->stream, 0});
         } else {
+            encode_leaf(tree, out);
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// Whether a literal's text is exactly one literal token, so that it reads back as itself.
+bool is_single_literal(const std::string& text) {
+    const scan::Source src(text);
+    auto ends_at = [&](size_t end) { return end == text.size(); };
+    try {
+        char c = src.at(0);
+        char next = src.at(1);
+        if (scan::is_digit(c)) return ends_at(scan::scan_number(src, 0));
+        if (c == '"') return ends_at(scan::scan_quoted_string(src, 0));
+        if (c == '\'') return ends_at(scan::scan_char(src, 0));
+        if (c == 'r' && (next == '"' || next == '#')) return ends_at(scan::scan_raw_string(src, 1));
+        if (c == 'b' && next == '\'') return ends_at(scan::scan_char(src, 1));
+        if ((c == 'b' || c == 'c') && next == '"') return ends_at(scan::scan_quoted_string(src, 1));
+        if ((c == 'b' || c == 'c') && next == 'r') return ends_at(scan::scan_raw_string(src, 2));
+    } catch (const scan::ScanFailure&) {
+    }
+    return false;  // a negative number, or text that is not a literal: sent as a record
+}
+
+// Whether a punct at the call site keeps its spacing when written as text before `next`: an
+// alone punct is followed by a space; a joint one is written against the next punct, which the
+// compiler then reads as joint too (`'` against the name of its lifetime). `//` and `/*` would
+// start a comment.
+bool punct_keeps_spacing(const Punct& punct, const TokenTree* next) {
+    if (punct.ch == '\'') {
+        const Ident* name = next ? next->ident() : nullptr;
+        return punct.spacing == Spacing::Joint && name && !name->raw && name->span.is_call_site();
+    }
+    if (punct.spacing == Spacing::Alone) return true;
+    const Punct* next_punct = next ? next->punct() : nullptr;
+    if (!next_punct || !next_punct->span.is_call_site() || next_punct->ch == '\'') return false;
+    return !(punct.ch == '/' && (next_punct->ch == '/' || next_punct->ch == '*'));
+}
+
+// Whether the leaf at `i`, at the call site, reads back from source text as itself. A joint
+// punct needs the puncts it joins to read back too; such chains are as short as the operators
+// of the core's templates, since the tokens of the input never have the call-site span.
+bool is_plain_leaf(const TokenStream& stream, size_t i) {
+    for (;; ++i) {
+        const TokenTree& tree = stream[i];
+        if (!tree.span().is_call_site()) return false;
+        if (const Ident* ident = tree.ident()) return !ident->raw;
+        if (const Literal* literal = tree.literal()) return is_single_literal(literal->text);
+        const Punct& punct = *tree.punct();
+        if (!punct_keeps_spacing(punct, i + 1 < stream.size() ? &stream[i + 1] : nullptr)) return false;
+        if (punct.ch == '\'' || punct.spacing == Spacing::Alone) return true;
+    }
+}
+
+bool is_plain_group(const Group& group) {
+    return group.delimiter != Delimiter::None && group.span.is_call_site() && group.span_open.is_call_site() &&
+           group.span_close.is_call_site();
+}
+
+// How deeply a run may nest groups: text is lexed recursively, by the compiler too, while the
+// records of deeper trees are built iteratively. Generated code nests far less than this at
+// the call site; only the input's tokens nest deeper, and they never have the call-site span.
+constexpr uint32_t kMaxRunNesting = 64;
+
+// For each group, in depth-first order: whether all of it is plain, and how many groups it holds.
+struct GroupInfo {
+    bool plain;
+    uint32_t inner_groups;
+    uint32_t height;  // 1 for a group without groups inside
+};
+
+std::vector<GroupInfo> group_infos(const TokenStream& stream) {
+    struct Frame {
+        const TokenStream* stream;
+        size_t next;
+        size_t info;  // index of this group's entry; unused for the top level
+        bool plain;
+        uint32_t inner_height;
+    };
+    std::vector<GroupInfo> infos;
+    std::vector<Frame> frames{Frame{&stream, 0, 0, true, 0}};
+    while (true) {
+        Frame& frame = frames.back();
+        if (frame.next == frame.stream->size()) {
+            if (frames.size() == 1) return infos;
+            Frame done = frame;
+            frames.pop_back();
+            GroupInfo& info = infos[done.info];
+            info.height = done.inner_height + 1;
+            info.plain = info.plain && done.plain && info.height <= kMaxRunNesting;
+            info.inner_groups = uint32_t(infos.size() - done.info - 1);
+            frames.back().plain = frames.back().plain && info.plain;
+            frames.back().inner_height = std::max(frames.back().inner_height, info.height);
+            continue;
+        }
+        size_t i = frame.next++;
+        const TokenTree& tree = (*frame.stream)[i];
+        if (const Group* g = tree.group()) {
+            infos.push_back(GroupInfo{is_plain_group(*g), 0, 0});
+            frames.push_back(Frame{&g->stream, 0, infos.size() - 1, true, 0});
+        } else {
+            frame.plain = frame.plain && is_plain_leaf(*frame.stream, i);
+        }
+    }
+}
+
+void write_leaf_text(const TokenTree& tree, const TokenTree* next, std::string& text) {
+    if (const Ident* ident = tree.ident()) {
+        text += ident->text;
+    } else if (const Literal* literal = tree.literal()) {
+        text += literal->text;
+    } else {
+        const Punct& punct = *tree.punct();
+        text += punct.ch;
+        // Written against what follows: joint to the next punct, `'` to its lifetime's name.
+        if (punct.ch == '\'' || (punct.spacing == Spacing::Joint && next && next->punct())) return;
+    }
+    text += ' ';
+}
+
+constexpr char kOpenText[] = {'(', '{', '['};
+constexpr char kCloseText[] = {')', '}', ']'};
+
+// A plain group as text; groups inside recurse, at most kMaxRunNesting deep.
+void write_group_text(const Group& group, std::string& text) {
+    text += kOpenText[int(group.delimiter)];
+    const TokenStream& stream = group.stream;
+    for (size_t i = 0; i < stream.size(); ++i) {
+        if (const Group* inner = stream[i].group()) {
+            write_group_text(*inner, text);
+        } else {
+            write_leaf_text(stream[i], i + 1 < stream.size() ? &stream[i + 1] : nullptr, text);
+        }
+    }
+    text += kCloseText[int(group.delimiter)];
+    text += ' ';
+}
+
+}  // namespace
+
+std::string encode_output(const TokenStream& stream) {
+    const std::vector<GroupInfo> infos = group_infos(stream);
+    struct Frame {
+        const TokenStream* stream;
+        size_t next;
+    };
+    std::string out;
+    std::string run;
+    auto flush_run = [&] {
+        if (run.empty()) return;
+        put_u8(out, kRun);
+        put_text(out, run);
+        run.clear();
+    };
+    size_t group_number = 0;
+    std::vector<Frame> frames{Frame{&stream, 0}};
+    while (!frames.empty()) {
+        Frame& frame = frames.back();
+        if (frame.next == frame.stream->size()) {
+            flush_run();
+            frames.pop_back();
+            if (!frames.empty()) put_u8(out, kGroupClose);
+            continue;
+        }
+        size_t i = frame.next++;
+        const TokenTree& tree = (*frame.stream)[i];
+        const TokenTree* next = i + 1 < frame.stream->size() ? &(*frame.stream)[i + 1] : nullptr;
+        if (const Group* g = tree.group()) {
+            const GroupInfo& info = infos[group_number++];
+            if (info.plain) {
+                write_group_text(*g, run);
+                group_number += info.inner_groups;
+            } else {
+                flush_run();
+                encode_open(*g, out);
+                frames.push_back(Frame{&g->stream, 0});
+            }
+        } else if (is_plain_leaf(*frame.stream, i)) {
+            write_leaf_text(tree, next, run);
+        } else {
+            flush_run();
             encode_leaf(tree, out);
         }
     }

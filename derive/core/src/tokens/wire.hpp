@@ -8,7 +8,11 @@
 //   3 GroupOpen   u8 delimiter (0 Parenthesis, 1 Brace, 2 Bracket, 3 None),
 //                 u32 span, u32 span_open, u32 span_close
 //   4 GroupClose  no payload
-// Span handle 0 is the call site; n >= 1 is entry n-1 of the bridge's span table.
+//   5 Run         u32 length, source text: trees that all have the call-site span, as text
+//                 the compiler's lexer reads back as exactly those trees (spacing included)
+// Span handle 0 is the call site; n >= 1 is entry n-1 of the bridge's span table. The bridge
+// sends only records 0-4; the core's output packs what it can into runs, so that the bridge
+// builds most of it with one parse per run instead of one call per token.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +38,8 @@ using Decoded = std::variant<TokenStream, TooDeep, DecodeError>;
 
 // Both directions walk the trees with an explicit stack and take time linear in the size.
 std::string encode(const TokenStream& stream);
+// The same trees with call-site runs as text (record 5): what the core hands back.
+std::string encode_output(const TokenStream& stream);
 Decoded decode(const uint8_t* data, size_t len);
 
 }  // namespace tarvo::tokens
