@@ -90,3 +90,24 @@ pub(crate) fn inline(v: &Value) -> Result<String, Error> {
         None => crate::write::inline_value(v),
     }
 }
+
+#[cfg(test)]
+mod tests {
+    use super::*;
+
+    /// Only the two types themselves are taken; a reference to one, a type
+    /// that borrows, or an unsized one go through the data model.
+    #[test]
+    fn only_value_and_table_are_written_directly() {
+        let table = Table::new();
+        let value = Value::Table(Table::new());
+        assert!(matches!(as_direct(&value), Some(Direct::Value(v)) if std::ptr::eq(v, &value)));
+        assert!(matches!(as_direct(&table), Some(Direct::Table(t)) if std::ptr::eq(t, &table)));
+        let borrowed: (&str, &Value) = ("k", &value);
+        assert!(as_direct(&&value).is_none());
+        assert!(as_direct(&borrowed).is_none());
+        assert!(as_direct("text").is_none());
+        assert!(as_direct(&[value.clone()][..]).is_none());
+        assert!(as_direct(&vec![value]).is_none());
+    }
+}

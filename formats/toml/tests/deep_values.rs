@@ -3,6 +3,7 @@
 //! the stack nor panic. Run in debug and release builds (the optimiser can
 //! turn some recursion into loops, so both matter).
 
+use tarvo::{Serialize, Serializer};
 use tarvo_toml::{to_string, Table, Value, DEPTH_LIMIT};
 
 const LEVELS: usize = 100_000;
@@ -52,11 +53,24 @@ fn deep_values_drop_clone_and_compare_without_overflow() {
     }
 }
 
+/// A value seen only through its `Serialize` impl, so that `to_string`
+/// rebuilds it through the data model instead of writing it as it stands.
+struct ThroughModel<'v>(&'v Value);
+
+impl Serialize for ThroughModel<'_> {
+    fn serialize<S: Serializer>(&self, serializer: S) -> Result<S::Ok, S::Error> {
+        self.0.serialize(serializer)
+    }
+}
+
 #[test]
 fn deep_values_format_and_write_as_errors() {
     for (name, v) in deep_values() {
         let written = to_string(&v).unwrap_err();
         assert_eq!(written.message(), format!("nesting deeper than {DEPTH_LIMIT} levels"), "{name}");
+        // The same error, with the same key path, as through the data model.
+        let through_model = to_string(&ThroughModel(&v)).unwrap_err();
+        assert_eq!(written.to_string(), through_model.to_string(), "{name}");
         // Display cannot fail without making `to_string()` panic, so it
         // writes the error in a form no TOML reader takes.
         let shown = v.to_string();
