@@ -36,15 +36,45 @@ fn dismantle(mut stack: Vec<Value>) {
     }
 }
 
-/// A table drops its children through `dismantle`. `Value` itself cannot
-/// have a `Drop` (matching on a `Value` by value, as client code does,
-/// would no longer compile), so an array that holds arrays, outside any
-/// table, is still dropped level by level; everything under a table is not.
+/// A table drops its children itself: the first `DEPTH_LIMIT` levels
+/// below it by plain recursion (which costs no more than the compiler's
+/// own drop), whatever lies deeper through `dismantle`. `Value` itself
+/// cannot have a `Drop` (matching on a `Value` by value, as client code
+/// does, would no longer compile), so an array that holds arrays, outside
+/// any table, is still dropped level by level; everything under a table is
+/// not.
 impl Drop for Table {
     fn drop(&mut self) {
         if self.entries.iter().any(|(_, v)| has_children(v)) {
-            dismantle(mem::take(&mut self.entries).into_iter().map(|(_, v)| v).filter(has_children).collect());
+            let mut deeper = Vec::new();
+            for (_, v) in mem::take(&mut self.entries) {
+                drop_near(v, 1, &mut deeper);
+            }
+            dismantle(deeper);
         }
+    }
+}
+
+/// Drops `v`, standing `depth` levels below the table being dropped,
+/// keeping what lies `DEPTH_LIMIT` levels down or more for `dismantle`.
+fn drop_near(v: Value, depth: usize, deeper: &mut Vec<Value>) {
+    match v {
+        Value::Array(_) | Value::Table(_) if depth >= DEPTH_LIMIT => {
+            if has_children(&v) {
+                deeper.push(v);
+            }
+        }
+        Value::Array(items) => {
+            for item in items {
+                drop_near(item, depth + 1, deeper);
+            }
+        }
+        Value::Table(mut t) => {
+            for (_, item) in mem::take(&mut t.entries) {
+                drop_near(item, depth + 1, deeper);
+            }
+        }
+        _ => {}
     }
 }
 
