@@ -59,11 +59,7 @@ impl Drop for Table {
 /// keeping what lies `DEPTH_LIMIT` levels down or more for `dismantle`.
 fn drop_near(v: Value, depth: usize, deeper: &mut Vec<Value>) {
     match v {
-        Value::Array(_) | Value::Table(_) if depth >= DEPTH_LIMIT => {
-            if has_children(&v) {
-                deeper.push(v);
-            }
-        }
+        Value::Array(_) | Value::Table(_) if depth >= DEPTH_LIMIT && has_children(&v) => deeper.push(v),
         Value::Array(items) => {
             for item in items {
                 drop_near(item, depth + 1, deeper);
