@@ -19,7 +19,9 @@ use crate::DEPTH_LIMIT;
 /// Writes `value` as a TOML document; its top level must be a table (a
 /// struct or a map).
 /// A `Value` or `Table` is written as it stands, with the same text and
-/// errors as through the data model.
+/// errors as through the data model. This is the checked way to write one:
+/// its `Display` cannot fail, and shows a value too deep to write as
+/// `<error: ...>`.
 pub fn to_string<T: ?Sized + Serialize>(value: &T) -> Result<String> {
     match as_direct(value) {
         Some(direct) => direct.document(false),
