@@ -87,6 +87,30 @@ fn deep_values_format_and_write_as_errors() {
     }
 }
 
+/// Around the limit, writing directly and through the data model agree on
+/// which values are written and on the text or the error.
+#[test]
+fn direct_writing_refuses_exactly_what_the_data_model_refuses() {
+    for levels in [DEPTH_LIMIT - 2, DEPTH_LIMIT - 1, DEPTH_LIMIT, DEPTH_LIMIT + 1] {
+        let mut tables = Value::Integer(1);
+        let mut arrays = Value::Integer(1);
+        for _ in 0..levels {
+            tables = table_of("t", tables);
+            arrays = Value::Array(vec![Value::Boolean(false), arrays]);
+        }
+        let values = [tables, table_of("x", arrays.clone()), arrays];
+        for (i, v) in values.iter().enumerate() {
+            for pretty in [false, true] {
+                let write = if pretty { tarvo_toml::to_string_pretty::<Value> } else { to_string::<Value> };
+                let model =
+                    if pretty { tarvo_toml::to_string_pretty(&ThroughModel(v)) } else { to_string(&ThroughModel(v)) };
+                let direct = write(v).map_err(|e| e.to_string());
+                assert_eq!(direct, model.map_err(|e| e.to_string()), "{levels} levels, value {i}, pretty: {pretty}");
+            }
+        }
+    }
+}
+
 /// Debug keeps the form of a derived `Debug`, so programs that print values
 /// see what they saw before.
 #[test]
