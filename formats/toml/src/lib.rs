@@ -10,12 +10,14 @@
 
 mod datetime;
 pub mod de;
+mod direct;
 mod error;
 mod index;
 mod parse;
 pub mod ser;
 mod tree;
 pub mod value;
+mod walk;
 mod write;
 
 pub use crate::datetime::{Date, Datetime, DatetimeParseError, Offset, Time};

@@ -11,20 +11,31 @@ use std::borrow::Cow;
 use tarvo::ser::{self, Serialize};
 
 use crate::datetime;
+use crate::direct::as_direct;
 use crate::error::{Error, Result};
 use crate::value::{Table, Value};
 use crate::DEPTH_LIMIT;
 
 /// Writes `value` as a TOML document; its top level must be a table (a
 /// struct or a map).
+/// A `Value` or `Table` is written as it stands, with the same text and
+/// errors as through the data model. This is the checked way to write one:
+/// its `Display` cannot fail, and shows a value too deep to write as
+/// `<error: ...>`.
 pub fn to_string<T: ?Sized + Serialize>(value: &T) -> Result<String> {
-    crate::write::document(&top_table(value)?, false)
+    match as_direct(value) {
+        Some(direct) => direct.document(false),
+        None => crate::write::document(&top_table(value)?, false),
+    }
 }
 
 /// Like `to_string`, with a blank line before each header and arrays
 /// spread one element per line.
 pub fn to_string_pretty<T: ?Sized + Serialize>(value: &T) -> Result<String> {
-    crate::write::document(&top_table(value)?, true)
+    match as_direct(value) {
+        Some(direct) => direct.document(true),
+        None => crate::write::document(&top_table(value)?, true),
+    }
 }
 
 /// Builds the `Value` that `value` serializes as.
@@ -35,12 +46,12 @@ pub fn to_value<T: ?Sized + Serialize>(value: &T) -> Result<Value> {
 fn top_table<T: ?Sized + Serialize>(value: &T) -> Result<Table> {
     match to_value(value)? {
         Value::Table(t) => Ok(t),
-        other => Err(Error::write(format!(
-            "a TOML document is a table, this value is {} {}",
-            article(other.type_str()),
-            other.type_str()
-        ))),
+        other => Err(not_a_table(&other)),
     }
+}
+
+pub(crate) fn not_a_table(v: &Value) -> Error {
+    Error::write(format!("a TOML document is a table, this value is {} {}", article(v.type_str()), v.type_str()))
 }
 
 fn article(kind: &str) -> &'static str {

@@ -17,7 +17,11 @@ use crate::tree::{ArrayKind, Item, Node, Tab, TabKind};
 use crate::DEPTH_LIMIT;
 
 /// Any TOML value. A document is a `Table`.
-#[derive(Clone, Debug, PartialEq)]
+///
+/// `Clone`, `==` and drop keep their own stack rather than recursing, and
+/// `Debug` stops at `DEPTH_LIMIT`, so a value built in code deeper than any
+/// document may be is safe to handle (an array of arrays outside any table
+/// is the one exception: its drop still goes level by level).
 pub enum Value {
     String(String),
     Integer(i64),
@@ -31,15 +35,15 @@ pub enum Value {
 /// A TOML table: keys in the order they were inserted (a document read
 /// keeps its order), found in constant time. Two tables are equal when they
 /// hold the same keys with equal values, in any order.
-#[derive(Clone, Default)]
+#[derive(Default)]
 pub struct Table {
     /// Keys written by the serializer are mostly field names, lent for the
     /// program's whole run rather than copied.
-    entries: Vec<(Key, Value)>,
-    index: KeyIndex,
+    pub(crate) entries: Vec<(Key, Value)>,
+    pub(crate) index: KeyIndex,
 }
 
-type Key = Cow<'static, str>;
+pub(crate) type Key = Cow<'static, str>;
 
 impl Keyed for (Key, Value) {
     fn key(&self) -> &str {
@@ -127,23 +131,11 @@ impl Table {
     }
 }
 
-impl PartialEq for Table {
-    fn eq(&self, other: &Table) -> bool {
-        self.len() == other.len() && self.iter().all(|(k, v)| other.get(k) == Some(v))
-    }
-}
-
-impl fmt::Debug for Table {
-    fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result {
-        f.debug_map().entries(self.iter()).finish()
-    }
-}
-
 impl IntoIterator for Table {
     type Item = (String, Value);
     type IntoIter = std::iter::Map<std::vec::IntoIter<(Key, Value)>, fn((Key, Value)) -> (String, Value)>;
-    fn into_iter(self) -> Self::IntoIter {
-        self.entries.into_iter().map(|(k, v)| (k.into_owned(), v))
+    fn into_iter(mut self) -> Self::IntoIter {
+        std::mem::take(&mut self.entries).into_iter().map(|(k, v)| (k.into_owned(), v))
     }
 }
 
@@ -381,21 +373,32 @@ impl FromStr for Table {
     }
 }
 
-/// A table is written as a document, any other value as it would stand
-/// after `=`.
+/// A table is written as a document (`{:#}`: as by `to_string_pretty`), any
+/// other value as it would stand after `=`. `Display` cannot report an
+/// error without making `value.to_string()` panic, so a value that cannot
+/// be written (nested deeper than `DEPTH_LIMIT`) is shown as
+/// `<error: ...>`, which no TOML reader takes; `tarvo_toml::to_string` is
+/// the checked way to write a document.
 impl fmt::Display for Value {
     fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result {
         let text = match self {
-            Value::Table(t) => crate::write::document(t, f.alternate()),
-            other => crate::write::inline_value(other),
+            Value::Table(t) => crate::direct::table_document(t, f.alternate()),
+            other => crate::direct::inline(other),
         };
-        f.write_str(&text.map_err(|_| fmt::Error)?)
+        write_or_show_error(f, text)
     }
 }
 
 impl fmt::Display for Table {
     fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result {
-        f.write_str(&crate::write::document(self, f.alternate()).map_err(|_| fmt::Error)?)
+        write_or_show_error(f, crate::direct::table_document(self, f.alternate()))
+    }
+}
+
+fn write_or_show_error(f: &mut fmt::Formatter, text: Result<String>) -> fmt::Result {
+    match text {
+        Ok(text) => f.write_str(&text),
+        Err(e) => write!(f, "<error: {e}>"),
     }
 }
 
@@ -499,6 +502,12 @@ impl<'de> Visitor<'de> for ValueVisitor {
 /// Reads any `T` out of a `Value`, as if from the document it stands for.
 /// A value nested deeper than `DEPTH_LIMIT` is refused, as in a document.
 pub fn from_value<T: DeserializeOwned>(value: Value) -> Result<T> {
+    // Checked before taking the value apart, so that a deep one is dropped
+    // whole, without recursion.
+    if crate::walk::nesting_error(&value).is_some() {
+        crate::walk::drop_value(value);
+        return Err(de::Error::custom(format_args!("nesting deeper than {DEPTH_LIMIT} levels")));
+    }
     T::deserialize(NodeDe::new(into_node(value, 0)?))
 }
 
@@ -518,9 +527,9 @@ fn into_node(value: Value, depth: usize) -> Result<Node<'static>> {
             let nodes = items.into_iter().map(|v| into_node(v, depth + 1)).collect::<Result<_>>()?;
             Item::Array(nodes, ArrayKind::Static)
         }
-        Value::Table(t) => {
+        Value::Table(mut t) => {
             let mut tab = Tab::new(TabKind::Inline);
-            for (k, v) in t.entries {
+            for (k, v) in std::mem::take(&mut t.entries) {
                 tab.push(Cow::Owned(k.into_owned()), 0, into_node(v, depth + 1)?);
             }
             Item::Table(Box::new(tab))

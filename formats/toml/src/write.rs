@@ -20,11 +20,28 @@ pub(crate) fn write_key(out: &mut String, key: &str) {
 
 fn write_string(out: &mut String, s: &str) {
     out.push('"');
+    write_escaped(out, s, false);
+    out.push('"');
+}
+
+/// A string that holds a newline, in pretty output: a multi-line basic
+/// string with its lines as they are. Readers drop the newline right after
+/// the opening quotes; every quote is escaped, so that none runs into the
+/// closing ones, and so is a carriage return, which a reader may otherwise
+/// take as part of a line ending.
+fn write_multi_line_string(out: &mut String, s: &str) {
+    out.push_str("\"\"\"\n");
+    write_escaped(out, s, true);
+    out.push_str("\"\"\"");
+}
+
+fn write_escaped(out: &mut String, s: &str, keep_newlines: bool) {
     let mut run = 0;
     // Only ASCII needs escaping, so the bytes are scanned; the bytes of a
     // multi-byte character are all above 0x7f.
     for (i, &b) in s.as_bytes().iter().enumerate() {
         let escape = match b {
+            b'\n' if keep_newlines => continue,
             b'"' => "\\\"",
             b'\\' => "\\\\",
             b'\n' => "\\n",
@@ -44,7 +61,6 @@ fn write_string(out: &mut String, s: &str) {
         run = i + 1;
     }
     out.push_str(&s[run..]);
-    out.push('"');
 }
 
 fn write_float(out: &mut String, f: f64) {
@@ -151,12 +167,14 @@ impl<'t> Writer<'t> {
         self.out.push('\n');
     }
 
-    /// Writes `v` inline; arrays one element per line when `spread`.
+    /// Writes `v` inline; when `spread`, arrays one element per line and
+    /// strings with newlines over several lines.
     fn value(&mut self, v: &Value, spread: bool, depth: usize) -> Result<()> {
         if depth > DEPTH_LIMIT {
             return Err(too_deep());
         }
         match v {
+            Value::String(s) if spread && s.contains('\n') => write_multi_line_string(&mut self.out, s),
             Value::String(s) => write_string(&mut self.out, s),
             Value::Integer(i) => {
                 let _ = write!(self.out, "{i}");

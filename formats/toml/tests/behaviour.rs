@@ -91,6 +91,32 @@ fn a_derived_document_is_laid_out_in_sections_and_reads_back() {
     assert_eq!(from_str::<Manifest>(&pretty).unwrap(), m);
 }
 
+/// Pretty output writes a string with newlines as a multi-line string; the
+/// quotes, backslashes and carriage returns around its lines must not
+/// change what reads back.
+#[test]
+fn pretty_multi_line_strings_read_back_equal() {
+    let cases = [
+        ("a\nb", "s = \"\"\"\na\nb\"\"\"\n"),
+        ("\n", "s = \"\"\"\n\n\"\"\"\n"),
+        ("\"\"\"\n\"", "s = \"\"\"\n\\\"\\\"\\\"\n\\\"\"\"\"\n"),
+        ("ends in a backslash \\\nnext", "s = \"\"\"\nends in a backslash \\\\\nnext\"\"\"\n"),
+        ("crlf\r\nline\tend\u{7f}\n", "s = \"\"\"\ncrlf\\r\nline\\tend\\u007F\n\"\"\"\n"),
+        ("no newline", "s = \"no newline\"\n"),
+    ];
+    for (s, expected) in cases {
+        let mut t = Table::new();
+        t.insert("s", Value::from(s));
+        let pretty = to_string_pretty(&t).unwrap();
+        assert_eq!(pretty, expected, "{s:?}");
+        assert_eq!(from_str::<Table>(&pretty).unwrap(), t, "{s:?}");
+        assert!(!to_string(&t).unwrap().contains("\"\"\""), "{s:?}: only pretty output spreads strings");
+    }
+    // Inside arrays and inline tables strings stay on one line.
+    let t: Table = r#"a = ["x\ny", { c = "x\ny" }]"#.parse().unwrap();
+    assert_eq!(to_string_pretty(&t).unwrap(), "a = [\n    \"x\\ny\",\n    { c = \"x\\ny\" },\n]\n");
+}
+
 #[test]
 fn a_hand_written_document_reads_with_defaults_and_dotted_keys() {
     let doc = r#"

@@ -5,6 +5,7 @@
 use std::fs;
 use std::path::{Path, PathBuf};
 
+use tarvo::{Serialize, Serializer};
 use tarvo_json::Value as Json;
 use tarvo_toml::{Datetime, Offset, Value};
 
@@ -244,4 +245,43 @@ fn damaged_documents_never_crash_and_what_reads_writes_back() {
     }
     println!("damaged documents: {read} read, {refused} refused");
     assert!(read > 1000 && refused > 1000, "{read} read, {refused} refused");
+}
+
+/// A value seen only through its `Serialize` impl, so that `to_string`
+/// rebuilds it through the data model instead of writing it as it stands.
+struct ThroughModel<'v>(&'v Value);
+
+impl Serialize for ThroughModel<'_> {
+    fn serialize<S: Serializer>(&self, serializer: S) -> Result<S::Ok, S::Error> {
+        self.0.serialize(serializer)
+    }
+}
+
+/// `to_string` writes a `Value` or `Table` directly; every valid document
+/// of both lists must come out as the data model writes it, and `Display`
+/// must write the same document.
+#[test]
+fn values_are_written_directly_as_through_the_data_model() {
+    let dir = suite_dir();
+    let mut compared = 0;
+    for list_name in ["files-toml-1.0.0", "files-toml-1.1.0"] {
+        for name in list(list_name).into_iter().filter(|n| n.starts_with("valid/") && n.ends_with(".toml")) {
+            let Ok(v) = tarvo_toml::from_slice::<Value>(&fs::read(dir.join(&name)).unwrap()) else { continue };
+            let table = v.as_table().expect("a document is a table");
+            compared += 1;
+            for pretty in [false, true] {
+                let (model, direct, of_table, shown) = if pretty {
+                    let model = tarvo_toml::to_string_pretty(&ThroughModel(&v)).unwrap();
+                    (model, tarvo_toml::to_string_pretty(&v), tarvo_toml::to_string_pretty(table), format!("{table:#}"))
+                } else {
+                    let model = tarvo_toml::to_string(&ThroughModel(&v)).unwrap();
+                    (model, tarvo_toml::to_string(&v), tarvo_toml::to_string(table), format!("{table}"))
+                };
+                assert_eq!(direct.unwrap(), model, "{name} (pretty: {pretty}): Value");
+                assert_eq!(of_table.unwrap(), model, "{name} (pretty: {pretty}): Table");
+                assert_eq!(shown, model, "{name} (pretty: {pretty}): Display");
+            }
+        }
+    }
+    assert!(compared > 400, "only {compared} documents compared");
 }
