@@ -5,6 +5,8 @@
 //! [`Deserializer`]. The two meet only in the data model of `ser` and `de`,
 //! so every type works with every format.
 
+extern crate alloc;
+
 pub mod de;
 pub mod ser;
 

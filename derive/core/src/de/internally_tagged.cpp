@@ -29,14 +29,16 @@ Fragment deserialize_internally_tagged_enum(const Parameters& params, VariantSli
         return deserialize_internally_tagged_variant(params, variant, cattrs, deserializer_tpl.expand());
     });
     // The tag is read through `__Field` wherever it stands; the rest of the input is buffered
-    // and read again, by value, by the variant the tag names.
+    // and read again, by value, by the variant the tag names, within the depth budget of the
+    // reading it continues.
     static const Template body_tpl(R"(
         #variant_visitor
         #variants_const
+        let __limit = _tarvo::__private::de::stack_limit(&__deserializer);
         let (__tag, __content) = _tarvo::Deserializer::deserialize_any(
             __deserializer,
             _tarvo::__private::de::TaggedContentVisitor::<__Field>::new(#tag, #expecting))?;
-        let __deserializer = _tarvo::__private::de::ContentDeserializer::<__D::Error>::new(__content);
+        let __deserializer = _tarvo::__private::de::ContentDeserializer::<__D::Error>::within(__content, __limit);
         match __tag {
             #(#variant_arms)*
         }

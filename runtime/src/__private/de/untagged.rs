@@ -1,0 +1,155 @@
+//! Untagged enums: the input is buffered once and each variant is tried on
+//! the buffer in turn.
+//!
+//! An untagged enum nested in a buffered value reads the buffer it is
+//! handed by reference instead of buffering its part again, and the
+//! attempts known to fail on one buffered node are remembered for the
+//! whole replay: a type such as
+//! `enum E { A(Box<E>, u8), B(Box<E>, u16), Leaf(bool) }` would otherwise
+//! re-read every inner node once per enclosing attempt, in time exponential
+//! in the nesting.
+
+use alloc::collections::BTreeMap;
+use core::cell::RefCell;
+use core::fmt;
+
+use super::content::Content;
+use super::replay::ContentRefDeserializer;
+use crate::de::{Deserialize, Deserializer, Error, Visitor};
+
+/// The failures of untagged attempts on the nodes of one buffer: for a node
+/// and an enum type, how many of the enum's leading attempts fail there.
+#[derive(Default)]
+pub struct Memo {
+    failed: RefCell<BTreeMap<(usize, usize), usize>>,
+}
+
+impl Memo {
+    fn known_failures(&self, key: (usize, usize)) -> usize {
+        self.failed.borrow().get(&key).copied().unwrap_or(0)
+    }
+
+    fn record(&self, key: (usize, usize), failures: usize) {
+        if failures > 0 {
+            self.failed.borrow_mut().insert(key, failures);
+        }
+    }
+}
+
+/// The attempts of one untagged enum on one node, in declaration order.
+pub struct Attempts {
+    known_failures: usize,
+    next: usize,
+    succeeded: Option<usize>,
+}
+
+impl Attempts {
+    /// Runs the next attempt, unless it is known to fail on this node; its
+    /// error is dropped, as only the enum's own error is reported.
+    #[inline]
+    pub fn attempt<T, E, F>(&mut self, attempt: F) -> Option<T>
+    where
+        F: FnOnce() -> Result<T, E>,
+    {
+        let index = self.next;
+        self.next += 1;
+        if index < self.known_failures {
+            return None;
+        }
+        let value = attempt().ok()?;
+        self.succeeded = Some(index);
+        Some(value)
+    }
+
+    fn failures(&self) -> usize {
+        self.succeeded.unwrap_or(self.next)
+    }
+}
+
+/// Buffers the input (or borrows the buffer it already is) and hands it to
+/// `attempts`, which tries the variants of `T` through `Attempts::attempt`.
+pub fn deserialize_untagged<'de, T, D, F>(deserializer: D, attempts: F) -> Result<T, D::Error>
+where
+    D: Deserializer<'de>,
+    F: for<'a> FnOnce(ContentRefDeserializer<'a, 'de, D::Error>, &mut Attempts) -> Result<T, D::Error>,
+{
+    deserializer.__private_deserialize_buffered(move |buffered| {
+        let local;
+        let buffered = match buffered.memo() {
+            Some(_) => buffered,
+            None => {
+                local = Memo::default();
+                buffered.with_memo(&local)
+            }
+        };
+        // An attempt may read the same node as the same enum again (a variant
+        // holding the enum itself): each such level takes one of the budget.
+        let buffered = buffered.deeper()?;
+        let memo = buffered.memo().expect("the replay of an untagged enum has a memo");
+        let key = (
+            buffered.content() as *const Content<'de> as usize,
+            core::any::type_name::<T>().as_ptr() as usize,
+        );
+        let mut tries = Attempts { known_failures: memo.known_failures(key), next: 0, succeeded: None };
+        let result = attempts(buffered, &mut tries);
+        memo.record(key, tries.failures());
+        result
+    })
+}
+
+/// The default of `Deserializer::__private_deserialize_buffered`: reads the
+/// input into a buffer and replays it by reference, within the depth budget
+/// of the format when it has one.
+pub(crate) fn buffer_and_replay<'de, D, F, T>(deserializer: D, f: F) -> Result<T, D::Error>
+where
+    D: Deserializer<'de>,
+    F: for<'a> FnOnce(ContentRefDeserializer<'a, 'de, D::Error>) -> Result<T, D::Error>,
+{
+    let limit = deserializer.__private_stack_limit();
+    let content = Content::deserialize(deserializer)?;
+    let memo = Memo::default();
+    f(ContentRefDeserializer::at(&content, super::depth::Nest::within(limit), false, Some(&memo)))
+}
+
+/// Declares a visitor of one unit variant, named by its enum and variant
+/// for the "expected" part of errors.
+macro_rules! unit_variant_visitor {
+    ($(#[$doc:meta])* $name:ident) => {
+        $(#[$doc])*
+        pub struct $name<'a> {
+            type_name: &'a str,
+            variant_name: &'a str,
+        }
+
+        impl<'a> $name<'a> {
+            pub fn new(type_name: &'a str, variant_name: &'a str) -> Self {
+                $name { type_name, variant_name }
+            }
+
+            fn describe(&self, f: &mut fmt::Formatter) -> fmt::Result {
+                write!(f, "unit variant {}::{}", self.type_name, self.variant_name)
+            }
+        }
+    };
+}
+pub(crate) use unit_variant_visitor;
+
+unit_variant_visitor! {
+    /// Accepts the unit-like values an untagged unit variant is written as:
+    /// unit and `None`.
+    UntaggedUnitVisitor
+}
+
+impl<'de> Visitor<'de> for UntaggedUnitVisitor<'_> {
+    type Value = ();
+
+    fn expecting(&self, f: &mut fmt::Formatter) -> fmt::Result {
+        self.describe(f)
+    }
+    fn visit_unit<E: Error>(self) -> Result<(), E> {
+        Ok(())
+    }
+    fn visit_none<E: Error>(self) -> Result<(), E> {
+        Ok(())
+    }
+}
