@@ -94,6 +94,13 @@ impl Nesting {
         self.levels -= 1;
     }
 
+    /// Where the outermost open level is and the budget below it, while a
+    /// value is being read or written: for a replay of buffered input that
+    /// continues the reading, so that both share one budget.
+    pub(crate) fn outermost(&self) -> Option<(usize, usize)> {
+        (self.levels > 0).then_some((self.limit.base, self.limit.budget))
+    }
+
     /// Enters an array or object. False past `max_depth` of them or when
     /// the stack budget is spent.
     #[inline(always)]

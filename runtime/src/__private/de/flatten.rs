@@ -114,8 +114,13 @@ impl<'a, 'de, E: Error> FlatMapDeserializer<'a, 'de, E> {
         FlatMapDeserializer { entries, nest: Nest::within(limit), probe: None, err: PhantomData }
     }
 
+    /// The next level down. Under a flattened `Option`, the error at the
+    /// depth limit is the value's own, so the `Option` reports it.
     fn deeper(self) -> Result<Self, E> {
-        Ok(FlatMapDeserializer { nest: self.nest.deeper()?, ..self })
+        match self.nest.deeper() {
+            Ok(nest) => Ok(FlatMapDeserializer { nest, ..self }),
+            Err(error) => self.settle(true, Err(error)),
+        }
     }
 
     /// Passes `result` on; under a flattened `Option`, a failure becomes
