@@ -191,6 +191,9 @@ impl<'a, 'de, E: Error> Deserializer<'de> for FlatMapDeserializer<'a, 'de, E> {
     /// given back.
     fn deserialize_option<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, E> {
         let this = self.deeper()?;
+        if this.entries.present().next().is_none() {
+            return visitor.visit_none();
+        }
         let before = this.entries.states();
         let probe = Probe { failed: Cell::new(false), error: RefCell::new(None) };
         let inner = FlatMapDeserializer { entries: this.entries, nest: this.nest, probe: Some(&probe), err: PhantomData };
