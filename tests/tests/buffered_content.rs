@@ -490,6 +490,29 @@ fn values_read_back_equal_in_every_buffered_position() {
     assert!(failures.is_empty(), "{failures:#?}");
 }
 
+/// Buffered sequences of numbers of one kind are packed, in the narrowest
+/// width: each element must still read as it was written, a sequence that
+/// turns mixed half-way must keep its order, and one read only in part must
+/// say so as an unpacked one does.
+#[test]
+fn packed_numbers_read_back_as_written() {
+    let cases: [(&str, Vec<String>); 6] = [
+        ("widening", round_trip_failures(vec![1u64, 255, 256, 65_536, u64::MAX, 0])),
+        ("signed", round_trip_failures(vec![-1i64, i64::MIN, 3])),
+        ("floats", round_trip_failures(vec![0.5f64, -1e300, 3.0])),
+        ("mixed kinds", round_trip_failures(vec![Plain::Newtype(1), Plain::Unit])),
+        ("integers then a float", round_trip_failures(vec![1.0f64, 2.0, 2.5])),
+        ("unsigned then signed", round_trip_failures(vec![1i32, 2, -3, 4])),
+    ];
+    for (what, failures) in cases {
+        assert!(failures.is_empty(), "{what}: {failures:#?}");
+    }
+    let error = tarvo_json::from_str::<Untagged<(u8, u8)>>(r#"{"v":[1,2,3]}"#).unwrap_err().to_string();
+    assert!(error.starts_with("data did not match any variant of untagged enum Untagged"), "{error}");
+    let error = tarvo_json::from_str::<Internal<(u8, u8)>>(r#"{"t":"V","v":[1,2,3]}"#).unwrap_err().to_string();
+    assert!(error.starts_with("invalid length 3, expected 2 elements in sequence"), "{error}");
+}
+
 /// JSON writes `Some(())` and `Some(None)` as it writes `None`: in a
 /// buffered position they read back as `None`, as they do directly.
 #[test]

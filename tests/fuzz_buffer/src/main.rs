@@ -111,18 +111,18 @@ struct Chain {
     next: Option<Box<Chain>>,
 }
 
-/// Reads `T` from `text` and, when that works, checks the round trip.
-fn round_trip<'a, T>(text: &'a str)
-where
-    T: Deserialize<'a> + Serialize + PartialEq + Debug,
-{
-    let Ok(value) = tarvo_json::from_str::<T>(text) else { return };
-    let written = tarvo_json::to_string(&value).expect("a value that was read can be written");
-    let again: T = match tarvo_json::from_str(&written) {
-        Ok(again) => again,
-        Err(error) => panic!("{written} does not read back: {error} (from {value:?})"),
-    };
-    assert_eq!(again, value, "{written}");
+/// Reads the type from `text` and, when that works, checks the round trip;
+/// a macro, since the second reading borrows from a text of its own.
+macro_rules! round_trip {
+    ($ty:ident, $text:expr) => {{
+        if let Ok(value) = tarvo_json::from_str::<$ty>($text) {
+            let written = tarvo_json::to_string(&value).expect("a value that was read can be written");
+            match tarvo_json::from_str::<$ty>(&written) {
+                Ok(again) => assert!(again == value, "{written}: {again:?} != {value:?}"),
+                Err(error) => panic!("{written} does not read back: {error} (from {value:?})"),
+            }
+        }
+    }};
 }
 
 fn read_only<T: DeserializeOwned + Debug>(bytes: &[u8]) {
@@ -137,10 +137,10 @@ fn one_input(data: &[u8]) {
     read_only::<Flat>(data);
     read_only::<Chain>(data);
     if let Ok(text) = std::str::from_utf8(data) {
-        round_trip::<Untagged>(text);
-        round_trip::<Internal>(text);
-        round_trip::<Adjacent>(text);
-        round_trip::<Flat>(text);
+        round_trip!(Untagged, text);
+        round_trip!(Internal, text);
+        round_trip!(Adjacent, text);
+        round_trip!(Flat, text);
         let _ = tarvo_json::from_str::<Overlapping>(text);
     }
 }

@@ -7,6 +7,7 @@ use alloc::string::String;
 use alloc::vec::Vec;
 use core::fmt;
 
+use super::numbers::Numbers;
 use crate::de::{
     Deserialize, Deserializer, EnumAccess, Error, MapAccess, SeqAccess, Unexpected, Visitor,
 };
@@ -40,6 +41,8 @@ pub enum Content<'de> {
     Unit,
     Newtype(Box<Content<'de>>),
     Seq(Vec<Content<'de>>),
+    /// A sequence of numbers of one kind, packed.
+    Numbers(Numbers),
     Map(Vec<(Content<'de>, Content<'de>)>),
 }
 
@@ -78,7 +81,7 @@ impl<'de> Content<'de> {
             Content::None | Content::Some(_) => Unexpected::Option,
             Content::Unit => Unexpected::Unit,
             Content::Newtype(_) => Unexpected::NewtypeStruct,
-            Content::Seq(_) => Unexpected::Seq,
+            Content::Seq(_) | Content::Numbers(_) => Unexpected::Seq,
             Content::Map(_) => Unexpected::Map,
         }
     }
@@ -171,12 +174,33 @@ impl<'de> Visitor<'de> for ContentVisitor {
     fn visit_newtype_struct<D: Deserializer<'de>>(self, d: D) -> Result<Content<'de>, D::Error> {
         Content::deserialize(d).map(|v| Content::Newtype(Box::new(v)))
     }
+    /// Numbers of one kind are packed until an element of another kind
+    /// comes, which unpacks them.
     fn visit_seq<A: SeqAccess<'de>>(self, mut seq: A) -> Result<Content<'de>, A::Error> {
-        let mut items = Vec::with_capacity(seq.size_hint().unwrap_or(0).min(4096));
-        while let Some(item) = seq.next_element()? {
+        let first = match seq.next_element::<Content<'de>>()? {
+            Some(first) => first,
+            None => return Ok(Content::Seq(Vec::new())),
+        };
+        let mut numbers = Numbers::starting_with(&first);
+        let mut items = Vec::new();
+        if numbers.is_none() {
+            items.reserve(seq.size_hint().unwrap_or(0).min(4096) + 1);
+            items.push(first);
+        }
+        while let Some(item) = seq.next_element::<Content<'de>>()? {
+            if let Some(packed) = &mut numbers {
+                if packed.push(&item) {
+                    continue;
+                }
+                items = packed.unpack();
+                numbers = None;
+            }
             items.push(item);
         }
-        Ok(Content::Seq(items))
+        Ok(match numbers {
+            Some(numbers) => Content::Numbers(numbers),
+            None => Content::Seq(items),
+        })
     }
     fn visit_map<A: MapAccess<'de>>(self, mut map: A) -> Result<Content<'de>, A::Error> {
         let mut entries = Vec::with_capacity(map.size_hint().unwrap_or(0).min(4096));

@@ -11,6 +11,7 @@ mod fields;
 mod flatten;
 mod identifier;
 mod internally_tagged;
+mod numbers;
 mod replay;
 mod untagged;
 
@@ -23,6 +24,7 @@ pub use depth::StackLimit;
 pub use fields::{borrow_cow_bytes, borrow_cow_str, missing_field};
 pub use flatten::{FlatEntries, FlatMapDeserializer};
 pub use identifier::{Borrowed, IdentifierDeserializer};
+pub use numbers::{Numbers, Unsigned};
 pub use internally_tagged::{InternallyTaggedUnitVisitor, TaggedContentVisitor};
 pub use replay::{ContentDeserializer, ContentRefDeserializer};
 pub use untagged::{deserialize_untagged, Attempts, Memo, UntaggedUnitVisitor};

@@ -11,6 +11,7 @@ use core::marker::PhantomData;
 
 use super::content::Content;
 use super::depth::{Nest, StackLimit};
+use super::numbers::Numbers;
 use super::untagged::Memo;
 use crate::de::{
     Deserialize, DeserializeSeed, Deserializer, EnumAccess, Error, MapAccess, SeqAccess,
@@ -180,6 +181,7 @@ impl<'de, E: Error> Deserializer<'de> for ContentDeserializer<'de, E> {
             Content::Unit => visitor.visit_unit(),
             Content::Newtype(v) => visitor.visit_newtype_struct(Self::at(*v, nest.deeper()?, false)),
             Content::Seq(v) => visit_content_seq(v.into_iter(), nest.deeper()?, (), visitor),
+            Content::Numbers(ref v) => visit_numbers(v, nest.deeper()?, visitor),
             Content::Map(v) => visit_content_map(v.into_iter(), nest.deeper()?, (), visitor),
         }
     }
@@ -284,6 +286,7 @@ impl<'a, 'de, E: Error> Deserializer<'de> for ContentRefDeserializer<'a, 'de, E>
             Content::Unit => visitor.visit_unit(),
             Content::Newtype(ref v) => visitor.visit_newtype_struct(Self::at(v, nest.deeper()?, false, memo)),
             Content::Seq(ref v) => visit_content_seq(v.iter(), nest.deeper()?, memo, visitor),
+            Content::Numbers(ref v) => visit_numbers(v, nest.deeper()?, visitor),
             Content::Map(ref v) => visit_content_map(v.iter(), nest.deeper()?, memo, visitor),
         }
     }
@@ -465,6 +468,44 @@ where
     }
 }
 
+/// Hands packed numbers to `visitor.visit_seq`, each as it was visited;
+/// elements the visitor leaves unread are an error.
+fn visit_numbers<'de, V, E>(numbers: &Numbers, nest: Nest, visitor: V) -> Result<V::Value, E>
+where
+    V: Visitor<'de>,
+    E: Error,
+{
+    let mut seq = NumbersAccess::<E> { numbers, next: 0, nest, err: PhantomData };
+    let value = visitor.visit_seq(&mut seq)?;
+    if seq.next == numbers.len() {
+        Ok(value)
+    } else {
+        Err(E::invalid_length(numbers.len(), &ExpectedIn("sequence", seq.next)))
+    }
+}
+
+struct NumbersAccess<'a, E> {
+    numbers: &'a Numbers,
+    next: usize,
+    nest: Nest,
+    err: PhantomData<E>,
+}
+
+impl<'de, E: Error> SeqAccess<'de> for NumbersAccess<'_, E> {
+    type Error = E;
+    fn next_element_seed<T: DeserializeSeed<'de>>(&mut self, seed: T) -> Result<Option<T::Value>, E> {
+        if self.next == self.numbers.len() {
+            return Ok(None);
+        }
+        let number = self.numbers.get(self.next);
+        self.next += 1;
+        seed.deserialize(ContentDeserializer::at(number, self.nest, false)).map(Some)
+    }
+    fn size_hint(&self) -> Option<usize> {
+        Some(self.numbers.len() - self.next)
+    }
+}
+
 /// "N elements in sequence" (or map), for a visitor that stopped early.
 struct ExpectedIn(&'static str, usize);
 
@@ -602,6 +643,7 @@ macro_rules! variant_access {
                 let nest = self.nest.deeper()?;
                 match self.value {
                     Some(Content::Seq($v)) => visit_content_seq($seq, nest, self.memo, visitor),
+                    Some(Content::Numbers(ref v)) => visit_numbers(v, nest, visitor),
                     Some(other) => Err(E::invalid_type(other.unexpected(), &"tuple variant")),
                     None => Err(E::invalid_type(Unexpected::UnitVariant, &"tuple variant")),
                 }
@@ -615,6 +657,7 @@ macro_rules! variant_access {
                 match self.value {
                     Some(Content::Map($v)) => visit_content_map($map, nest, self.memo, visitor),
                     Some(Content::Seq($v)) => visit_content_seq($seq, nest, self.memo, visitor),
+                    Some(Content::Numbers(ref v)) => visit_numbers(v, nest, visitor),
                     Some(other) => Err(E::invalid_type(other.unexpected(), &"struct variant")),
                     None => Err(E::invalid_type(Unexpected::UnitVariant, &"struct variant")),
                 }
