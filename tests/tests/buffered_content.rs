@@ -513,6 +513,55 @@ fn packed_numbers_read_back_as_written() {
     assert!(error.starts_with("invalid length 3, expected 2 elements in sequence"), "{error}");
 }
 
+#[derive(Deserialize, Debug, PartialEq)]
+#[tarvo(tag = "u")]
+enum InnerTag {
+    B { x: u8 },
+    Empty,
+}
+
+#[derive(Deserialize, Debug, PartialEq)]
+#[tarvo(tag = "t")]
+enum OuterTag {
+    A(InnerTag),
+    Nested { inner: InnerTag },
+}
+
+#[derive(Deserialize, Debug, PartialEq)]
+#[tarvo(untagged)]
+enum AroundTag {
+    Tagged(OuterTag),
+    Text(String),
+}
+
+/// An internally tagged value inside buffered content is read from a view
+/// of the buffer without its tag: the rest must be exactly the variant's.
+#[test]
+fn tagged_values_read_from_a_buffer_leave_out_only_their_tag() {
+    let ok: [(&str, AroundTag); 4] = [
+        (r#"{"t":"Nested","inner":{"x":1,"u":"B"}}"#, AroundTag::Tagged(OuterTag::Nested { inner: InnerTag::B { x: 1 } })),
+        // Two tags in one map: the inner enum's content leaves out both.
+        (r#"{"u":"B","t":"A","x":2}"#, AroundTag::Tagged(OuterTag::A(InnerTag::B { x: 2 }))),
+        (r#"{"t":"A","u":"Empty"}"#, AroundTag::Tagged(OuterTag::A(InnerTag::Empty))),
+        (r#""t""#, AroundTag::Text("t".to_string())),
+    ];
+    for (input, expected) in ok {
+        assert_eq!(tarvo_json::from_str::<AroundTag>(input).unwrap(), expected, "{input}");
+    }
+    let errors: [(&str, &str); 5] = [
+        (r#"{"t":"Nested","inner":{"u":"Empty","x":1}}"#, "invalid length 1, expected unit variant InnerTag::Empty"),
+        (r#"{"t":"Nested","inner":{"x":1}}"#, "missing field `u`"),
+        (r#"{"t":"Nested","inner":{"u":"B","u":"B","x":1}}"#, "duplicate field `u`"),
+        (r#"{"t":"Nested","inner":{"u":"C"}}"#, "unknown variant `C`, expected one of `B`, `Empty`"),
+        (r#"{"t":"Nested","inner":[]}"#, "missing field `u`"),
+    ];
+    // `inner` is read from the buffer of `OuterTag`, so each of these goes through the view.
+    for (input, expected) in errors {
+        let error = json_error::<OuterTag>(input);
+        assert!(error.starts_with(expected), "{input}: {error}");
+    }
+}
+
 /// JSON writes `Some(())` and `Some(None)` as it writes `None`: in a
 /// buffered position they read back as `None`, as they do directly.
 #[test]

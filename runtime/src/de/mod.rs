@@ -366,6 +366,16 @@ pub trait Deserializer<'de>: Sized {
         None
     }
 
+    /// Reads this input through `seed`: by reference when it is buffered
+    /// content already, as a stream otherwise.
+    #[doc(hidden)]
+    fn __private_if_buffered<S>(self, seed: S) -> Result<S::Value, Self::Error>
+    where
+        S: crate::__private::de::BufferedOrStreamed<'de, Self::Error>,
+    {
+        seed.streamed(self)
+    }
+
     /// Runs `f` on this input as buffered content. Buffered content hands
     /// itself over by reference, so that nested untagged enums read one
     /// buffer; any other input is buffered first.

@@ -7,6 +7,9 @@ use core::fmt;
 use core::marker::PhantomData;
 
 use super::content::{Content, ContentVisitor};
+use super::depth::Nest;
+use super::replay::{BufferedOrStreamed, ContentRefDeserializer, NO_VIEW};
+use super::untagged::Memo;
 use super::untagged::unit_variant_visitor;
 use crate::de::{
     Deserialize, DeserializeSeed, Deserializer, EnumAccess, Error, IgnoredAny, MapAccess,
@@ -71,6 +74,101 @@ impl<'de, T: Deserialize<'de>> Visitor<'de> for TaggedContentVisitor<T> {
             Some(tag) => Ok((tag, Content::Map(entries))),
             None => Err(M::Error::missing_field(self.tag_name)),
         }
+    }
+}
+
+impl<T> TaggedContentVisitor<T> {
+    /// The tag of buffered content, read by reference, and a view of the
+    /// content without it. The tag is read where it stands, as when the
+    /// input streams, so that the same error comes first.
+    fn split<'a, 'de, E>(
+        &self,
+        buffered: ContentRefDeserializer<'a, 'de, E>,
+    ) -> Result<(T, ContentRefDeserializer<'a, 'de, E>), E>
+    where
+        T: Deserialize<'de>,
+        E: Error,
+    {
+        match *buffered.content() {
+            Content::Map(ref entries) => {
+                let mut found = None;
+                for (index, (key, value)) in entries.iter().enumerate() {
+                    if key.as_str() != Some(self.tag_name) {
+                        continue;
+                    }
+                    if found.is_some() {
+                        return Err(E::duplicate_field(self.tag_name));
+                    }
+                    found = Some((T::deserialize(buffered.part(value))?, index));
+                }
+                match found {
+                    Some((tag, index)) => Ok((tag, buffered.without(index))),
+                    None => Err(E::missing_field(self.tag_name)),
+                }
+            }
+            Content::Seq(ref items) => match items.first() {
+                Some(first) => Ok((T::deserialize(buffered.part(first))?, buffered.without(0))),
+                None => Err(E::missing_field(self.tag_name)),
+            },
+            ref other => Err(E::invalid_type(other.unexpected(), &ExpectingText(self.expecting))),
+        }
+    }
+}
+
+struct ExpectingText(&'static str);
+
+impl crate::de::Expected for ExpectingText {
+    fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result {
+        f.write_str(self.0)
+    }
+}
+
+/// Reads an internally tagged value and hands its tag and the rest of it
+/// to `variant`. Buffered input (the enum nested in an untagged or tagged
+/// one) is read by reference and not buffered again.
+pub fn deserialize_internally_tagged<'de, D, T, F, V>(
+    deserializer: D,
+    visitor: TaggedContentVisitor<T>,
+    variant: F,
+) -> Result<V, D::Error>
+where
+    D: Deserializer<'de>,
+    T: Deserialize<'de>,
+    F: for<'a> FnOnce(T, ContentRefDeserializer<'a, 'de, D::Error>) -> Result<V, D::Error>,
+{
+    deserializer.__private_if_buffered(InternallyTagged { visitor, variant, value: PhantomData })
+}
+
+struct InternallyTagged<T, F, V> {
+    visitor: TaggedContentVisitor<T>,
+    variant: F,
+    value: PhantomData<fn() -> V>,
+}
+
+impl<'de, E, T, F, V> BufferedOrStreamed<'de, E> for InternallyTagged<T, F, V>
+where
+    E: Error,
+    T: Deserialize<'de>,
+    F: for<'a> FnOnce(T, ContentRefDeserializer<'a, 'de, E>) -> Result<V, E>,
+{
+    type Value = V;
+
+    fn buffered(self, content: ContentRefDeserializer<'_, 'de, E>) -> Result<V, E> {
+        // A view leaves out one entry only: the content of a tagged variant
+        // that is itself tagged is read as a stream, into a buffer of its own.
+        let packed = matches!(content.content(), Content::Numbers(_));
+        if content.view() != NO_VIEW || packed {
+            return self.streamed(content);
+        }
+        let (tag, rest) = self.visitor.split(content)?;
+        (self.variant)(tag, rest)
+    }
+
+    fn streamed<D: Deserializer<'de, Error = E>>(self, deserializer: D) -> Result<V, E> {
+        let limit = deserializer.__private_stack_limit();
+        let (tag, content) = deserializer.deserialize_any(self.visitor)?;
+        let memo = Memo::default();
+        (self.variant)(tag, ContentRefDeserializer::at(&content, Nest::within(limit), false, Some(&memo)))
     }
 }
 

@@ -25,8 +25,8 @@ pub use fields::{borrow_cow_bytes, borrow_cow_str, missing_field};
 pub use flatten::{FlatEntries, FlatMapDeserializer};
 pub use identifier::{Borrowed, IdentifierDeserializer};
 pub use numbers::{Numbers, Unsigned};
-pub use internally_tagged::{InternallyTaggedUnitVisitor, TaggedContentVisitor};
-pub use replay::{ContentDeserializer, ContentRefDeserializer};
+pub use internally_tagged::{deserialize_internally_tagged, InternallyTaggedUnitVisitor, TaggedContentVisitor};
+pub use replay::{BufferedOrStreamed, ContentDeserializer, ContentRefDeserializer};
 pub use untagged::{deserialize_untagged, Attempts, Memo, UntaggedUnitVisitor};
 
 pub(crate) use untagged::buffer_and_replay;

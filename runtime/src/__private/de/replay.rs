@@ -48,11 +48,19 @@ impl<'de, E> ContentDeserializer<'de, E> {
 /// Replays a borrowed `Content` into any visitor.
 pub struct ContentRefDeserializer<'a, 'de: 'a, E> {
     content: &'a Content<'de>,
+    /// The index of an element or entry that this view of a sequence or map
+    /// leaves out (the tag of an internally tagged value), or `NO_SKIP`.
+    skip: usize,
     nest: Nest,
     key: bool,
     memo: Option<&'a Memo>,
     err: PhantomData<E>,
 }
+
+const NO_SKIP: usize = usize::MAX;
+
+/// The view of content that leaves nothing out.
+pub(crate) const NO_VIEW: usize = NO_SKIP;
 
 impl<'a, 'de, E> ContentRefDeserializer<'a, 'de, E> {
     #[inline(always)]
@@ -61,7 +69,23 @@ impl<'a, 'de, E> ContentRefDeserializer<'a, 'de, E> {
     }
 
     pub(crate) fn at(content: &'a Content<'de>, nest: Nest, key: bool, memo: Option<&'a Memo>) -> Self {
-        ContentRefDeserializer { content, nest, key, memo, err: PhantomData }
+        ContentRefDeserializer { content, skip: NO_SKIP, nest, key, memo, err: PhantomData }
+    }
+
+    /// A view of the sequence or map `content` without its element or
+    /// entry at `skip`.
+    pub(crate) fn without(self, skip: usize) -> Self {
+        ContentRefDeserializer { skip, ..self }
+    }
+
+    /// A part of this content, replayed at the same level.
+    pub(crate) fn part(self, content: &'a Content<'de>) -> Self {
+        Self::at(content, self.nest, false, self.memo)
+    }
+
+    /// What tells this view apart from the content it shows.
+    pub(crate) fn view(&self) -> usize {
+        self.skip
     }
 
     pub(crate) fn content(&self) -> &'a Content<'de> {
@@ -92,6 +116,15 @@ impl<E> Clone for ContentRefDeserializer<'_, '_, E> {
 }
 
 impl<E> Copy for ContentRefDeserializer<'_, '_, E> {}
+
+/// A reading that goes one way when its input is buffered content already
+/// (which it then reads by reference, without buffering it again) and
+/// another when the input streams.
+pub trait BufferedOrStreamed<'de, E> {
+    type Value;
+    fn buffered(self, content: ContentRefDeserializer<'_, 'de, E>) -> Result<Self::Value, E>;
+    fn streamed<D: Deserializer<'de, Error = E>>(self, deserializer: D) -> Result<Self::Value, E>;
+}
 
 /// The text of a buffered key, when it is text.
 fn key_text<'c>(content: &'c Content<'_>) -> Option<&'c str> {
@@ -255,13 +288,17 @@ impl<'de, E: Error> Deserializer<'de> for ContentDeserializer<'de, E> {
     {
         f(ContentRefDeserializer::at(&self.content, self.nest, self.key, None))
     }
+
+    fn __private_if_buffered<S: BufferedOrStreamed<'de, E>>(self, seed: S) -> Result<S::Value, E> {
+        seed.buffered(ContentRefDeserializer::at(&self.content, self.nest, self.key, None))
+    }
 }
 
 impl<'a, 'de, E: Error> Deserializer<'de> for ContentRefDeserializer<'a, 'de, E> {
     type Error = E;
 
     fn deserialize_any<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, E> {
-        let (nest, memo) = (self.nest, self.memo);
+        let (nest, memo, skip) = (self.nest, self.memo, self.skip);
         match *self.content {
             Content::Bool(v) => visitor.visit_bool(v),
             Content::U8(v) => visitor.visit_u8(v),
@@ -285,9 +322,9 @@ impl<'a, 'de, E: Error> Deserializer<'de> for ContentRefDeserializer<'a, 'de, E>
             Content::Some(ref v) => visitor.visit_some(Self::at(v, nest.deeper()?, false, memo)),
             Content::Unit => visitor.visit_unit(),
             Content::Newtype(ref v) => visitor.visit_newtype_struct(Self::at(v, nest.deeper()?, false, memo)),
-            Content::Seq(ref v) => visit_content_seq(v.iter(), nest.deeper()?, memo, visitor),
+            Content::Seq(ref v) => visit_content_seq(Skipping::new(v, skip), nest.deeper()?, memo, visitor),
             Content::Numbers(ref v) => visit_numbers(v, nest.deeper()?, visitor),
-            Content::Map(ref v) => visit_content_map(v.iter(), nest.deeper()?, memo, visitor),
+            Content::Map(ref v) => visit_content_map(Skipping::new(v, skip), nest.deeper()?, memo, visitor),
         }
     }
 
@@ -302,8 +339,8 @@ impl<'a, 'de, E: Error> Deserializer<'de> for ContentRefDeserializer<'a, 'de, E>
 
     fn deserialize_unit_struct<V: Visitor<'de>>(self, _name: &'static str, visitor: V) -> Result<V::Value, E> {
         match *self.content {
-            Content::Map(ref v) if v.is_empty() => visitor.visit_unit(),
-            Content::Seq(ref v) if v.is_empty() => visitor.visit_unit(),
+            Content::Map(ref v) if Skipping::new(v, self.skip).len() == 0 => visitor.visit_unit(),
+            Content::Seq(ref v) if Skipping::new(v, self.skip).len() == 0 => visitor.visit_unit(),
             _ => self.deserialize_any(visitor),
         }
     }
@@ -325,10 +362,13 @@ impl<'a, 'de, E: Error> Deserializer<'de> for ContentRefDeserializer<'a, 'de, E>
     ) -> Result<V::Value, E> {
         let nest = self.nest.deeper()?;
         let (variant, value) = match *self.content {
-            Content::Map(ref entries) => match entries.as_slice() {
-                [(variant, value)] => (variant, Some(value)),
-                _ => return Err(E::invalid_value(Unexpected::Map, &"map with a single key")),
-            },
+            Content::Map(ref entries) => {
+                let mut entries = Skipping::new(entries, self.skip);
+                match (entries.next(), entries.next()) {
+                    (Some((variant, value)), None) => (variant, Some(value)),
+                    _ => return Err(E::invalid_value(Unexpected::Map, &"map with a single key")),
+                }
+            }
             ref s @ (Content::String(_) | Content::Str(_)) => (s, None),
             ref other => return Err(E::invalid_type(other.unexpected(), &"string or map")),
         };
@@ -354,6 +394,10 @@ impl<'a, 'de, E: Error> Deserializer<'de> for ContentRefDeserializer<'a, 'de, E>
         F: for<'b> FnOnce(ContentRefDeserializer<'b, 'de, E>) -> Result<T, E>,
     {
         f(self)
+    }
+
+    fn __private_if_buffered<S: BufferedOrStreamed<'de, E>>(self, seed: S) -> Result<S::Value, E> {
+        seed.buffered(self)
     }
 }
 
@@ -465,6 +509,44 @@ where
         Ok(value)
     } else {
         Err(E::invalid_length(len, &ExpectedIn("map", map.count)))
+    }
+}
+
+/// The items of a slice but the one at `skip`.
+struct Skipping<'a, T> {
+    items: core::slice::Iter<'a, T>,
+    index: usize,
+    skip: usize,
+}
+
+impl<'a, T> Skipping<'a, T> {
+    fn new(items: &'a [T], skip: usize) -> Self {
+        Skipping { items: items.iter(), index: 0, skip }
+    }
+}
+
+impl<'a, T> Iterator for Skipping<'a, T> {
+    type Item = &'a T;
+    fn next(&mut self) -> Option<&'a T> {
+        loop {
+            let item = self.items.next()?;
+            self.index += 1;
+            if self.index - 1 != self.skip {
+                return Some(item);
+            }
+        }
+    }
+    fn size_hint(&self) -> (usize, Option<usize>) {
+        let len = self.len();
+        (len, Some(len))
+    }
+}
+
+impl<T> ExactSizeIterator for Skipping<'_, T> {
+    fn len(&self) -> usize {
+        let rest = self.items.len();
+        let skipped_ahead = self.skip >= self.index && self.skip - self.index < rest;
+        rest - usize::from(skipped_ahead)
     }
 }
 

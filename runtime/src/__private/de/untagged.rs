@@ -18,18 +18,19 @@ use super::replay::ContentRefDeserializer;
 use crate::de::{Deserialize, Deserializer, Error, Visitor};
 
 /// The failures of untagged attempts on the nodes of one buffer: for a node
-/// and an enum type, how many of the enum's leading attempts fail there.
+/// (and the view of it, as a tagged value's content leaves its tag out) and
+/// an enum type, how many of the enum's leading attempts fail there.
 #[derive(Default)]
 pub struct Memo {
-    failed: RefCell<BTreeMap<(usize, usize), usize>>,
+    failed: RefCell<BTreeMap<(usize, usize, usize), usize>>,
 }
 
 impl Memo {
-    fn known_failures(&self, key: (usize, usize)) -> usize {
+    fn known_failures(&self, key: (usize, usize, usize)) -> usize {
         self.failed.borrow().get(&key).copied().unwrap_or(0)
     }
 
-    fn record(&self, key: (usize, usize), failures: usize) {
+    fn record(&self, key: (usize, usize, usize), failures: usize) {
         if failures > 0 {
             self.failed.borrow_mut().insert(key, failures);
         }
@@ -88,6 +89,7 @@ where
         let memo = buffered.memo().expect("the replay of an untagged enum has a memo");
         let key = (
             buffered.content() as *const Content<'de> as usize,
+            buffered.view(),
             core::any::type_name::<T>().as_ptr() as usize,
         );
         let mut tries = Attempts { known_failures: memo.known_failures(key), next: 0, succeeded: None };
