@@ -72,6 +72,9 @@ enum Selfish {
     S(Box<Selfish>),
 }
 
+/// What is read, how, from which input, and the error it must start with.
+type ErrorCase<'a> = (&'a str, fn(&str) -> String, &'a str, &'a str);
+
 fn json_error<T: DeserializeOwned + Debug>(input: &str) -> String {
     tarvo_json::from_str::<T>(input).unwrap_err().to_string()
 }
@@ -79,7 +82,7 @@ fn json_error<T: DeserializeOwned + Debug>(input: &str) -> String {
 #[test]
 fn replaying_buffered_content_ends_in_an_error_at_the_depth_limit() {
     let recursion = "recursion limit exceeded";
-    let cases: [(&str, fn(&str) -> String, &str, &str); 7] = [
+    let cases: [ErrorCase; 7] = [
         ("untagged", json_error::<UntaggedList>, "1", "data did not match any variant of untagged enum UntaggedList"),
         ("internally tagged", json_error::<TaggedList>, r#"{"t":"A","l":1}"#, recursion),
         ("adjacently tagged, content first", json_error::<AdjacentList>, r#"{"c":1,"t":"A"}"#, recursion),
@@ -319,7 +322,7 @@ fn flattened_options_and_unknown_entries() {
         tarvo_json::from_str::<O>(r#"{"kind":"p","x":1,"y":2}"#).unwrap(),
         O { kind: "p".to_string(), coords: Some(Coords { x: 1, y: 2 }) }
     );
-    let errors: [(&str, fn(&str) -> String, &str, &str); 4] = [
+    let errors: [ErrorCase; 4] = [
         ("present but wrong", json_error::<OptionalX>, r#"{"a":1,"x":"not a number"}"#, "invalid type: string \"not a number\", expected i64"),
         ("present but incomplete", json_error::<O>, r#"{"kind":"p","x":1}"#, "missing field `y`"),
         ("no level claims the key", json_error::<Top>, r#"{"a":1,"b":2,"c":3,"d":4}"#, "unknown field `d`"),

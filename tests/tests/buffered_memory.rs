@@ -84,7 +84,8 @@ fn nested_enums_buffer_their_input_once() {
     let leaf = digits(100_000);
     let untagged = format!("{}{leaf}{}", r#"{"w":"#.repeat(levels), "}".repeat(levels));
     let tagged = format!("{}{{\"t\":\"Leaf\",\"l\":{leaf}}}{}", r#"{"t":"Wrap","w":"#.repeat(levels), "}".repeat(levels));
-    let cases: [(&str, Box<dyn Fn() -> bool>, usize); 3] = [
+    type Reading<'a> = (&'a str, Box<dyn Fn() -> bool + 'a>, usize);
+    let cases: [Reading; 3] = [
         ("untagged in untagged", Box::new(|| tarvo_json::from_str::<UW>(&untagged).is_ok()), untagged.len()),
         ("internally tagged in internally tagged", Box::new(|| tarvo_json::from_str::<IW>(&tagged).is_ok()), tagged.len()),
         ("internally tagged in untagged", Box::new(|| tarvo_json::from_str::<Mixed>(&tagged).is_ok()), tagged.len()),

@@ -111,15 +111,24 @@ struct Chain {
     next: Option<Box<Chain>>,
 }
 
-/// Reads the type from `text` and, when that works, checks the round trip;
-/// a macro, since the second reading borrows from a text of its own.
+/// Reads the type from `text` and, when that works, checks the round trip:
+/// what was read writes a document that reads back, and that document reads
+/// back equal to what it was written from. (The first value may differ from
+/// the second: an input with a key twice collapses into one map entry, and
+/// the map can then read as an earlier variant.) A macro, since each reading
+/// borrows from a text of its own.
 macro_rules! round_trip {
     ($ty:ident, $text:expr) => {{
-        if let Ok(value) = tarvo_json::from_str::<$ty>($text) {
-            let written = tarvo_json::to_string(&value).expect("a value that was read can be written");
-            match tarvo_json::from_str::<$ty>(&written) {
-                Ok(again) => assert!(again == value, "{written}: {again:?} != {value:?}"),
-                Err(error) => panic!("{written} does not read back: {error} (from {value:?})"),
+        if let Ok(first) = tarvo_json::from_str::<$ty>($text) {
+            let written = tarvo_json::to_string(&first).expect("a value that was read can be written");
+            let second = match tarvo_json::from_str::<$ty>(&written) {
+                Ok(second) => second,
+                Err(error) => panic!("{written} does not read back: {error} (from {first:?})"),
+            };
+            let again = tarvo_json::to_string(&second).expect("a value that was read can be written");
+            match tarvo_json::from_str::<$ty>(&again) {
+                Ok(third) => assert!(third == second, "{again}: {third:?} != {second:?}"),
+                Err(error) => panic!("{again} does not read back: {error} (from {second:?})"),
             }
         }
     }};
