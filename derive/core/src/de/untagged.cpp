@@ -39,7 +39,7 @@ Fragment deserialize_untagged_enum_after(const Parameters& params, VariantSlice 
     }
     TokenStream first;
     if (first_attempt) {
-        // A closure called on the spot, so that each `?` of the tagged body leaves only it.
+        // A closure of its own, so that each `?` of the tagged body leaves only it.
         static const Template first_tpl(R"(
             if let _tarvo::__private::Some(__ok) =
                 __attempts.attempt(|| -> _tarvo::__private::Result<_, __D::Error> { #expr })
