@@ -108,7 +108,10 @@ fn replay_is_bounded_for_a_format_without_a_depth_budget() {
         tokens.push(Token::MapEnd);
         tokens
     };
-    assert_de_tokens_error::<UntaggedList>(&[Token::U8(1)], "data did not match any variant of untagged enum UntaggedList");
+    assert_de_tokens_error::<UntaggedList>(
+        &[Token::U8(1)],
+        "data did not match any variant of untagged enum UntaggedList: L: recursion limit exceeded",
+    );
     assert_de_tokens_error::<TaggedList>(
         &map(&[Token::Str("t"), Token::Str("A"), Token::Str("l"), Token::U8(1)]),
         "recursion limit exceeded",

@@ -32,17 +32,19 @@ Fragment deserialize_untagged_enum_after(const Parameters& params, VariantSlice 
                                          const std::optional<TokenStream>& first_attempt) {
     static const Template deserializer_tpl("__deserializer");
     std::vector<TokenStream> attempts;
+    std::vector<TokenStream> names;
     for (const Variant& variant : variants) {
         if (variant.attrs.skip_deserializing()) continue;
         Fragment attempt = deserialize_untagged_variant(params, variant, cattrs, deserializer_tpl.expand());
         attempts.push_back(tokens::tokens_of(Expr{attempt}));
+        names.push_back({tokens::lit_str(tokens::ident_string(variant.ident))});
     }
     TokenStream first;
     if (first_attempt) {
         // A closure of its own, so that each `?` of the tagged body leaves only it.
         static const Template first_tpl(R"(
             if let _tarvo::__private::Some(__ok) =
-                __attempts.attempt(|| -> _tarvo::__private::Result<_, __D::Error> { #expr })
+                __attempts.attempt("tagged", || -> _tarvo::__private::Result<_, __D::Error> { #expr })
             {
                 return _tarvo::__private::Ok(__ok);
             }
@@ -51,16 +53,17 @@ Fragment deserialize_untagged_enum_after(const Parameters& params, VariantSlice 
     }
     // The input is read once (a buffered input is borrowed, not read again); every attempt
     // replays the same buffer through a copy of the borrowing deserializer, and the runtime
-    // skips the attempts it already saw fail on this part of the buffer.
+    // skips the attempts it already saw fail on this part of the buffer; when every attempt
+    // fails, the message lists why each did.
     static const Template body_tpl(R"(
         _tarvo::__private::de::deserialize_untagged(__deserializer, |__deserializer, __attempts| {
             #first
             #(
-                if let _tarvo::__private::Some(__ok) = __attempts.attempt(|| #attempts) {
+                if let _tarvo::__private::Some(__ok) = __attempts.attempt(#names, || #attempts) {
                     return _tarvo::__private::Ok(__ok);
                 }
             )*
-            _tarvo::__private::Err(_tarvo::de::Error::custom(#fallthrough_msg))
+            _tarvo::__private::Err(__attempts.fail(#fallthrough_msg))
         })
     )");
     const std::string fallthrough_msg =
@@ -68,6 +71,7 @@ Fragment deserialize_untagged_enum_after(const Parameters& params, VariantSlice 
     return Fragment::block(body_tpl.expand({
         {"first", std::move(first)},
         {"attempts", std::move(attempts)},
+        {"names", std::move(names)},
         {"fallthrough_msg", tokens::lit_str(fallthrough_msg)},
     }));
 }

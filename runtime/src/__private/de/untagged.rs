@@ -37,33 +37,131 @@ impl Memo {
     }
 }
 
-/// The attempts of one untagged enum on one node, in declaration order.
-pub struct Attempts {
+/// How many attempts' errors the message of a failed enum lists, and how
+/// many characters of each: a large enum's message stays short, and a nested
+/// enum's message (with reasons of its own) is cut like any other reason.
+const MAX_REASONS: usize = 8;
+const MAX_REASON_CHARS: usize = 120;
+
+/// The attempts of one untagged enum on one node, in declaration order,
+/// with the errors of the first ones that failed.
+pub struct Attempts<E> {
     known_failures: usize,
     next: usize,
     succeeded: Option<usize>,
+    reasons: [Option<(&'static str, Reason<E>)>; MAX_REASONS],
 }
 
-impl Attempts {
-    /// Runs the next attempt, unless it is known to fail on this node; its
-    /// error is dropped, as only the enum's own error is reported.
+/// Why one attempt failed.
+enum Reason<E> {
+    Error(E),
+    /// The attempt failed on this node before and was not run again.
+    Known,
+}
+
+impl<E: Error> Attempts<E> {
+    fn new(known_failures: usize) -> Self {
+        Attempts { known_failures, next: 0, succeeded: None, reasons: core::array::from_fn(|_| None) }
+    }
+
+    /// Runs the next attempt, the variant `name`, unless it is known to fail
+    /// on this node. Its error is kept for the enum's message, which is
+    /// written only if every attempt fails.
     #[inline]
-    pub fn attempt<T, E, F>(&mut self, attempt: F) -> Option<T>
+    pub fn attempt<T, F>(&mut self, name: &'static str, attempt: F) -> Option<T>
     where
         F: FnOnce() -> Result<T, E>,
     {
         let index = self.next;
         self.next += 1;
-        if index < self.known_failures {
-            return None;
+        let reason = if index < self.known_failures {
+            Reason::Known
+        } else {
+            match attempt() {
+                Ok(value) => {
+                    self.succeeded = Some(index);
+                    return Some(value);
+                }
+                Err(error) => Reason::Error(error),
+            }
+        };
+        if let Some(slot) = self.reasons.get_mut(index) {
+            *slot = Some((name, reason));
         }
-        let value = attempt().ok()?;
-        self.succeeded = Some(index);
-        Some(value)
+        None
+    }
+
+    /// The error of the enum when no attempt succeeded: `message`, then why
+    /// each variant failed.
+    pub fn fail(&self, message: &str) -> E {
+        E::custom(format_args!("{}{}", message, Reasons(self)))
     }
 
     fn failures(&self) -> usize {
         self.succeeded.unwrap_or(self.next)
+    }
+}
+
+/// The reasons of failed attempts, as `: A: reason; B: reason`.
+struct Reasons<'a, E>(&'a Attempts<E>);
+
+impl<E: Error> fmt::Display for Reasons<'_, E> {
+    fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result {
+        let mut separator = ": ";
+        for (name, reason) in self.0.reasons.iter().flatten() {
+            f.write_str(separator)?;
+            separator = "; ";
+            match reason {
+                Reason::Error(error) => write!(f, "{}: {}", name, Cut(error))?,
+                Reason::Known => write!(f, "{}: failed on this value before", name)?,
+            }
+        }
+        let more = self.0.next.saturating_sub(MAX_REASONS);
+        if more > 0 {
+            write!(f, "; and {} more", more)?;
+        }
+        Ok(())
+    }
+}
+
+/// A reason's text, cut after `MAX_REASON_CHARS` characters.
+struct Cut<'a, T>(&'a T);
+
+impl<T: fmt::Display> fmt::Display for Cut<'_, T> {
+    fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result {
+        let mut out = Limited { f, left: MAX_REASON_CHARS, cut: false };
+        // The error's text is written through a bound on characters, so a long one costs
+        // no more than its first characters.
+        let _ = fmt::write(&mut out, format_args!("{}", self.0));
+        if out.cut {
+            out.f.write_str("…")?;
+        }
+        Ok(())
+    }
+}
+
+struct Limited<'a, 'b> {
+    f: &'a mut fmt::Formatter<'b>,
+    left: usize,
+    cut: bool,
+}
+
+impl fmt::Write for Limited<'_, '_> {
+    fn write_str(&mut self, text: &str) -> fmt::Result {
+        if self.cut {
+            return Err(fmt::Error);
+        }
+        match text.char_indices().nth(self.left) {
+            Some((end, _)) => {
+                self.f.write_str(&text[..end])?;
+                self.cut = true;
+                Err(fmt::Error)
+            }
+            None => {
+                self.left -= text.chars().count();
+                self.f.write_str(text)
+            }
+        }
     }
 }
 
@@ -72,7 +170,7 @@ impl Attempts {
 pub fn deserialize_untagged<'de, T, D, F>(deserializer: D, attempts: F) -> Result<T, D::Error>
 where
     D: Deserializer<'de>,
-    F: for<'a> FnOnce(ContentRefDeserializer<'a, 'de, D::Error>, &mut Attempts) -> Result<T, D::Error>,
+    F: for<'a> FnOnce(ContentRefDeserializer<'a, 'de, D::Error>, &mut Attempts<D::Error>) -> Result<T, D::Error>,
 {
     deserializer.__private_deserialize_buffered(move |buffered| {
         let local;
@@ -92,7 +190,7 @@ where
             buffered.view(),
             core::any::type_name::<T>().as_ptr() as usize,
         );
-        let mut tries = Attempts { known_failures: memo.known_failures(key), next: 0, succeeded: None };
+        let mut tries = Attempts::new(memo.known_failures(key));
         let result = attempts(buffered, &mut tries);
         memo.record(key, tries.failures());
         result
