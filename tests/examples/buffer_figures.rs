@@ -4,7 +4,9 @@
 //!
 //! `buffer_figures ux|expr DEPTH` prints the median time of reading the
 //! nested input; `buffer_figures wrap|direct|buffered` reads one large
-//! input once, for `/usr/bin/time -v` to give its peak memory.
+//! input once, for `/usr/bin/time -v` to give its peak memory;
+//! `buffer_figures events REPR` reads 20,000 events of five shapes in one
+//! enum representation ten times, a fixed amount of work for `perf stat`.
 
 use std::time::Instant;
 
@@ -41,6 +43,58 @@ enum UW {
 #[allow(dead_code)]
 enum OneLevel {
     Leaf(Vec<u8>),
+}
+
+#[derive(tarvo::Serialize, Deserialize, Debug)]
+#[allow(dead_code)]
+struct User {
+    id: u64,
+    name: String,
+}
+
+/// The shapes of the JSON bench's events, once per representation.
+macro_rules! events {
+    ($($(#[$attr:meta])* $name:ident;)*) => {$(
+        #[derive(tarvo::Serialize, Deserialize, Debug)]
+        $(#[$attr])*
+        #[allow(dead_code)]
+        enum $name {
+            Heartbeat,
+            Login(User),
+            Click { x: i32, y: i32, button: u8 },
+            Message { from: u64, to: Vec<u64>, text: String },
+            Metrics(std::collections::BTreeMap<String, f64>),
+        }
+
+        impl $name {
+            fn generate(i: u64) -> $name {
+                let r = i.wrapping_mul(6364136223846793005).wrapping_add(1442695040888963407) >> 33;
+                match i % 10 {
+                    0 => $name::Heartbeat,
+                    1 | 2 => $name::Login(User { id: r, name: format!("user{}", r % 1000) }),
+                    3..=5 => $name::Click { x: (r % 1920) as i32, y: (r % 1080) as i32 - 40, button: (r % 3) as u8 },
+                    6 | 7 => $name::Message { from: r, to: (0..r % 5).map(|k| r + k).collect(), text: format!("message {}", r % 97) },
+                    _ => $name::Metrics((0..3).map(|k| (format!("m{}", (r + k) % 7), (r % 4096) as f64 / 8.0)).collect()),
+                }
+            }
+        }
+    )*};
+}
+
+events! {
+    External;
+    #[tarvo(tag = "type")]
+    Internal;
+    #[tarvo(tag = "type", content = "data")]
+    Adjacent;
+    #[tarvo(untagged)]
+    Untagged;
+}
+
+fn read_events<T: tarvo::Serialize + for<'de> Deserialize<'de>>(generate: fn(u64) -> T) -> usize {
+    let events: Vec<T> = (0..20_000).map(generate).collect();
+    let text = tarvo_json::to_string(&events).unwrap();
+    (0..10).map(|_| tarvo_json::from_str::<Vec<T>>(&text).unwrap().len()).sum()
 }
 
 fn nested(open: &str, leaf: &str, close: &str, depth: usize) -> String {
@@ -105,6 +159,15 @@ fn main() {
             let ok = tarvo_json::from_str::<OneLevel>(&input).is_ok();
             println!("buffered: {} bytes, ok={ok}", input.len());
         }
-        _ => eprintln!("usage: buffer_figures ux|expr DEPTH | wrap | direct | buffered"),
+        Some("events") => {
+            let read = match args.get(2).map(String::as_str) {
+                Some("external") => read_events(External::generate),
+                Some("internal") => read_events(Internal::generate),
+                Some("adjacent") => read_events(Adjacent::generate),
+                _ => read_events(Untagged::generate),
+            };
+            println!("events read: {read}");
+        }
+        _ => eprintln!("usage: buffer_figures ux|expr DEPTH | wrap | direct | buffered | events REPR"),
     }
 }

@@ -40,6 +40,17 @@ pub struct Deserializer<R> {
     nesting: Nesting,
 }
 
+/// An integer beyond 64 bits that fits 128, kept out of the common path.
+#[cold]
+#[inline(never)]
+fn parse_wide_integer(text: &str) -> Option<ParsedNumber> {
+    if text.starts_with('-') {
+        text.parse::<i128>().ok().map(ParsedNumber::I128)
+    } else {
+        text.parse::<u128>().ok().map(ParsedNumber::U128)
+    }
+}
+
 enum ParsedNumber {
     U64(u64),
     I64(i64),
@@ -227,12 +238,8 @@ impl<'de, R: Read<'de>> Deserializer<R> {
             }
         }
         if num.integer {
-            if text.starts_with('-') {
-                if let Ok(n) = text.parse::<i128>() {
-                    return Ok(ParsedNumber::I128(n));
-                }
-            } else if let Ok(n) = text.parse::<u128>() {
-                return Ok(ParsedNumber::U128(n));
+            if let Some(wide) = parse_wide_integer(text) {
+                return Ok(wide);
             }
         }
         // The standard parser rounds exactly; the grammar was checked above.

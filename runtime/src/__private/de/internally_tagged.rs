@@ -167,7 +167,7 @@ where
     fn streamed<D: Deserializer<'de, Error = E>>(self, deserializer: D) -> Result<V, E> {
         let limit = deserializer.__private_stack_limit();
         let (tag, content) = deserializer.deserialize_any(self.visitor)?;
-        let memo = Memo::default();
+        let memo = Memo::for_buffer(&content);
         (self.variant)(tag, ContentRefDeserializer::at(&content, Nest::within(limit), false, Some(&memo)))
     }
 }

@@ -10,22 +10,27 @@
 //! in the nesting.
 
 use alloc::collections::BTreeMap;
-use core::cell::RefCell;
+use core::cell::{Cell, RefCell};
 use core::fmt;
 
 use super::content::Content;
-use super::replay::ContentRefDeserializer;
+use super::replay::{ContentRefDeserializer, NO_VIEW};
 use crate::de::{Deserialize, Deserializer, Error, Visitor};
 
 /// The failures of untagged attempts on the nodes of one buffer: for a node
 /// (and the view of it, as a tagged value's content leaves its tag out) and
 /// an enum type, how many of the enum's leading attempts fail there.
-#[derive(Default)]
 pub struct Memo {
+    /// The address of the node the buffer starts at.
+    root: Cell<usize>,
     failed: RefCell<BTreeMap<(usize, usize, usize), usize>>,
 }
 
 impl Memo {
+    pub(crate) fn for_buffer(root: &Content<'_>) -> Memo {
+        Memo { root: Cell::new(root as *const Content<'_> as usize), failed: RefCell::new(BTreeMap::new()) }
+    }
+
     fn known_failures(&self, key: (usize, usize, usize)) -> usize {
         self.failed.borrow().get(&key).copied().unwrap_or(0)
     }
@@ -177,7 +182,7 @@ where
         let buffered = match buffered.memo() {
             Some(_) => buffered,
             None => {
-                local = Memo::default();
+                local = Memo::for_buffer(buffered.content());
                 buffered.with_memo(&local)
             }
         };
@@ -185,14 +190,15 @@ where
         // holding the enum itself): each such level takes one of the budget.
         let buffered = buffered.deeper()?;
         let memo = buffered.memo().expect("the replay of an untagged enum has a memo");
-        let key = (
-            buffered.content() as *const Content<'de> as usize,
-            buffered.view(),
-            core::any::type_name::<T>().as_ptr() as usize,
-        );
-        let mut tries = Attempts::new(memo.known_failures(key));
+        let node = buffered.content() as *const Content<'de> as usize;
+        // The whole buffer is read once: only the nodes inside it can come again.
+        let root = node == memo.root.get() && buffered.view() == NO_VIEW;
+        let key = (node, buffered.view(), core::any::type_name::<T>().as_ptr() as usize);
+        let mut tries = Attempts::new(if root { 0 } else { memo.known_failures(key) });
         let result = attempts(buffered, &mut tries);
-        memo.record(key, tries.failures());
+        if !root {
+            memo.record(key, tries.failures());
+        }
         result
     })
 }
@@ -207,7 +213,7 @@ where
 {
     let limit = deserializer.__private_stack_limit();
     let content = Content::deserialize(deserializer)?;
-    let memo = Memo::default();
+    let memo = Memo::for_buffer(&content);
     f(ContentRefDeserializer::at(&content, super::depth::Nest::within(limit), false, Some(&memo)))
 }
 
