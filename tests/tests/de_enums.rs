@@ -455,11 +455,16 @@ fn tagged_variants_are_tried_before_the_untagged_tail() {
         &AdjacentTail::Number(4),
         &[Token::Map { len: None }, Token::Str("t"), Token::Str("Number"), Token::Str("c"), Token::U8(4), Token::MapEnd],
     );
-    // The tagged body's own error is dropped for the untagged message.
-    assert_de_tokens_error::<Tail>(&[Token::Bool(true)], "data did not match any variant of untagged enum Tail");
+    // The tagged body's error comes first among the reasons of the untagged message.
+    assert_de_tokens_error::<Tail>(
+        &[Token::Bool(true)],
+        "data did not match any variant of untagged enum Tail: tagged: invalid type: boolean `true`, expected string or map; \
+         Any: invalid type: boolean `true`, expected u8; Text: invalid type: boolean `true`, expected a string",
+    );
     assert_de_tokens_error::<InternalTail>(
         &[Token::Map { len: None }, Token::Str("t"), Token::Str("Other"), Token::MapEnd],
-        "data did not match any variant of untagged enum InternalTail",
+        "data did not match any variant of untagged enum InternalTail: tagged: unknown variant `Other`, expected `Point`; \
+         Bare: missing field `x`",
     );
 }
 
@@ -471,8 +476,11 @@ enum UntaggedExpecting {
 }
 
 #[test]
-fn untagged_failure_says_the_expecting_text_alone() {
-    assert_de_tokens_error::<UntaggedExpecting>(&[Token::Bool(false)], "a number or a name");
+fn untagged_failure_puts_the_expecting_text_first() {
+    assert_de_tokens_error::<UntaggedExpecting>(
+        &[Token::Bool(false)],
+        "a number or a name: Number: invalid type: boolean `false`, expected u8; Name: invalid type: boolean `false`, expected a string",
+    );
     // A unit variant takes unit and none; the first variant that takes the data wins.
     #[derive(Deserialize, Debug, PartialEq)]
     #[tarvo(untagged)]

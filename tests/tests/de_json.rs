@@ -360,10 +360,18 @@ fn bad_enum_documents_say_what_was_expected_and_where() {
             error_of::<Internal>(r#"{"type": "Struct", "x": "1", "y": []}"#),
             "invalid type: string \"1\", expected u8 at line 1 column 37",
         ),
-        (error_of::<Untagged>("[true]"), "data did not match any variant of untagged enum Untagged at line 1 column 6"),
+        (
+            error_of::<Untagged>("[true]"),
+            "data did not match any variant of untagged enum Untagged: Unit: invalid type: sequence, expected unit variant \
+             Untagged::Unit; Newtype: invalid type: sequence, expected u8; Tuple: invalid type: boolean `true`, expected u8; \
+             Struct: invalid type: sequence, expected struct variant Untagged::Struct at line 1 column 6",
+        ),
         (
             error_of::<Holder<Untagged>>(r#"{"value": true, "next": 1}"#),
-            "data did not match any variant of untagged enum Untagged at line 1 column 16",
+            "data did not match any variant of untagged enum Untagged: Unit: invalid type: boolean `true`, expected unit \
+             variant Untagged::Unit; Newtype: invalid type: boolean `true`, expected u8; Tuple: invalid type: boolean \
+             `true`, expected tuple variant Untagged::Tuple; Struct: invalid type: boolean `true`, expected struct variant \
+             Untagged::Struct at line 1 column 16",
         ),
     ];
     for (got, expected) in cases {

@@ -800,7 +800,13 @@ fn flattened_fields_claim_the_entries_no_field_names() {
         &[Token::Seq { len: None }, Token::SeqEnd],
         "invalid type: sequence, expected struct FlattenedStrict",
     );
-    assert_de_tokens(&FlattenedOption { inner: None }, &[Token::Map { len: None }, Token::Str("b"), Token::U8(2), Token::MapEnd]);
+    // A flattened option is `None` when none of its value's entries is there; when some are
+    // and the value fails, the error is reported.
+    assert_de_tokens(&FlattenedOption { inner: None }, &[Token::Map { len: None }, Token::Str("x"), Token::U8(2), Token::MapEnd]);
+    assert_de_tokens_error::<FlattenedOption>(
+        &[Token::Map { len: None }, Token::Str("b"), Token::U8(2), Token::MapEnd],
+        "missing field `c`",
+    );
     assert_de_tokens(
         &FlattenedOption { inner: Some(Inner { b: 2, c: 3 }) },
         &[Token::Map { len: None }, Token::Str("b"), Token::U8(2), Token::Str("c"), Token::U8(3), Token::MapEnd],

@@ -307,7 +307,12 @@ fn remote_enums_read_back_in_every_representation() {
     }
     // Errors name the remote type.
     assert_eq!(again::<External>(r#""Square""#), "error: unknown variant `Square`, expected one of `Dot`, `Circle`, `Rect`, `Named` at line 1 column 8");
-    assert_eq!(again::<Untagged>("true"), "error: data did not match any variant of untagged enum Shape at line 1 column 4");
+    assert_eq!(
+        again::<Untagged>("true"),
+        "error: data did not match any variant of untagged enum Shape: Dot: invalid type: boolean `true`, expected unit \
+         variant Shape::Dot; Circle: invalid type: boolean `true`, expected u32; Rect: invalid type: boolean `true`, \
+         expected tuple variant Shape::Rect; Named: invalid type: boolean `true`, expected struct variant Shape::Named at line 1 column 4"
+    );
 }
 
 // A mirror of a non-exhaustive enum of another crate declares the variants it knows; the

@@ -46,9 +46,25 @@ pub struct Deserializer<R> {
     pub(crate) ignored: IgnoredOffsets,
 }
 
+/// An integer beyond 64 bits that fits 128, kept out of the common path.
+#[cold]
+#[inline(never)]
+fn parse_wide_integer(text: &str) -> Option<ParsedNumber> {
+    if text.starts_with('-') {
+        text.parse::<i128>().ok().map(ParsedNumber::I128)
+    } else {
+        text.parse::<u128>().ok().map(ParsedNumber::U128)
+    }
+}
+
 enum ParsedNumber {
     U64(u64),
     I64(i64),
+    /// An integer beyond 64 bits: what `deserialize_any` visits, so that
+    /// buffered 128-bit values keep every digit; other requests read it as
+    /// the float it rounds to.
+    U128(u128),
+    I128(i128),
     F64(f64),
 }
 
@@ -234,12 +250,23 @@ impl<'de, R: Read<'de>> Deserializer<R> {
                 }
             }
         }
+        if num.integer {
+            if let Some(wide) = parse_wide_integer(text) {
+                return Ok(wide);
+            }
+        }
         // The standard parser rounds exactly; the grammar was checked above.
         let x: f64 = text.parse().map_err(|_| self.error(ErrorCode::InvalidNumber))?;
         if x.is_infinite() {
             return Err(self.error(ErrorCode::NumberOutOfRange));
         }
         Ok(ParsedNumber::F64(x))
+    }
+
+    /// The stack budget of the value being read, which a replay of buffered
+    /// input shares.
+    fn stack_limit(&self) -> Option<tarvo::__private::de::StackLimit> {
+        self.nesting.outermost().map(|(base, budget)| tarvo::__private::de::StackLimit::new(base, budget))
     }
 
     /// Enters an array or object.
@@ -347,6 +374,8 @@ impl<'de, R: Read<'de>> Deserializer<R> {
         let result = match self.parse_number()? {
             ParsedNumber::U64(n) => visitor.visit_u64(n),
             ParsedNumber::I64(n) => visitor.visit_i64(n),
+            ParsedNumber::U128(n) => visitor.visit_u128(n),
+            ParsedNumber::I128(n) => visitor.visit_i128(n),
             ParsedNumber::F64(x) => visitor.visit_f64(x),
         };
         result.map_err(|e| self.fix(e))
@@ -463,6 +492,8 @@ impl<'de, R: Read<'de>> Deserializer<R> {
         let int = match self.parse_number()? {
             ParsedNumber::U64(n) => ParsedInteger::U64(n),
             ParsedNumber::I64(n) => ParsedInteger::I64(n),
+            ParsedNumber::U128(n) => return visitor.visit_f64(n as f64).map_err(|e| self.fix_at(e, mark)),
+            ParsedNumber::I128(n) => return visitor.visit_f64(n as f64).map_err(|e| self.fix_at(e, mark)),
             ParsedNumber::F64(x) => return visitor.visit_f64(x).map_err(|e| self.fix_at(e, mark)),
         };
         if fits(int) {
@@ -547,6 +578,10 @@ impl<'de, R: Read<'de>> de::Deserializer<'de> for &mut Deserializer<R> {
 
     fn deserialize_any<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
         self.deserialize_any_inner(visitor)
+    }
+
+    fn __private_stack_limit(&self) -> Option<tarvo::__private::de::StackLimit> {
+        self.stack_limit()
     }
 
     deserialize_integer!(deserialize_u8, u8, visit_u8);
@@ -697,6 +732,8 @@ impl<'de, R: Read<'de>> Deserializer<R> {
                 let result = match self.parse_number()? {
                     ParsedNumber::U64(n) => visitor.visit_f64(n as f64),
                     ParsedNumber::I64(n) => visitor.visit_f64(n as f64),
+                    ParsedNumber::U128(n) => visitor.visit_f64(n as f64),
+                    ParsedNumber::I128(n) => visitor.visit_f64(n as f64),
                     ParsedNumber::F64(x) => visitor.visit_f64(x),
                 };
                 result.map_err(|e| self.fix_at(e, mark))
@@ -823,6 +860,10 @@ impl<'de, R: Read<'de>> de::MapAccess<'de> for MapAccess<'_, R> {
         seed.deserialize(&mut *self.de)
             .map_err(|e| path::leaving_entry(e, &self.de.read, &self.de.keys, self.level, self.key))
     }
+
+    fn __private_stack_limit(&self) -> Option<tarvo::__private::de::StackLimit> {
+        self.de.stack_limit()
+    }
 }
 
 /// Deserializes an object key (its `"` peeked). Keys are always strings in
@@ -872,6 +913,25 @@ macro_rules! deserialize_key_number {
             self.parse_key(visitor, |s| s.parse::<$ty>().ok(), |v, n| v.$visit(n))
         }
     };
+    // Integers follow the number grammar: `01` is no key of `1`, or two
+    // keys could name the same entry.
+    ($method:ident, $ty:ty, $visit:ident, integer) => {
+        fn $method<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
+            self.parse_key(visitor, |s| parsed_if(is_integer_text(s), || s.parse::<$ty>().ok()), |v, n| v.$visit(n))
+        }
+    };
+}
+
+/// Whether `text` is an integer in the number grammar: an optional minus,
+/// then `0` or digits without a leading zero.
+fn is_integer_text(text: &str) -> bool {
+    let digits = text.strip_prefix('-').unwrap_or(text).as_bytes();
+    match digits {
+        [] => false,
+        [b'0'] => true,
+        [b'0', ..] => false,
+        _ => digits.iter().all(u8::is_ascii_digit),
+    }
 }
 
 impl<'de, R: Read<'de>> de::Deserializer<'de> for MapKey<'_, R> {
@@ -881,16 +941,16 @@ impl<'de, R: Read<'de>> de::Deserializer<'de> for MapKey<'_, R> {
         self.de.visit_string(visitor)
     }
 
-    deserialize_key_number!(deserialize_u8, u8, visit_u8);
-    deserialize_key_number!(deserialize_u16, u16, visit_u16);
-    deserialize_key_number!(deserialize_u32, u32, visit_u32);
-    deserialize_key_number!(deserialize_u64, u64, visit_u64);
-    deserialize_key_number!(deserialize_u128, u128, visit_u128);
-    deserialize_key_number!(deserialize_i8, i8, visit_i8);
-    deserialize_key_number!(deserialize_i16, i16, visit_i16);
-    deserialize_key_number!(deserialize_i32, i32, visit_i32);
-    deserialize_key_number!(deserialize_i64, i64, visit_i64);
-    deserialize_key_number!(deserialize_i128, i128, visit_i128);
+    deserialize_key_number!(deserialize_u8, u8, visit_u8, integer);
+    deserialize_key_number!(deserialize_u16, u16, visit_u16, integer);
+    deserialize_key_number!(deserialize_u32, u32, visit_u32, integer);
+    deserialize_key_number!(deserialize_u64, u64, visit_u64, integer);
+    deserialize_key_number!(deserialize_u128, u128, visit_u128, integer);
+    deserialize_key_number!(deserialize_i8, i8, visit_i8, integer);
+    deserialize_key_number!(deserialize_i16, i16, visit_i16, integer);
+    deserialize_key_number!(deserialize_i32, i32, visit_i32, integer);
+    deserialize_key_number!(deserialize_i64, i64, visit_i64, integer);
+    deserialize_key_number!(deserialize_i128, i128, visit_i128, integer);
     // Read as `f64`, as numbers are, so that the visitor sees a key past
     // the range of `f32` instead of an infinity.
     deserialize_key_number!(deserialize_f32, f64, visit_f64);

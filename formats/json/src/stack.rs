@@ -13,6 +13,12 @@
 /// by default to the caller and to the calls below the last check.
 pub(crate) const DEFAULT_STACK_BUDGET: usize = 1 << 20;
 
+/// The fewest bytes of stack a level takes. A recursion that the optimiser
+/// turned into a loop takes none, so the stack alone would never stop it:
+/// the budget also bounds the levels, at this cost each, far beyond what a
+/// real level lets the stack hold.
+const MIN_LEVEL_COST: usize = 16;
+
 /// An approximation of the stack pointer: the address of a local of the
 /// caller (the function is always inlined).
 #[inline(always)]
@@ -27,19 +33,29 @@ fn stack_address() -> usize {
 pub(crate) struct StackLimit {
     base: usize,
     budget: usize,
+    /// The levels below the outermost one, for `nested`.
+    levels: usize,
 }
 
 impl StackLimit {
     /// A limit measured from the caller's frame.
     #[inline(always)]
     pub(crate) fn here(budget: usize) -> StackLimit {
-        StackLimit { base: stack_address(), budget }
+        StackLimit { base: stack_address(), budget, levels: 0 }
     }
 
     /// Whether the caller's frame is still within the budget.
     #[inline(always)]
     pub(crate) fn allows(&self) -> bool {
         self.base.abs_diff(stack_address()) <= self.budget
+    }
+
+    /// The limit one level further down, if the caller's frame is within
+    /// the budget and the levels are too.
+    #[inline(always)]
+    pub(crate) fn nested(self) -> Option<StackLimit> {
+        let levels = self.levels + 1;
+        (self.allows() && levels < self.budget / MIN_LEVEL_COST).then_some(StackLimit { levels, ..self })
     }
 }
 
@@ -56,7 +72,7 @@ pub(crate) struct Nesting {
 
 impl Nesting {
     pub(crate) fn new(max_depth: usize, budget: usize) -> Nesting {
-        Nesting { depth: 0, max_depth, levels: 0, limit: StackLimit { base: 0, budget } }
+        Nesting { depth: 0, max_depth, levels: 0, limit: StackLimit { base: 0, budget, levels: 0 } }
     }
 
     pub(crate) fn set_max_depth(&mut self, max_depth: usize) {
@@ -82,7 +98,7 @@ impl Nesting {
             self.limit.base = here;
             self.levels = 0;
             self.depth = 0;
-        } else if self.limit.base - here > self.limit.budget {
+        } else if self.limit.base - here > self.limit.budget || self.levels >= self.limit.budget / MIN_LEVEL_COST {
             return false;
         }
         self.levels += 1;
@@ -92,6 +108,13 @@ impl Nesting {
     #[inline(always)]
     pub(crate) fn leave(&mut self) {
         self.levels -= 1;
+    }
+
+    /// Where the outermost open level is and the budget below it, while a
+    /// value is being read or written: for a replay of buffered input that
+    /// continues the reading, so that both share one budget.
+    pub(crate) fn outermost(&self) -> Option<(usize, usize)> {
+        (self.levels > 0).then_some((self.limit.base, self.limit.budget))
     }
 
     /// Enters an array or object. False past `max_depth` of them or when

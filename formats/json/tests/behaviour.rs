@@ -254,6 +254,8 @@ enum Seen<'de> {
     Bool(bool),
     U64(u64),
     I64(i64),
+    U128(u128),
+    I128(i128),
     F64(f64),
     Borrowed(&'de str),
     Copied(String),
@@ -280,6 +282,12 @@ impl<'de> Deserialize<'de> for Seen<'de> {
             }
             fn visit_i64<E: de::Error>(self, v: i64) -> Result<Seen<'de>, E> {
                 Ok(Seen::I64(v))
+            }
+            fn visit_u128<E: de::Error>(self, v: u128) -> Result<Seen<'de>, E> {
+                Ok(Seen::U128(v))
+            }
+            fn visit_i128<E: de::Error>(self, v: i128) -> Result<Seen<'de>, E> {
+                Ok(Seen::I128(v))
             }
             fn visit_f64<E: de::Error>(self, v: f64) -> Result<Seen<'de>, E> {
                 Ok(Seen::F64(v))
@@ -415,10 +423,12 @@ fn deserialize_any_picks_the_kind_from_the_input() {
         ("true", Seen::Bool(true)),
         ("0", Seen::U64(0)),
         ("18446744073709551615", Seen::U64(u64::MAX)),
-        ("18446744073709551616", Seen::F64(18446744073709551616.0)),
+        // Integers beyond 64 bits are visited as 128-bit ones while they fit, then as floats.
+        ("18446744073709551616", Seen::U128(1 << 64)),
+        ("-9223372036854775809", Seen::I128(i128::from(i64::MIN) - 1)),
+        ("340282366920938463463374607431768211456", Seen::F64(340282366920938463463374607431768211456.0)),
         ("-1", Seen::I64(-1)),
         ("-9223372036854775808", Seen::I64(i64::MIN)),
-        ("-9223372036854775809", Seen::F64(-9223372036854775809.0)),
         ("1.5", Seen::F64(1.5)),
         ("1E2", Seen::F64(100.0)),
         ("-0", Seen::U64(0)),

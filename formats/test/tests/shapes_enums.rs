@@ -570,11 +570,15 @@ fn untagged_tries_every_variant_on_the_same_buffer() {
 }
 
 #[test]
-fn untagged_without_match_reports_only_the_fallthrough() {
-    let msg = "data did not match any variant of untagged enum U";
+fn untagged_without_match_says_why_each_variant_failed() {
     // Lent text is buffered as owned text, which the borrowing variant
     // cannot take.
-    assert_de_tokens_error::<U>(&[Token::Str("s")], msg);
-    assert_de_tokens_error::<U>(&[Token::Bool(true)], msg);
-    assert_de_tokens_error::<U>(&[Token::U16(300)], msg);
+    let cases: [(Token, &str); 3] = [
+        (Token::Str("s"), "A: invalid type: string \"s\", expected u8; B: invalid type: string \"s\", expected a borrowed string; C: invalid type: string \"s\", expected unit variant U::C; D: invalid type: string \"s\", expected struct variant U::D"),
+        (Token::Bool(true), "A: invalid type: boolean `true`, expected u8; B: invalid type: boolean `true`, expected a borrowed string; C: invalid type: boolean `true`, expected unit variant U::C; D: invalid type: boolean `true`, expected struct variant U::D"),
+        (Token::U16(300), "A: invalid value: integer `300`, expected u8; B: invalid type: integer `300`, expected a borrowed string; C: invalid type: integer `300`, expected unit variant U::C; D: invalid type: integer `300`, expected struct variant U::D"),
+    ];
+    for (token, reasons) in cases {
+        assert_de_tokens_error::<U>(&[token], &format!("data did not match any variant of untagged enum U: {reasons}"));
+    }
 }

@@ -252,21 +252,20 @@ fn remote_enum_serializes_known_variants_and_names_the_others() {
 
 #[test]
 fn flattened_enum_takes_the_entry_named_after_a_variant() {
-    use _tarvo::__private::de::{Content, FlatMapDeserializer};
-    let mut collect = vec![
-        Some((Content::Str("x"), Content::U8(0))),
-        Some((Content::Str("Err"), Content::U8(3))),
-    ];
-    let value: Result<u8, u8> =
-        _tarvo::Deserialize::deserialize(FlatMapDeserializer::<_tarvo::de::value::Error>(
-            &mut collect,
-            _tarvo::__private::PhantomData,
-        ))
-        .unwrap();
-    assert_eq!(value, Err(3));
+    use _tarvo::__private::de::{Content, FlatEntries, FlatMapDeserializer};
+    use _tarvo::de::value::Error;
+    let mut entries = FlatEntries::new();
+    entries.push(Content::Str("x"), Content::U8(0));
+    entries.push(Content::Str("Err"), Content::U8(3));
+    let read = |entries| -> Result<Result<u8, u8>, Error> {
+        _tarvo::Deserialize::deserialize(FlatMapDeserializer::<Error>::within(entries, None))
+    };
+    assert_eq!(read(&entries).unwrap(), Err(3));
+    // The entry is taken: the other one stays unknown, and a second enum finds none.
+    assert_eq!(entries.deny_unknown::<Error>().unwrap_err().to_string(), "unknown field `x`");
     assert_eq!(
-        collect,
-        vec![Some((Content::Str("x"), Content::U8(0))), None]
+        read(&entries).unwrap_err().to_string(),
+        "no variant of enum Result found in flattened data"
     );
 }
 

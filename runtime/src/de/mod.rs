@@ -515,6 +515,38 @@ pub trait Deserializer<'de>: Sized {
     fn is_human_readable(&self) -> bool {
         true
     }
+
+    /// The depth budget of this reading, for formats that measure their
+    /// nesting: a replay of buffered content that continues the reading
+    /// shares it instead of starting a budget of its own.
+    #[doc(hidden)]
+    #[cfg(feature = "alloc")]
+    fn __private_stack_limit(&self) -> Option<crate::__private::de::StackLimit> {
+        None
+    }
+
+    /// Reads this input through `seed`: by reference when it is buffered
+    /// content already, as a stream otherwise.
+    #[doc(hidden)]
+    #[cfg(feature = "alloc")]
+    fn __private_if_buffered<S>(self, seed: S) -> Result<S::Value, Self::Error>
+    where
+        S: crate::__private::de::BufferedOrStreamed<'de, Self::Error>,
+    {
+        seed.streamed(self)
+    }
+
+    /// Runs `f` on this input as buffered content. Buffered content hands
+    /// itself over by reference, so that nested untagged enums read one
+    /// buffer; any other input is buffered first.
+    #[doc(hidden)]
+    #[cfg(feature = "alloc")]
+    fn __private_deserialize_buffered<F, T>(self, f: F) -> Result<T, Self::Error>
+    where
+        F: for<'a> FnOnce(crate::__private::de::ContentRefDeserializer<'a, 'de, Self::Error>) -> Result<T, Self::Error>,
+    {
+        crate::__private::de::buffer_and_replay(self, f)
+    }
 }
 
 /// Default `visit_*` methods of the widest kinds: they reject the value,
@@ -798,6 +830,21 @@ pub trait MapAccess<'de> {
     fn size_hint(&self) -> Option<usize> {
         None
     }
+
+    /// As `Deserializer::__private_stack_limit`, for the reading of a map.
+    #[doc(hidden)]
+    #[cfg(feature = "alloc")]
+    fn __private_stack_limit(&self) -> Option<crate::__private::de::StackLimit> {
+        None
+    }
+
+    /// Told by a struct with flattened fields that is read from this map
+    /// which entries none of its flattened fields read.
+    #[doc(hidden)]
+    #[cfg(feature = "alloc")]
+    fn __private_unclaimed(&mut self, entries: &crate::__private::de::FlatEntries<'de>) {
+        let _ = entries;
+    }
 }
 
 impl<'de, A> MapAccess<'de> for &mut A
@@ -819,6 +866,14 @@ where
     }
     fn size_hint(&self) -> Option<usize> {
         (**self).size_hint()
+    }
+    #[cfg(feature = "alloc")]
+    fn __private_stack_limit(&self) -> Option<crate::__private::de::StackLimit> {
+        (**self).__private_stack_limit()
+    }
+    #[cfg(feature = "alloc")]
+    fn __private_unclaimed(&mut self, entries: &crate::__private::de::FlatEntries<'de>) {
+        (**self).__private_unclaimed(entries)
     }
 }
 

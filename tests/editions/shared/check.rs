@@ -171,7 +171,7 @@ fn enums_without_readable_variants_read_nothing() {
     );
     assert_eq!(
         error_of::<OnlySkipped>(r#""A""#),
-        "data did not match any variant of untagged enum OnlySkipped at line 1 column 3"
+        "data did not match any variant of untagged enum OnlySkipped: tagged: unknown variant `A`, there are no variants at line 1 column 3"
     );
 }
 

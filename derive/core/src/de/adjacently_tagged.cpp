@@ -207,7 +207,8 @@ Fragment deserialize_adjacently_tagged_enum(const Parameters& params, VariantSli
                 let __content = _tarvo::de::MapAccess::next_value::<_tarvo::__private::de::Content>(&mut __map)?;
                 match #next_relevant_key {
                     _tarvo::__private::Some(_tarvo::__private::de::TagOrContentField::Tag) => {
-                        let __deserializer = _tarvo::__private::de::ContentDeserializer::<__A::Error>::new(__content);
+                        let __deserializer = _tarvo::__private::de::ContentDeserializer::<__A::Error>::within(
+                            __content, _tarvo::__private::de::map_stack_limit(&__map));
                         #finish_content_then_tag
                     }
                     _tarvo::__private::Some(_tarvo::__private::de::TagOrContentField::Content) => {

@@ -42,17 +42,18 @@ Fragment deserialize_internally_tagged_enum(const Parameters& params, VariantSli
         return deserialize_internally_tagged_variant(params, variant, cattrs, deserializer_tpl.expand());
     });
     // The tag is read through `__Field` wherever it stands; the rest of the input is buffered
-    // and read again, by value, by the variant the tag names.
+    // (or, when the input is buffered already, viewed without the tag) and read again by the
+    // variant the tag names.
     static const Template body_tpl(R"(
         #variant_visitor
         #variants_const
-        let (__tag, __content) = _tarvo::Deserializer::deserialize_any(
+        _tarvo::__private::de::deserialize_internally_tagged(
             __deserializer,
-            _tarvo::__private::de::TaggedContentVisitor::<__Field>::new(#tag, #expecting))?;
-        let __deserializer = _tarvo::__private::de::ContentDeserializer::<__D::Error>::new(__content);
-        match __tag {
-            #(#variant_arms)*
-        }
+            _tarvo::__private::de::TaggedContentVisitor::<__Field>::new(#tag, #expecting),
+            |__tag, __deserializer| match __tag {
+                #(#variant_arms)*
+            },
+        )
     )");
     VariantEnum variant_enum = prepare_enum_variant_enum(variants, cattrs);
     tokens::Literal expecting = tokens::lit_str(expecting_or(cattrs, "internally tagged enum " + params.type_name()));

@@ -54,7 +54,7 @@ TokenStream value_arm(const Parameters& params, const Field& field, const tokens
 TokenStream ignored_arm(const attr::Container& cattrs) {
     static const Template collect_tpl(R"(
         __Field::__other(__name) => {
-            __collect.push(_tarvo::__private::Some((__name, _tarvo::de::MapAccess::next_value(&mut __map)?)));
+            __collect.push(__name, _tarvo::de::MapAccess::next_value(&mut __map)?);
         }
     )");
     static const Template skip_tpl(R"(
@@ -94,20 +94,15 @@ TokenStream key_loop(const Parameters& params, const Fields& fields, const attr:
     return loop_tpl.expand({{"value_arms", std::move(value_arms)}, {"ignored_arm", ignored_arm(cattrs)}});
 }
 
-// With `deny_unknown_fields`, an entry that no flattened field claimed is an unknown field.
-TokenStream leftover_check() {
-    static const Template check_tpl(R"(
-        if let _tarvo::__private::Some(_tarvo::__private::Some((__key, _))) =
-            __collect.into_iter().filter(_tarvo::__private::Option::is_some).next()
-        {
-            if let _tarvo::__private::Some(__key) = __key.as_str() {
-                return _tarvo::__private::Err(_tarvo::de::Error::custom(format_args!("unknown field `{}`", &__key)));
-            } else {
-                return _tarvo::__private::Err(_tarvo::de::Error::custom(format_args!("unexpected map key")));
-            }
-        }
-    )");
-    return check_tpl.expand();
+// The entries no flattened field read go back to the map being read, which is itself a
+// flattened field's when this struct is flattened; with `deny_unknown_fields` they are
+// unknown fields.
+TokenStream leftover_check(const attr::Container& cattrs) {
+    static const Template hand_back_tpl("_tarvo::__private::de::FlatEntries::hand_back(&__collect, &mut __map);");
+    static const Template check_tpl("_tarvo::__private::de::FlatEntries::deny_unknown::<__A::Error>(&__collect)?;");
+    TokenStream out = hand_back_tpl.expand();
+    if (cattrs.deny_unknown_fields()) tokens::extend(out, check_tpl.expand());
+    return out;
 }
 
 }  // namespace
@@ -130,7 +125,7 @@ Fragment deserialize_map(const TokenStream& type_path, const Parameters& params,
         }
     )");
     static const Template flatten_tpl(
-        "#func(_tarvo::__private::de::FlatMapDeserializer(&mut __collect, _tarvo::__private::PhantomData))?");
+        "#func(_tarvo::__private::de::FlatMapDeserializer::new(&__collect, &__map))?");
     static const Template deserialize_path("_tarvo::de::Deserialize::deserialize");
     for (size_t i = 0; i < fields.size(); ++i) {
         const Field& field = fields[i];
@@ -159,10 +154,7 @@ Fragment deserialize_map(const TokenStream& type_path, const Parameters& params,
     TokenStream collect;
     if (cattrs.has_flatten()) {
         static const Template collect_tpl(R"(
-            let mut __collect = _tarvo::__private::Vec::<_tarvo::__private::Option<(
-                _tarvo::__private::de::Content,
-                _tarvo::__private::de::Content,
-            )>>::new();
+            let mut __collect = _tarvo::__private::de::FlatEntries::new();
         )");
         collect = collect_tpl.expand();
     }
@@ -196,7 +188,7 @@ Fragment deserialize_map(const TokenStream& type_path, const Parameters& params,
         {"let_default", let_container_default(cattrs)},
         {"let_finals", std::move(let_finals)},
         {"let_flattened", let_each(std::move(flattened), std::move(flattened_types), std::move(flattened_values))},
-        {"leftover_check", cattrs.has_flatten() && cattrs.deny_unknown_fields() ? leftover_check() : TokenStream{}},
+        {"leftover_check", cattrs.has_flatten() ? leftover_check(cattrs) : TokenStream{}},
         {"result", finished_value(params, std::move(result))},
     }));
 }

@@ -32,39 +32,46 @@ Fragment deserialize_untagged_enum_after(const Parameters& params, VariantSlice 
                                          const std::optional<TokenStream>& first_attempt) {
     static const Template deserializer_tpl("__deserializer");
     std::vector<TokenStream> attempts;
+    std::vector<TokenStream> names;
     for (const Variant& variant : variants) {
         if (variant.attrs.skip_deserializing()) continue;
         Fragment attempt = deserialize_untagged_variant(params, variant, cattrs, deserializer_tpl.expand());
         attempts.push_back(tokens::tokens_of(Expr{attempt}));
+        names.push_back({tokens::lit_str(tokens::ident_string(variant.ident))});
     }
     TokenStream first;
     if (first_attempt) {
-        // A closure called on the spot, so that each `?` of the tagged body leaves only it.
+        // A closure of its own, so that each `?` of the tagged body leaves only it.
         static const Template first_tpl(R"(
-            if let _tarvo::__private::Result::<_, __D::Error>::Ok(__ok) = (|| #expr)() {
+            if let _tarvo::__private::Some(__ok) =
+                __attempts.attempt("tagged", || -> _tarvo::__private::Result<_, __D::Error> { #expr })
+            {
                 return _tarvo::__private::Ok(__ok);
             }
         )");
         first = first_tpl.expand({{"expr", *first_attempt}});
     }
-    // The input is read once; every attempt replays the same buffer through a copy of the
-    // borrowing deserializer.
+    // The input is read once (a buffered input is borrowed, not read again); every attempt
+    // replays the same buffer through a copy of the borrowing deserializer, and the runtime
+    // skips the attempts it already saw fail on this part of the buffer; when every attempt
+    // fails, the message lists why each did.
     static const Template body_tpl(R"(
-        let __content = <_tarvo::__private::de::Content as _tarvo::Deserialize>::deserialize(__deserializer)?;
-        let __deserializer = _tarvo::__private::de::ContentRefDeserializer::<__D::Error>::new(&__content);
-        #first
-        #(
-            if let _tarvo::__private::Ok(__ok) = #attempts {
-                return _tarvo::__private::Ok(__ok);
-            }
-        )*
-        _tarvo::__private::Err(_tarvo::de::Error::custom(#fallthrough_msg))
+        _tarvo::__private::de::deserialize_untagged(__deserializer, |__deserializer, __attempts| {
+            #first
+            #(
+                if let _tarvo::__private::Some(__ok) = __attempts.attempt(#names, || #attempts) {
+                    return _tarvo::__private::Ok(__ok);
+                }
+            )*
+            _tarvo::__private::Err(__attempts.fail(#fallthrough_msg))
+        })
     )");
     const std::string fallthrough_msg =
         expecting_or(cattrs, "data did not match any variant of untagged enum " + params.type_name());
     return Fragment::block(body_tpl.expand({
         {"first", std::move(first)},
         {"attempts", std::move(attempts)},
+        {"names", std::move(names)},
         {"fallthrough_msg", tokens::lit_str(fallthrough_msg)},
     }));
 }

@@ -42,17 +42,19 @@ impl<'de> Visitor<'de> for ValueVisitor<'_> {
     fn visit_u64<E: de::Error>(self, v: u64) -> Result<Value, E> {
         Ok(Value::from(v))
     }
+    // A number holds 64-bit integers; a wider one is the float it rounds
+    // to, as when the text is read directly.
     fn visit_i128<E: de::Error>(self, v: i128) -> Result<Value, E> {
         if let Ok(n) = i64::try_from(v) {
             Ok(Value::from(n))
         } else if let Ok(n) = u64::try_from(v) {
             Ok(Value::from(n))
         } else {
-            Err(E::custom("number out of range"))
+            Ok(Value::from(v as f64))
         }
     }
     fn visit_u128<E: de::Error>(self, v: u128) -> Result<Value, E> {
-        u64::try_from(v).map(Value::from).map_err(|_| E::custom("number out of range"))
+        Ok(u64::try_from(v).map(Value::from).unwrap_or_else(|_| Value::from(v as f64)))
     }
     fn visit_f64<E: de::Error>(self, v: f64) -> Result<Value, E> {
         Ok(Value::from(v))

@@ -84,10 +84,9 @@ pub(crate) struct ValueSerializer {
 impl ValueSerializer {
     /// The serializer of a value nested in this one, if the stack allows.
     fn nested(self) -> Result<ValueSerializer> {
-        if self.limit.allows() {
-            Ok(self)
-        } else {
-            Err(Error::code(ErrorCode::RecursionLimitExceeded))
+        match self.limit.nested() {
+            Some(limit) => Ok(ValueSerializer { limit }),
+            None => Err(Error::code(ErrorCode::RecursionLimitExceeded)),
         }
     }
 }

@@ -1,0 +1,261 @@
+//! Untagged enums: the input is buffered once and each variant is tried on
+//! the buffer in turn.
+//!
+//! An untagged enum nested in a buffered value reads the buffer it is
+//! handed by reference instead of buffering its part again, and the
+//! attempts known to fail on one buffered node are remembered for the
+//! whole replay: a type such as
+//! `enum E { A(Box<E>, u8), B(Box<E>, u16), Leaf(bool) }` would otherwise
+//! re-read every inner node once per enclosing attempt, in time exponential
+//! in the nesting.
+
+use alloc::collections::BTreeMap;
+use core::cell::{Cell, RefCell};
+use core::fmt;
+
+use super::content::Content;
+use super::replay::{ContentRefDeserializer, NO_VIEW};
+use crate::de::{Deserialize, Deserializer, Error, Visitor};
+
+/// The failures of untagged attempts on the nodes of one buffer: for a node
+/// (and the view of it, as a tagged value's content leaves its tag out) and
+/// an enum type, how many of the enum's leading attempts fail there.
+pub struct Memo {
+    /// The address of the node the buffer starts at.
+    root: Cell<usize>,
+    failed: RefCell<BTreeMap<(usize, usize, usize), usize>>,
+}
+
+impl Memo {
+    pub(crate) fn for_buffer(root: &Content<'_>) -> Memo {
+        Memo { root: Cell::new(root as *const Content<'_> as usize), failed: RefCell::new(BTreeMap::new()) }
+    }
+
+    fn known_failures(&self, key: (usize, usize, usize)) -> usize {
+        self.failed.borrow().get(&key).copied().unwrap_or(0)
+    }
+
+    fn record(&self, key: (usize, usize, usize), failures: usize) {
+        if failures > 0 {
+            self.failed.borrow_mut().insert(key, failures);
+        }
+    }
+}
+
+/// How many attempts' errors the message of a failed enum lists, and how
+/// many characters of each: a large enum's message stays short, and a nested
+/// enum's message (with reasons of its own) is cut like any other reason.
+const MAX_REASONS: usize = 8;
+const MAX_REASON_CHARS: usize = 120;
+
+/// The attempts of one untagged enum on one node, in declaration order,
+/// with the errors of the first ones that failed.
+pub struct Attempts<E> {
+    known_failures: usize,
+    next: usize,
+    succeeded: Option<usize>,
+    reasons: [Option<(&'static str, Reason<E>)>; MAX_REASONS],
+}
+
+/// Why one attempt failed.
+enum Reason<E> {
+    Error(E),
+    /// The attempt failed on this node before and was not run again.
+    Known,
+}
+
+impl<E: Error> Attempts<E> {
+    fn new(known_failures: usize) -> Self {
+        Attempts { known_failures, next: 0, succeeded: None, reasons: core::array::from_fn(|_| None) }
+    }
+
+    /// Runs the next attempt, the variant `name`, unless it is known to fail
+    /// on this node. Its error is kept for the enum's message, which is
+    /// written only if every attempt fails.
+    #[inline]
+    pub fn attempt<T, F>(&mut self, name: &'static str, attempt: F) -> Option<T>
+    where
+        F: FnOnce() -> Result<T, E>,
+    {
+        let index = self.next;
+        self.next += 1;
+        let reason = if index < self.known_failures {
+            Reason::Known
+        } else {
+            match attempt() {
+                Ok(value) => {
+                    self.succeeded = Some(index);
+                    return Some(value);
+                }
+                Err(error) => Reason::Error(error),
+            }
+        };
+        if let Some(slot) = self.reasons.get_mut(index) {
+            *slot = Some((name, reason));
+        }
+        None
+    }
+
+    /// The error of the enum when no attempt succeeded: `message`, then why
+    /// each variant failed.
+    pub fn fail(&self, message: &str) -> E {
+        E::custom(format_args!("{}{}", message, Reasons(self)))
+    }
+
+    fn failures(&self) -> usize {
+        self.succeeded.unwrap_or(self.next)
+    }
+}
+
+/// The reasons of failed attempts, as `: A: reason; B: reason`.
+struct Reasons<'a, E>(&'a Attempts<E>);
+
+impl<E: Error> fmt::Display for Reasons<'_, E> {
+    fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result {
+        let mut separator = ": ";
+        for (name, reason) in self.0.reasons.iter().flatten() {
+            f.write_str(separator)?;
+            separator = "; ";
+            match reason {
+                Reason::Error(error) => write!(f, "{}: {}", name, Cut(error))?,
+                Reason::Known => write!(f, "{}: failed on this value before", name)?,
+            }
+        }
+        let more = self.0.next.saturating_sub(MAX_REASONS);
+        if more > 0 {
+            write!(f, "; and {} more", more)?;
+        }
+        Ok(())
+    }
+}
+
+/// A reason's text, cut after `MAX_REASON_CHARS` characters.
+struct Cut<'a, T>(&'a T);
+
+impl<T: fmt::Display> fmt::Display for Cut<'_, T> {
+    fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result {
+        let mut out = Limited { f, left: MAX_REASON_CHARS, cut: false };
+        // The error's text is written through a bound on characters, so a long one costs
+        // no more than its first characters.
+        let _ = fmt::write(&mut out, format_args!("{}", self.0));
+        if out.cut {
+            out.f.write_str("…")?;
+        }
+        Ok(())
+    }
+}
+
+struct Limited<'a, 'b> {
+    f: &'a mut fmt::Formatter<'b>,
+    left: usize,
+    cut: bool,
+}
+
+impl fmt::Write for Limited<'_, '_> {
+    fn write_str(&mut self, text: &str) -> fmt::Result {
+        if self.cut {
+            return Err(fmt::Error);
+        }
+        match text.char_indices().nth(self.left) {
+            Some((end, _)) => {
+                self.f.write_str(&text[..end])?;
+                self.cut = true;
+                Err(fmt::Error)
+            }
+            None => {
+                self.left -= text.chars().count();
+                self.f.write_str(text)
+            }
+        }
+    }
+}
+
+/// Buffers the input (or borrows the buffer it already is) and hands it to
+/// `attempts`, which tries the variants of `T` through `Attempts::attempt`.
+pub fn deserialize_untagged<'de, T, D, F>(deserializer: D, attempts: F) -> Result<T, D::Error>
+where
+    D: Deserializer<'de>,
+    F: for<'a> FnOnce(ContentRefDeserializer<'a, 'de, D::Error>, &mut Attempts<D::Error>) -> Result<T, D::Error>,
+{
+    deserializer.__private_deserialize_buffered(move |buffered| {
+        let local;
+        let buffered = match buffered.memo() {
+            Some(_) => buffered,
+            None => {
+                local = Memo::for_buffer(buffered.content());
+                buffered.with_memo(&local)
+            }
+        };
+        // An attempt may read the same node as the same enum again (a variant
+        // holding the enum itself): each such level takes one of the budget.
+        let buffered = buffered.deeper()?;
+        let memo = buffered.memo().expect("the replay of an untagged enum has a memo");
+        let node = buffered.content() as *const Content<'de> as usize;
+        // The whole buffer is read once: only the nodes inside it can come again.
+        let root = node == memo.root.get() && buffered.view() == NO_VIEW;
+        let key = (node, buffered.view(), core::any::type_name::<T>().as_ptr() as usize);
+        let mut tries = Attempts::new(if root { 0 } else { memo.known_failures(key) });
+        let result = attempts(buffered, &mut tries);
+        if !root {
+            memo.record(key, tries.failures());
+        }
+        result
+    })
+}
+
+/// The default of `Deserializer::__private_deserialize_buffered`: reads the
+/// input into a buffer and replays it by reference, within the depth budget
+/// of the format when it has one.
+pub(crate) fn buffer_and_replay<'de, D, F, T>(deserializer: D, f: F) -> Result<T, D::Error>
+where
+    D: Deserializer<'de>,
+    F: for<'a> FnOnce(ContentRefDeserializer<'a, 'de, D::Error>) -> Result<T, D::Error>,
+{
+    let limit = deserializer.__private_stack_limit();
+    let content = Content::deserialize(deserializer)?;
+    let memo = Memo::for_buffer(&content);
+    f(ContentRefDeserializer::at(&content, super::depth::Nest::within(limit), false, Some(&memo)))
+}
+
+/// Declares a visitor of one unit variant, named by its enum and variant
+/// for the "expected" part of errors.
+macro_rules! unit_variant_visitor {
+    ($(#[$doc:meta])* $name:ident) => {
+        $(#[$doc])*
+        pub struct $name<'a> {
+            type_name: &'a str,
+            variant_name: &'a str,
+        }
+
+        impl<'a> $name<'a> {
+            pub fn new(type_name: &'a str, variant_name: &'a str) -> Self {
+                $name { type_name, variant_name }
+            }
+
+            fn describe(&self, f: &mut fmt::Formatter) -> fmt::Result {
+                write!(f, "unit variant {}::{}", self.type_name, self.variant_name)
+            }
+        }
+    };
+}
+pub(crate) use unit_variant_visitor;
+
+unit_variant_visitor! {
+    /// Accepts the unit-like values an untagged unit variant is written as:
+    /// unit and `None`.
+    UntaggedUnitVisitor
+}
+
+impl<'de> Visitor<'de> for UntaggedUnitVisitor<'_> {
+    type Value = ();
+
+    fn expecting(&self, f: &mut fmt::Formatter) -> fmt::Result {
+        self.describe(f)
+    }
+    fn visit_unit<E: Error>(self) -> Result<(), E> {
+        Ok(())
+    }
+    fn visit_none<E: Error>(self) -> Result<(), E> {
+        Ok(())
+    }
+}
