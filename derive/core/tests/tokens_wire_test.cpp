@@ -118,13 +118,14 @@ INSTANTIATE_TEST_SUITE_P(
                          Ident("h")})}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Runs of a few leaves go as records: for the bridge, a parse costs more than a few tokens.
 TEST(Wire, OutputSendsCallSiteTreesAsTextAndInputSpansAsRecords) {
-    TokenStream tokens = at_call_site("a :: b ( c ) & 'd");
-    tokens.insert(tokens.begin() + 3, Ident("x", Span::from_handle(2)));
+    TokenStream tokens = at_call_site("a :: b :: c :: d ( e ) & 'f y");
+    tokens.insert(tokens.begin() + 10, Ident("x", Span::from_handle(2)));
     TokenStream shared = std::get<TokenStream>(lex_with_span("-> ::e<'f>", Span::from_handle(9)));
-    tokens.insert(tokens.end(), shared.begin(), shared.end());
+    tokens.insert(tokens.end() - 1, shared.begin(), shared.end());
     Bytes expected;
-    expected.run("a :: ").ident("x", 2).run("b (c ) & 'd ").u8(7).u32(9).text("-> :: e < 'f > ");
+    expected.run("a :: b :: c :: d ").ident("x", 2).run("(e ) & 'f ").u8(7).u32(9).text("-> :: e < 'f > ").ident("y");
     EXPECT_EQ(encode_output(tokens), expected.data);
 }
 
@@ -142,7 +143,7 @@ TEST(Wire, OutputRefersToTheInputsTokensItRepeats) {
     output.push_back(Group::with_span(Delimiter::Parenthesis, {fields[9]}, Span::from_handle(3)));
 
     Bytes expected;
-    expected.run("x ").slice(7, 4).slice(5, 1).ident("c", 12).open(0, 3).slice(14, 1).close();
+    expected.ident("x").slice(7, 4).slice(5, 1).ident("c", 12).open(0, 3).slice(14, 1).close();
     EXPECT_EQ(encode_output(output, input), expected.data);
 
     std::string bytes = encode_output(output, input);

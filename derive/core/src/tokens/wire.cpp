@@ -453,6 +453,10 @@ size_t input_slice_length(const TokenStream& stream, size_t i, const std::vector
     return n;
 }
 
+// Runs of fewer leaves (and no group) go as records: the bridge's parse of a run costs more
+// than building a few tokens one by one.
+constexpr size_t kMinRunLeaves = 8;
+
 // How many leaves from `i` on share the span of the one at `i` and read back as text with it.
 size_t span_run_length(const TokenStream& stream, size_t i) {
     const Span span = stream[i].span();
@@ -473,40 +477,53 @@ std::string encode_output(const TokenStream& stream, const TokenStream& input) {
         size_t next;
     };
     std::string out;
+    // The run being written: stream[run_begin, end) of the current level, and its text.
     std::string run;
-    auto flush_run = [&] {
-        if (run.empty()) return;
-        put_u8(out, kRun);
-        put_text(out, run);
+    size_t run_begin = 0;
+    bool run_has_group = false;
+    auto flush_run = [&](const TokenStream& level, size_t end) {
+        if (run_begin < end) {
+            if (run_has_group || end - run_begin >= kMinRunLeaves) {
+                put_u8(out, kRun);
+                put_text(out, run);
+            } else {
+                for (size_t k = run_begin; k < end; ++k) encode_leaf(level[k], out);
+            }
+        }
         run.clear();
+        run_has_group = false;
     };
     size_t group_number = 0;
     std::vector<Frame> frames{Frame{&stream, 0}};
     while (!frames.empty()) {
         Frame& frame = frames.back();
         if (frame.next == frame.stream->size()) {
-            flush_run();
+            flush_run(*frame.stream, frame.stream->size());
             frames.pop_back();
             if (!frames.empty()) put_u8(out, kGroupClose);
+            run_begin = frames.empty() ? 0 : frames.back().next;
             continue;
         }
         size_t i = frame.next++;
         const TokenTree& tree = (*frame.stream)[i];
+        const TokenStream& level = *frame.stream;
         const TokenTree* next = i + 1 < frame.stream->size() ? &(*frame.stream)[i + 1] : nullptr;
         if (const Group* g = tree.group()) {
             const GroupInfo& info = infos[group_number++];
             if (info.plain) {
                 write_group_text(*g, run);
+                run_has_group = true;
                 group_number += info.inner_groups;
             } else {
-                flush_run();
+                flush_run(level, i);
                 encode_open(*g, out);
                 frames.push_back(Frame{&g->stream, 0});
+                run_begin = 0;
             }
         } else if (is_plain_leaf(*frame.stream, i)) {
             write_leaf_text(tree, next, run);
-        } else if (size_t n = span_run_length(*frame.stream, i); n >= 2) {
-            flush_run();
+        } else if (size_t n = span_run_length(*frame.stream, i); n >= kMinRunLeaves) {
+            flush_run(level, i);
             std::string text;
             for (size_t k = i; k < i + n; ++k) {
                 write_leaf_text((*frame.stream)[k], k + 1 < frame.stream->size() ? &(*frame.stream)[k + 1] : nullptr,
@@ -516,15 +533,18 @@ std::string encode_output(const TokenStream& stream, const TokenStream& input) {
             put_u32(out, tree.span().handle());
             put_text(out, text);
             frame.next = i + n;
+            run_begin = frame.next;
         } else if (size_t n = input_slice_length(*frame.stream, i, input_leaves)) {
-            flush_run();
+            flush_run(level, i);
             put_u8(out, kSlice);
             put_u32(out, tree.span().handle());
             put_u32(out, uint32_t(n));
             frame.next = i + n;
+            run_begin = frame.next;
         } else {
-            flush_run();
+            flush_run(level, i);
             encode_leaf(tree, out);
+            run_begin = i + 1;
         }
     }
     return out;
