@@ -8,8 +8,11 @@
 //! little-endian `u32`; span `0` is the call site, `n` is entry `n - 1` of the table, and
 //! `n` with the high bit set resolves at the call site but points where entry `n - 1` does.
 //! The core's output adds `5` run (text): trees with the call-site span written as source text,
-//! built here with one parse. That is most of the output, and it keeps the per-token work,
-//! which in this crate runs unoptimised, to the tokens that carry the input's spans.
+//! built here with one parse, and `6` slice (span, count): `count` tokens of the input, from
+//! the one with that span on, copied from what was sent; `7` span run (span, text): tokens
+//! that share one span other than the call site, parsed at once and given the span. Runs are
+//! most of the output and slices and span runs most of the rest, which keeps the per-token
+//! work here (this crate is compiled unoptimised) to a copy or a span assignment.
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 use tarvo_core::Derive;
@@ -25,12 +28,19 @@ pub fn derive_deserialize(input: TokenStream) -> TokenStream {
 }
 
 fn run(which: Derive, input: TokenStream) -> TokenStream {
-    let mut spans = Vec::new();
-    let encoded = encode(input, &mut spans);
+    let mut sent = Sent { spans: Vec::new(), tokens: Vec::new() };
+    let encoded = encode(input, &mut sent);
     match tarvo_core::derive(which, &encoded) {
-        Ok(output) => decode(&output, &spans),
+        Ok(output) => decode(&output, &sent),
         Err(fault) => panic!("{}", fault.0),
     }
+}
+
+/// What the input's span handles stand for: entry `n - 1` of each list for handle `n`. A
+/// token's own tree is kept for slices; a group's three handles keep none.
+struct Sent {
+    spans: Vec<Span>,
+    tokens: Vec<Option<TokenTree>>,
 }
 
 const IDENT: u8 = 0;
@@ -39,6 +49,8 @@ const LITERAL: u8 = 2;
 const GROUP_OPEN: u8 = 3;
 const GROUP_CLOSE: u8 = 4;
 const RUN: u8 = 5;
+const SLICE: u8 = 6;
+const SPAN_RUN: u8 = 7;
 
 /// A span handle with this bit resolves at the call site but points where the input span
 /// without the bit points.
@@ -48,9 +60,10 @@ fn push_u32(out: &mut Vec<u8>, value: u32) {
     out.extend_from_slice(&value.to_le_bytes());
 }
 
-fn push_span(out: &mut Vec<u8>, spans: &mut Vec<Span>, span: Span) {
-    spans.push(span);
-    let handle = u32::try_from(spans.len()).ok().filter(|n| n & CALL_SITE_AT == 0);
+fn push_span(out: &mut Vec<u8>, sent: &mut Sent, span: Span, token: Option<TokenTree>) {
+    sent.spans.push(span);
+    sent.tokens.push(token);
+    let handle = u32::try_from(sent.spans.len()).ok().filter(|n| n & CALL_SITE_AT == 0);
     push_u32(out, handle.expect("fewer than 2^31 tokens in one item"));
 }
 
@@ -60,7 +73,7 @@ fn push_text(out: &mut Vec<u8>, text: &str) {
 }
 
 /// Walks the stream once, iteratively, so that deep nesting cannot overflow the stack.
-fn encode(input: TokenStream, spans: &mut Vec<Span>) -> Vec<u8> {
+fn encode(input: TokenStream, sent: &mut Sent) -> Vec<u8> {
     let mut out = Vec::new();
     let mut stack = vec![input.into_iter()];
     while let Some(iter) = stack.last_mut() {
@@ -74,7 +87,7 @@ fn encode(input: TokenStream, spans: &mut Vec<Span>) -> Vec<u8> {
         match tree {
             TokenTree::Ident(ident) => {
                 out.push(IDENT);
-                push_span(&mut out, spans, ident.span());
+                push_span(&mut out, sent, ident.span(), Some(TokenTree::Ident(ident.clone())));
                 let text = ident.to_string();
                 match text.strip_prefix("r#") {
                     Some(bare) => {
@@ -89,14 +102,15 @@ fn encode(input: TokenStream, spans: &mut Vec<Span>) -> Vec<u8> {
             }
             TokenTree::Punct(punct) => {
                 out.push(PUNCT);
-                push_span(&mut out, spans, punct.span());
+                push_span(&mut out, sent, punct.span(), Some(TokenTree::Punct(punct.clone())));
                 out.push(punct.as_char() as u8);
                 out.push(u8::from(punct.spacing() == Spacing::Joint));
             }
             TokenTree::Literal(literal) => {
                 out.push(LITERAL);
-                push_span(&mut out, spans, literal.span());
+                push_span(&mut out, sent, literal.span(), None);
                 push_text(&mut out, &literal.to_string());
+                *sent.tokens.last_mut().expect("just pushed") = Some(TokenTree::Literal(literal));
             }
             TokenTree::Group(group) => {
                 out.push(GROUP_OPEN);
@@ -106,9 +120,9 @@ fn encode(input: TokenStream, spans: &mut Vec<Span>) -> Vec<u8> {
                     Delimiter::Bracket => 2,
                     Delimiter::None => 3,
                 });
-                push_span(&mut out, spans, group.span());
-                push_span(&mut out, spans, group.span_open());
-                push_span(&mut out, spans, group.span_close());
+                push_span(&mut out, sent, group.span(), None);
+                push_span(&mut out, sent, group.span_open(), None);
+                push_span(&mut out, sent, group.span_close(), None);
                 stack.push(group.stream().into_iter());
             }
         }
@@ -145,7 +159,7 @@ impl<'a> Reader<'a> {
 
     fn span(&mut self, spans: &[Span]) -> Span {
         let handle = self.u32();
-        let input = |n: u32| *spans.get(n as usize - 1).expect("the core names a span it was given");
+        let input = |n: u32| *spans.get((n as usize).wrapping_sub(1)).expect("the core names a span it was given");
         match handle {
             0 => Span::call_site(),
             n if n & CALL_SITE_AT != 0 => Span::call_site().located_at(input(n & !CALL_SITE_AT)),
@@ -189,7 +203,8 @@ impl OpenGroup {
 }
 
 /// Rebuilds the core's output, iteratively, with the spans the core chose.
-fn decode(bytes: &[u8], spans: &[Span]) -> TokenStream {
+fn decode(bytes: &[u8], sent: &Sent) -> TokenStream {
+    let spans = &sent.spans[..];
     let mut reader = Reader { bytes, at: 0 };
     let mut stack = vec![OpenGroup::new(Delimiter::None, Span::call_site())];
     while reader.at < bytes.len() {
@@ -198,6 +213,31 @@ fn decode(bytes: &[u8], spans: &[Span]) -> TokenStream {
                 let text = reader.text();
                 let run = text.parse().unwrap_or_else(|_| panic!("the core produced text that does not lex: `{text}`"));
                 stack.last_mut().expect("an open stream").push_run(run);
+                continue;
+            }
+            SPAN_RUN => {
+                let span = reader.span(spans);
+                let text = reader.text();
+                let run: TokenStream =
+                    text.parse().unwrap_or_else(|_| panic!("the core produced text that does not lex: `{text}`"));
+                let trees = &mut stack.last_mut().expect("an open stream").trees;
+                for mut tree in run {
+                    tree.set_span(span);
+                    trees.push(tree);
+                }
+                continue;
+            }
+            SLICE => {
+                let first = (reader.u32() as usize).wrapping_sub(1);
+                let count = reader.u32() as usize;
+                let tokens = first
+                    .checked_add(count)
+                    .and_then(|end| sent.tokens.get(first..end))
+                    .expect("the core names tokens it was given");
+                let trees = &mut stack.last_mut().expect("an open stream").trees;
+                for token in tokens {
+                    trees.push(token.clone().expect("the core names a token, not a group"));
+                }
                 continue;
             }
             IDENT => {

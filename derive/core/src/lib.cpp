@@ -91,6 +91,7 @@ extern "C" uint32_t tarvo_derive(uint32_t derive, const uint8_t* input, size_t l
         if (derive > 1) throw std::logic_error("unknown derive requested by the bridge");
         auto decoded = tarvo::tokens::decode(input, len);
         tarvo::tokens::TokenStream output;
+        const tarvo::tokens::TokenStream* input_tokens = nullptr;
         if (auto* deep = std::get_if<tarvo::tokens::TooDeep>(&decoded)) {
             output = tarvo::syntax::Error(deep->span, "tokens nested too deeply").to_compile_error();
         } else if (auto* bad = std::get_if<tarvo::tokens::DecodeError>(&decoded)) {
@@ -98,8 +99,11 @@ extern "C" uint32_t tarvo_derive(uint32_t derive, const uint8_t* input, size_t l
         } else {
             const auto& tokens = std::get<tarvo::tokens::TokenStream>(decoded);
             output = derive == 0 ? tarvo::derive_serialize(tokens) : tarvo::derive_deserialize(tokens);
+            input_tokens = &tokens;
         }
-        hand_out(tarvo::tokens::encode_output(output), out);
+        hand_out(input_tokens ? tarvo::tokens::encode_output(output, *input_tokens)
+                              : tarvo::tokens::encode_output(output),
+                 out);
         return uint32_t{TARVO_OK};
     });
 }

@@ -134,7 +134,8 @@ std::optional<TokenStream> derive_through_the_bridge(Derive derive, const TokenS
         ADD_FAILURE() << "fault: " << bytes;
         return std::nullopt;
     }
-    auto decoded = tarvo::tokens::decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    // The output refers back to the input's tokens it repeats.
+    auto decoded = tarvo::tokens::decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &item);
     if (!std::holds_alternative<TokenStream>(decoded)) {
         ADD_FAILURE() << "the output does not decode";
         return std::nullopt;

@@ -250,9 +250,11 @@ TEST(CAbi, TooDeepInputBecomesACompileError) {
 
 TEST(CAbi, OneRoundTripThroughTheWireFormat) {
     uint32_t status = 0;
-    std::string output = call_derive(tarvo::tokens::encode(lex_fixture("struct Unit;").tokens), &status);
+    const TokenStream input = lex_fixture("struct Unit;").tokens;
+    std::string output = call_derive(tarvo::tokens::encode(input), &status);
     ASSERT_EQ(status, TARVO_OK);
-    auto decoded = tarvo::tokens::decode(reinterpret_cast<const uint8_t*>(output.data()), output.size());
+    // The output refers back to the input's tokens it repeats.
+    auto decoded = tarvo::tokens::decode(reinterpret_cast<const uint8_t*>(output.data()), output.size(), &input);
     ASSERT_TRUE(std::holds_alternative<TokenStream>(decoded));
     EXPECT_NE(printed(std::get<TokenStream>(decoded)).find(squeezed("serialize_unit_struct")), std::string::npos);
 }

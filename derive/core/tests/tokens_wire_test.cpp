@@ -27,6 +27,7 @@ struct Bytes {
     Bytes& open(uint8_t delimiter = 0, uint32_t span = 0) { return u8(3).u8(delimiter).u32(span).u32(span).u32(span); }
     Bytes& close() { return u8(4); }
     Bytes& run(const std::string& s) { return u8(5).text(s); }
+    Bytes& slice(uint32_t first, uint32_t count) { return u8(6).u32(first).u32(count); }
 };
 
 std::string decode_error(const std::string& bytes) {
@@ -103,6 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"leaves_text_cannot_say",
                    with({Literal{"-1", {}}, Ident("type", {}, true), Literal{"1 + 2", {}},
                          Group::with_span(Delimiter::None, at_call_site("a + b"), {})})},
+        OutputCase{"shared_spans", std::get<TokenStream>(lex_with_span("a::b<'c> -> &d", Span::from_handle(6)))},
         // Input spans split runs, at any depth; groups with input spans keep all three.
         OutputCase{"input_spans",
                    with({Ident("a"), Ident("b", Span::from_handle(4)), Punct{':', Spacing::Joint, {}},
@@ -116,12 +118,39 @@ INSTANTIATE_TEST_SUITE_P(
                          Ident("h")})}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Runs of a few leaves go as records: for the bridge, a parse costs more than a few tokens.
 TEST(Wire, OutputSendsCallSiteTreesAsTextAndInputSpansAsRecords) {
-    TokenStream tokens = at_call_site("a :: b ( c ) & 'd");
-    tokens.insert(tokens.begin() + 3, Ident("x", Span::from_handle(2)));
+    TokenStream tokens = at_call_site("a :: b :: c :: d ( e ) & 'f y");
+    tokens.insert(tokens.begin() + 10, Ident("x", Span::from_handle(2)));
+    TokenStream shared = std::get<TokenStream>(lex_with_span("-> ::e<'f>", Span::from_handle(9)));
+    tokens.insert(tokens.end() - 1, shared.begin(), shared.end());
     Bytes expected;
-    expected.run("a :: ").ident("x", 2).run("b (c ) & 'd ");
+    expected.run("a :: b :: c :: d ").ident("x", 2).run("(e ) & 'f ").u8(7).u32(9).text("-> :: e < 'f > ").ident("y");
     EXPECT_EQ(encode_output(tokens), expected.data);
+}
+
+// What repeats the input's tokens, spans and spacing included, goes back as slices of it;
+// a token of the input that the core changed, or that stands out of order, does not.
+TEST(Wire, OutputRefersToTheInputsTokensItRepeats) {
+    TokenStream input = std::get<Lexed>(lex_source("struct S { a: Option<T>, b: u8 }")).tokens;
+    const TokenStream& fields = input[2].group()->stream;  // handles 5 to 14
+    TokenStream output = at_call_site("x");
+    output.insert(output.end(), fields.begin() + 2, fields.begin() + 6);  // Option < T >
+    output.push_back(fields[0]);                                           // a, out of order
+    Ident renamed = *fields[7].ident();
+    renamed.text = "c";
+    output.push_back(renamed);
+    output.push_back(Group::with_span(Delimiter::Parenthesis, {fields[9]}, Span::from_handle(3)));
+
+    Bytes expected;
+    expected.ident("x").slice(7, 4).slice(5, 1).ident("c", 12).open(0, 3).slice(14, 1).close();
+    EXPECT_EQ(encode_output(output, input), expected.data);
+
+    std::string bytes = encode_output(output, input);
+    Decoded decoded = decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &input);
+    ASSERT_TRUE(std::holds_alternative<TokenStream>(decoded));
+    EXPECT_TRUE(testing::same_trees(std::get<TokenStream>(decoded), output));
+    EXPECT_NE(decode_error(bytes).find("slice names no input token"), std::string::npos);
 }
 
 // Deep trees at the call site go as records below the depth a run may nest, so that neither

@@ -12,7 +12,7 @@ namespace tarvo::tokens {
 
 namespace {
 
-enum Tag : uint8_t { kIdent = 0, kPunct = 1, kLiteral = 2, kGroupOpen = 3, kGroupClose = 4, kRun = 5 };
+enum Tag : uint8_t { kIdent = 0, kPunct = 1, kLiteral = 2, kGroupOpen = 3, kGroupClose = 4, kRun = 5, kSlice = 6, kSpanRun = 7 };
 
 void put_u8(std::string& out, uint8_t value) { out += char(value); }
 
@@ -60,6 +60,42 @@ bool is_valid_utf8(const std::string& text) {
     return true;
 }
 
+// The input's leaves by span handle: the bridge keeps the trees it sent, and a slice of the
+// output that repeats them, spans and all, goes back as a reference to them.
+std::vector<const TokenTree*> leaves_by_handle(const TokenStream& input) {
+    std::vector<const TokenTree*> leaves;
+    std::vector<const TokenStream*> pending{&input};
+    while (!pending.empty()) {
+        const TokenStream* stream = pending.back();
+        pending.pop_back();
+        for (const TokenTree& tree : *stream) {
+            if (const Group* g = tree.group()) {
+                pending.push_back(&g->stream);
+                continue;
+            }
+            uint32_t handle = tree.span().handle();
+            if (handle == 0 || (handle & Span::kCallSiteFlag) != 0) continue;
+            if (leaves.size() <= handle) leaves.resize(size_t(handle) + 1, nullptr);
+            leaves[handle] = &tree;
+        }
+    }
+    return leaves;
+}
+
+bool same_leaf(const TokenTree& a, const TokenTree& b) {
+    if (const Ident* x = a.ident()) {
+        const Ident* y = b.ident();
+        return y && x->text == y->text && x->raw == y->raw && x->span == y->span;
+    }
+    if (const Punct* x = a.punct()) {
+        const Punct* y = b.punct();
+        return y && x->ch == y->ch && x->spacing == y->spacing && x->span == y->span;
+    }
+    const Literal* x = a.literal();
+    const Literal* y = b.literal();
+    return x && y && x->text == y->text && x->span == y->span;
+}
+
 // Reads fields from the buffer; every read is bounds-checked.
 class Reader {
 public:
@@ -101,7 +137,8 @@ private:
 // Builds the trees with an explicit stack of open groups.
 class Decoder {
 public:
-    Decoder(const uint8_t* data, size_t len) : reader_(data, len) {}
+    Decoder(const uint8_t* data, size_t len, const TokenStream* input)
+        : reader_(data, len), input_leaves_(input ? leaves_by_handle(*input) : std::vector<const TokenTree*>{}) {}
 
     Decoded run() {
         while (!reader_.at_end()) {
@@ -129,6 +166,8 @@ private:
             case kGroupOpen: return group_open(record);
             case kGroupClose: return group_close(record);
             case kRun: return run_text(record);
+            case kSlice: return slice(record);
+            case kSpanRun: return span_run(record);
             default: return fail("unknown tag " + std::to_string(tag), record);
         }
     }
@@ -173,6 +212,32 @@ private:
         return std::nullopt;
     }
 
+    std::optional<Decoded> span_run(size_t record) {
+        auto span = reader_.span();
+        auto text = span ? reader_.text() : std::nullopt;
+        if (!text) return fail("truncated run", record);
+        SpanLexResult lexed = lex_with_span(*text, *span);
+        if (auto* error = std::get_if<LexError>(&lexed)) return fail("run does not lex: " + error->message, record);
+        for (const TokenTree& tree : std::get<TokenStream>(lexed)) {
+            if (tree.group()) return fail("group in a run with a span", record);
+        }
+        extend(current_, std::move(std::get<TokenStream>(lexed)));
+        return std::nullopt;
+    }
+
+    std::optional<Decoded> slice(size_t record) {
+        auto first = reader_.u32();
+        auto count = first ? reader_.u32() : std::nullopt;
+        if (!count) return fail("truncated slice", record);
+        for (uint64_t handle = *first; handle < uint64_t(*first) + *count; ++handle) {
+            if (handle >= input_leaves_.size() || !input_leaves_[handle]) {
+                return fail("slice names no input token", record);
+            }
+            current_.push_back(*input_leaves_[handle]);
+        }
+        return std::nullopt;
+    }
+
     std::optional<Decoded> group_open(size_t record) {
         auto delimiter = reader_.u8();
         auto span = reader_.span();
@@ -202,6 +267,7 @@ private:
     }
 
     Reader reader_;
+    std::vector<const TokenTree*> input_leaves_;
     std::vector<OpenGroup> open_;
     TokenStream current_;
 };
@@ -254,35 +320,37 @@ bool is_single_literal(const std::string& text) {
     return false;  // a negative number, or text that is not a literal: sent as a record
 }
 
-// Whether a punct at the call site keeps its spacing when written as text before `next`: an
-// alone punct is followed by a space; a joint one is written against the next punct, which the
-// compiler then reads as joint too (`'` against the name of its lifetime). `//` and `/*` would
-// start a comment.
-bool punct_keeps_spacing(const Punct& punct, const TokenTree* next) {
+// Whether a punct keeps its spacing when written as text before `next`, all of which gets
+// `span`: an alone punct is followed by a space; a joint one is written against the next
+// punct, which the compiler then reads as joint too (`'` against the name of its lifetime).
+// `//` and `/*` would start a comment.
+bool punct_keeps_spacing(const Punct& punct, const TokenTree* next, Span span) {
     if (punct.ch == '\'') {
         const Ident* name = next ? next->ident() : nullptr;
-        return punct.spacing == Spacing::Joint && name && !name->raw && name->span.is_call_site();
+        return punct.spacing == Spacing::Joint && name && !name->raw && name->span == span;
     }
     if (punct.spacing == Spacing::Alone) return true;
     const Punct* next_punct = next ? next->punct() : nullptr;
-    if (!next_punct || !next_punct->span.is_call_site() || next_punct->ch == '\'') return false;
+    if (!next_punct || next_punct->span != span || next_punct->ch == '\'') return false;
     return !(punct.ch == '/' && (next_punct->ch == '/' || next_punct->ch == '*'));
 }
 
-// Whether the leaf at `i`, at the call site, reads back from source text as itself. A joint
-// punct needs the puncts it joins to read back too; such chains are as short as the operators
-// of the core's templates, since the tokens of the input never have the call-site span.
-bool is_plain_leaf(const TokenStream& stream, size_t i) {
+// Whether the leaf at `i`, with `span`, reads back from source text as itself. A joint punct
+// needs the puncts it joins to read back too; such chains are as short as the operators of the
+// core's templates, since no two tokens of the input share a span.
+bool reads_back_as_text(const TokenStream& stream, size_t i, Span span) {
     for (;; ++i) {
         const TokenTree& tree = stream[i];
-        if (!tree.span().is_call_site()) return false;
+        if (tree.span() != span) return false;
         if (const Ident* ident = tree.ident()) return !ident->raw;
         if (const Literal* literal = tree.literal()) return is_single_literal(literal->text);
         const Punct& punct = *tree.punct();
-        if (!punct_keeps_spacing(punct, i + 1 < stream.size() ? &stream[i + 1] : nullptr)) return false;
+        if (!punct_keeps_spacing(punct, i + 1 < stream.size() ? &stream[i + 1] : nullptr, span)) return false;
         if (punct.ch == '\'' || punct.spacing == Spacing::Alone) return true;
     }
 }
+
+bool is_plain_leaf(const TokenStream& stream, size_t i) { return reads_back_as_text(stream, i, Span::call_site()); }
 
 bool is_plain_group(const Group& group) {
     return group.delimiter != Delimiter::None && group.span.is_call_site() && group.span_open.is_call_site() &&
@@ -370,56 +438,121 @@ void write_group_text(const Group& group, std::string& text) {
 
 }  // namespace
 
-std::string encode_output(const TokenStream& stream) {
+namespace {
+
+// How many trees from `i` on repeat the input's leaves at consecutive handles; 0 if the tree
+// at `i` does not.
+size_t input_slice_length(const TokenStream& stream, size_t i, const std::vector<const TokenTree*>& input) {
+    uint32_t first = stream[i].span().handle();
+    size_t n = 0;
+    while (i + n < stream.size()) {
+        uint64_t handle = uint64_t(first) + n;
+        if (handle >= input.size() || !input[handle] || !same_leaf(stream[i + n], *input[handle])) break;
+        ++n;
+    }
+    return n;
+}
+
+// Runs of fewer leaves (and no group) go as records: the bridge's parse of a run costs more
+// than building a few tokens one by one.
+constexpr size_t kMinRunLeaves = 8;
+
+// How many leaves from `i` on share the span of the one at `i` and read back as text with it.
+size_t span_run_length(const TokenStream& stream, size_t i) {
+    const Span span = stream[i].span();
+    size_t n = 0;
+    while (i + n < stream.size() && !stream[i + n].group() && reads_back_as_text(stream, i + n, span)) ++n;
+    return n;
+}
+
+}  // namespace
+
+std::string encode_output(const TokenStream& stream) { return encode_output(stream, TokenStream{}); }
+
+std::string encode_output(const TokenStream& stream, const TokenStream& input) {
     const std::vector<GroupInfo> infos = group_infos(stream);
+    const std::vector<const TokenTree*> input_leaves = leaves_by_handle(input);
     struct Frame {
         const TokenStream* stream;
         size_t next;
     };
     std::string out;
+    // The run being written: stream[run_begin, end) of the current level, and its text.
     std::string run;
-    auto flush_run = [&] {
-        if (run.empty()) return;
-        put_u8(out, kRun);
-        put_text(out, run);
+    size_t run_begin = 0;
+    bool run_has_group = false;
+    auto flush_run = [&](const TokenStream& level, size_t end) {
+        if (run_begin < end) {
+            if (run_has_group || end - run_begin >= kMinRunLeaves) {
+                put_u8(out, kRun);
+                put_text(out, run);
+            } else {
+                for (size_t k = run_begin; k < end; ++k) encode_leaf(level[k], out);
+            }
+        }
         run.clear();
+        run_has_group = false;
     };
     size_t group_number = 0;
     std::vector<Frame> frames{Frame{&stream, 0}};
     while (!frames.empty()) {
         Frame& frame = frames.back();
         if (frame.next == frame.stream->size()) {
-            flush_run();
+            flush_run(*frame.stream, frame.stream->size());
             frames.pop_back();
             if (!frames.empty()) put_u8(out, kGroupClose);
+            run_begin = frames.empty() ? 0 : frames.back().next;
             continue;
         }
         size_t i = frame.next++;
         const TokenTree& tree = (*frame.stream)[i];
+        const TokenStream& level = *frame.stream;
         const TokenTree* next = i + 1 < frame.stream->size() ? &(*frame.stream)[i + 1] : nullptr;
         if (const Group* g = tree.group()) {
             const GroupInfo& info = infos[group_number++];
             if (info.plain) {
                 write_group_text(*g, run);
+                run_has_group = true;
                 group_number += info.inner_groups;
             } else {
-                flush_run();
+                flush_run(level, i);
                 encode_open(*g, out);
                 frames.push_back(Frame{&g->stream, 0});
+                run_begin = 0;
             }
         } else if (is_plain_leaf(*frame.stream, i)) {
             write_leaf_text(tree, next, run);
+        } else if (size_t n = span_run_length(*frame.stream, i); n >= kMinRunLeaves) {
+            flush_run(level, i);
+            std::string text;
+            for (size_t k = i; k < i + n; ++k) {
+                write_leaf_text((*frame.stream)[k], k + 1 < frame.stream->size() ? &(*frame.stream)[k + 1] : nullptr,
+                                text);
+            }
+            put_u8(out, kSpanRun);
+            put_u32(out, tree.span().handle());
+            put_text(out, text);
+            frame.next = i + n;
+            run_begin = frame.next;
+        } else if (size_t n = input_slice_length(*frame.stream, i, input_leaves)) {
+            flush_run(level, i);
+            put_u8(out, kSlice);
+            put_u32(out, tree.span().handle());
+            put_u32(out, uint32_t(n));
+            frame.next = i + n;
+            run_begin = frame.next;
         } else {
-            flush_run();
+            flush_run(level, i);
             encode_leaf(tree, out);
+            run_begin = i + 1;
         }
     }
     return out;
 }
 
-Decoded decode(const uint8_t* data, size_t len) {
+Decoded decode(const uint8_t* data, size_t len, const TokenStream* input) {
     if (data == nullptr && len > 0) return DecodeError{"null buffer"};
-    return Decoder(data, len).run();
+    return Decoder(data, len, input).run();
 }
 
 }  // namespace tarvo::tokens

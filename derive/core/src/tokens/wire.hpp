@@ -10,9 +10,15 @@
 //   4 GroupClose  no payload
 //   5 Run         u32 length, source text: trees that all have the call-site span, as text
 //                 the compiler's lexer reads back as exactly those trees (spacing included)
+//   6 Slice       u32 span handle, u32 count: `count` tokens of the input (not groups), the
+//                 one with this span and those with the spans after it, as the bridge sent
+//                 them (generated code repeats the input's types and names many times)
+//   7 SpanRun     u32 span, u32 length, source text: tokens (no groups) that all have this
+//                 span, as text that reads back as exactly those tokens
 // Span handle 0 is the call site; n >= 1 is entry n-1 of the bridge's span table. The bridge
-// sends only records 0-4; the core's output packs what it can into runs, so that the bridge
-// builds most of it with one parse per run instead of one call per token.
+// sends only records 0-4; the core's output packs what it can into runs and slices, so that
+// the bridge builds most of it with one parse per run and a copy per token it already has,
+// instead of one call per token.
 #pragma once
 
 #include <cstddef>
@@ -38,8 +44,11 @@ using Decoded = std::variant<TokenStream, TooDeep, DecodeError>;
 
 // Both directions walk the trees with an explicit stack and take time linear in the size.
 std::string encode(const TokenStream& stream);
-// The same trees with call-site runs as text (record 5): what the core hands back.
+// The same trees with call-site runs as text (record 5) and, with the input they were made
+// from, what repeats the input as slices of it (record 6): what the core hands back.
 std::string encode_output(const TokenStream& stream);
-Decoded decode(const uint8_t* data, size_t len);
+std::string encode_output(const TokenStream& stream, const TokenStream& input);
+// `input` resolves slices; without it a slice is an error.
+Decoded decode(const uint8_t* data, size_t len, const TokenStream* input = nullptr);
 
 }  // namespace tarvo::tokens
