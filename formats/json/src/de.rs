@@ -8,6 +8,7 @@ use tarvo::de::{self, DeserializeSeed, Unexpected, Visitor};
 use tarvo::Deserialize;
 
 use crate::error::{Error, ErrorCode, Result};
+use crate::number::Decimal;
 use crate::read::{Mark, Reference};
 pub use crate::read::{IoRead, Read, SliceRead, StrRead};
 use crate::stack::{Nesting, DEFAULT_STACK_BUDGET};
@@ -189,10 +190,25 @@ impl<'de, R: Read<'de>> Deserializer<R> {
         Ok(())
     }
 
+    #[inline]
     fn parse_number(&mut self) -> Result<ParsedNumber> {
         let num = self.read.scan_number(&mut self.scratch)?;
         let text = num.text;
+        let decimal = num.decimal;
         if num.integer {
+            // Up to 19 digits: the scanner's mantissa is the value.
+            if let Some(n) = decimal.small_integer() {
+                // `-0` is the integer 0, not negative.
+                if !decimal.negative || n == 0 {
+                    return Ok(ParsedNumber::U64(n));
+                }
+                if n <= i64::MAX as u64 + 1 {
+                    return Ok(ParsedNumber::I64((n as i64).wrapping_neg()));
+                }
+            }
+        }
+        if num.integer {
+            // Twenty digits may still fit a `u64`.
             let (negative, digits) = match text.strip_prefix('-') {
                 Some(d) => (true, d),
                 None => (false, text),
@@ -221,12 +237,8 @@ impl<'de, R: Read<'de>> Deserializer<R> {
                 }
             }
         }
-        // The standard parser rounds exactly; the grammar was checked above.
-        let x: f64 = text.parse().map_err(|_| self.error(ErrorCode::InvalidNumber))?;
-        if x.is_infinite() {
-            return Err(self.error(ErrorCode::NumberOutOfRange));
-        }
-        Ok(ParsedNumber::F64(x))
+        let x = float_of(text, decimal);
+        x.map(ParsedNumber::F64).map_err(|code| self.error(code))
     }
 
     /// Enters an array or object.
@@ -356,7 +368,7 @@ impl<'de, R: Read<'de>> Deserializer<R> {
             Some(b'-' | b'0'..=b'9') => {
                 let num = self.read.scan_number(&mut self.scratch)?;
                 let could_overflow = num.text.len() > 300 || num.text.bytes().any(|b| b == b'e' || b == b'E');
-                if could_overflow && num.text.parse::<f64>().map_or(true, f64::is_infinite) {
+                if could_overflow && float_of(num.text, num.decimal).is_err() {
                     return Err(self.error(ErrorCode::NumberOutOfRange));
                 }
                 Ok(())
@@ -485,6 +497,21 @@ impl<'de, R: Read<'de>> Deserializer<R> {
     }
 }
 
+/// The `f64` nearest to a number: built from its digits, or where that
+/// cannot decide, by the standard parser from its text (whose grammar was
+/// checked). Past the range of `f64` it is out of range.
+#[inline]
+fn float_of(text: &str, decimal: Decimal) -> std::result::Result<f64, ErrorCode> {
+    if let Some(x) = decimal.to_f64() {
+        return Ok(x);
+    }
+    match text.parse::<f64>() {
+        Ok(x) if x.is_infinite() => Err(ErrorCode::NumberOutOfRange),
+        Ok(x) => Ok(x),
+        Err(_) => Err(ErrorCode::InvalidNumber),
+    }
+}
+
 /// An integer as parsed, before the request narrows it.
 #[derive(Clone, Copy)]
 enum ParsedInteger {
@@ -550,7 +577,7 @@ impl<'de, R: Read<'de>> de::Deserializer<'de> for &mut Deserializer<R> {
     }
 
     fn deserialize_f32<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
-        self.deserialize_float(visitor)
+        self.deserialize_single(visitor)
     }
 
     fn deserialize_f64<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
@@ -673,6 +700,36 @@ impl<'de, R: Read<'de>> Deserializer<R> {
                     ParsedNumber::U64(n) => visitor.visit_f64(n as f64),
                     ParsedNumber::I64(n) => visitor.visit_f64(n as f64),
                     ParsedNumber::F64(x) => visitor.visit_f64(x),
+                };
+                result.map_err(|e| self.fix_at(e, mark))
+            }
+            _ => self.deserialize_any_inner(visitor),
+        }
+    }
+
+    /// `f32`, rounded once from the text, not through `f64`
+    /// (`1.0000000596046448` is `1.0000001`). A finite number past the
+    /// range of `f32` is handed over as the `f64` it is, for the visitor to
+    /// reject as it rejects one from any other source; `-0` is the integer
+    /// zero, as for every other request.
+    fn deserialize_single<V: Visitor<'de>>(&mut self, visitor: V) -> Result<V::Value> {
+        match self.parse_whitespace()? {
+            Some(b'-' | b'0'..=b'9') => {
+                let mark = self.read.mark();
+                let num = self.read.scan_number(&mut self.scratch)?;
+                let (text, integer, decimal) = (num.text, num.integer, num.decimal);
+                let single = match decimal.to_f32() {
+                    Some(_) if integer && decimal.mantissa == 0 && !decimal.truncated => Ok(0.0),
+                    Some(x) => Ok(x),
+                    None => text.parse::<f32>().map_err(|_| ErrorCode::InvalidNumber),
+                };
+                let single = match single {
+                    Ok(x) if x.is_infinite() => float_of(text, decimal).map(Err),
+                    other => other.map(Ok),
+                };
+                let result = match single.map_err(|code| self.error(code))? {
+                    Ok(x) => visitor.visit_f32(x),
+                    Err(wide) => visitor.visit_f64(wide),
                 };
                 result.map_err(|e| self.fix_at(e, mark))
             }
