@@ -179,7 +179,11 @@ impl<'de, R: Read<'de>> Deserializer<R> {
     }
 
     /// Reads the rest of `null`, `true` or `false` after its first byte.
+    #[inline]
     fn parse_ident(&mut self, rest: &[u8]) -> Result<()> {
+        if self.read.eat(rest) {
+            return Ok(());
+        }
         for &want in rest {
             match self.read.peek()? {
                 Some(b) if b == want => self.read.discard(),
@@ -329,6 +333,7 @@ impl<'de, R: Read<'de>> Deserializer<R> {
     }
 
     /// Runs a visitor over a string whose `"` has been peeked.
+    #[inline]
     fn visit_string<V: Visitor<'de>>(&mut self, visitor: V) -> Result<V::Value> {
         self.read.discard();
         let result = match self.read.parse_str(&mut self.scratch)? {
@@ -430,6 +435,7 @@ impl<'de, R: Read<'de>> Deserializer<R> {
         }
     }
 
+    #[inline]
     fn parse_object_colon(&mut self) -> Result<()> {
         match self.parse_whitespace()? {
             Some(b':') => {
@@ -468,6 +474,19 @@ impl<'de, R: Read<'de>> Deserializer<R> {
             ParsedInteger::I64(n) => Unexpected::Signed(n),
         };
         Err(self.fix_at(<Error as de::Error>::invalid_value(unexpected, &visitor), mark))
+    }
+
+    /// Reads what the input holds, as `deserialize_any_inner` does, taking
+    /// the kind `hint` begins (a string, array or object) without going
+    /// through the others.
+    #[inline]
+    fn deserialize_hinted<V: Visitor<'de>>(&mut self, hint: u8, visitor: V) -> Result<V::Value> {
+        match self.parse_whitespace()? {
+            Some(b'"') if hint == b'"' => self.visit_string(visitor),
+            Some(b'[') if hint == b'[' => self.visit_array(visitor),
+            Some(b'{') if hint == b'{' => self.visit_object(visitor),
+            _ => self.deserialize_any_inner(visitor),
+        }
     }
 
     fn deserialize_any_inner<V: Visitor<'de>>(&mut self, visitor: V) -> Result<V::Value> {
@@ -545,6 +564,12 @@ macro_rules! forward_requests {
             self.deserialize_any_inner(visitor)
         }
     )*};
+    (self.deserialize_hinted($hint:literal); $($method:ident($($arg:ident: $ty:ty),*);)*) => {$(
+        #[inline]
+        fn $method<V: Visitor<'de>>(self, $($arg: $ty,)* visitor: V) -> Result<V::Value> {
+            self.deserialize_hinted($hint, visitor)
+        }
+    )*};
     (self.de.visit_string; $($method:ident($($arg:ident: $ty:ty),*);)*) => {$(
         fn $method<V: Visitor<'de>>(self, $($arg: $ty,)* visitor: V) -> Result<V::Value> {
             self.de.visit_string(visitor)
@@ -591,16 +616,26 @@ impl<'de, R: Read<'de>> de::Deserializer<'de> for &mut Deserializer<R> {
         self.deserialize_any_inner;
         deserialize_bool();
         deserialize_char();
-        deserialize_str();
-        deserialize_string();
         deserialize_unit();
         deserialize_unit_struct(_name: &'static str);
+    }
+    // The same, with the case the request expects tried first.
+    forward_requests! {
+        self.deserialize_hinted(b'"');
+        deserialize_str();
+        deserialize_string();
+        deserialize_identifier();
+    }
+    forward_requests! {
+        self.deserialize_hinted(b'[');
         deserialize_seq();
         deserialize_tuple(_len: usize);
         deserialize_tuple_struct(_name: &'static str, _len: usize);
+    }
+    forward_requests! {
+        self.deserialize_hinted(b'{');
         deserialize_map();
         deserialize_struct(_name: &'static str, _fields: &'static [&'static str]);
-        deserialize_identifier();
     }
 
     /// Bytes come from a string (its UTF-8) or from an array of numbers.

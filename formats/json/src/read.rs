@@ -80,6 +80,13 @@ pub trait Read<'de>: private::Sealed {
             }
         }
     }
+    /// Consumes `bytes` if the input continues with them; takes nothing
+    /// otherwise. Only a shortcut: this source may always say no.
+    #[doc(hidden)]
+    #[inline]
+    fn eat(&mut self, _bytes: &[u8]) -> bool {
+        false
+    }
     /// Reads a string body; the opening quote has been consumed.
     #[doc(hidden)]
     fn parse_str<'s>(&'s mut self, scratch: &'s mut Vec<u8>) -> Result<Reference<'de, 's>, Error>;
@@ -340,7 +347,7 @@ impl<'a> SliceRead<'a> {
 
     /// Scans a raw run from `self.index` up to the next stop byte, checking
     /// UTF-8 if needed.
-    #[inline]
+    #[inline(always)]
     fn raw_run(&mut self) -> Result<&'a [u8], Error> {
         let start = self.index;
         let slice = self.slice;
@@ -380,6 +387,15 @@ impl<'a> Read<'a> for SliceRead<'a> {
     }
 
     #[inline]
+    fn eat(&mut self, bytes: &[u8]) -> bool {
+        let found = self.slice[self.index..].starts_with(bytes);
+        if found {
+            self.index += bytes.len();
+        }
+        found
+    }
+
+    #[inline]
     fn skip_whitespace(&mut self) -> Result<Option<u8>, Error> {
         let i = self.scanner.whitespace_end(self.slice, self.index);
         self.index = i;
@@ -409,6 +425,7 @@ impl<'a> Read<'a> for SliceRead<'a> {
         self.position_of(mark.index)
     }
 
+    #[inline]
     fn parse_str<'s>(&'s mut self, scratch: &'s mut Vec<u8>) -> Result<Reference<'a, 's>, Error> {
         let mut copied = false;
         loop {
@@ -598,14 +615,17 @@ impl<'a> Read<'a> for StrRead<'a> {
         ref mark() -> Mark;
         ref mark_position(mark: Mark) -> Position;
         mut skip_whitespace() -> Result<Option<u8>, Error>;
+        mut eat(bytes: &[u8]) -> bool;
         mut ignore_str(scratch: &mut Vec<u8>) -> Result<(), Error>;
         mut begin_raw() -> ();
         mut end_raw() -> Result<Reference<'a, '_>, Error>;
         ref byte_offset() -> usize;
     }
+    #[inline]
     fn parse_str<'s>(&'s mut self, scratch: &'s mut Vec<u8>) -> Result<Reference<'a, 's>, Error> {
         self.slice.parse_str(scratch)
     }
+    #[inline]
     fn scan_number<'s>(&'s mut self, scratch: &'s mut Vec<u8>) -> Result<NumberText<'s>, Error> {
         self.slice.scan_number(scratch)
     }

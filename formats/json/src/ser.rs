@@ -93,6 +93,7 @@ macro_rules! forward_states {
         impl<$($gen)*> ::tarvo::ser::$trait_ for $ty {
             type Ok = $ok;
             type Error = $crate::error::Error;
+            #[inline]
             fn $method<T: ?Sized + ::tarvo::Serialize>(
                 &mut self,
                 $($arg: $aty,)?
@@ -345,11 +346,11 @@ impl<'a, W: Write, F: Formatter> Compound<'a, W, F> {
         key.serialize(MapKeySerializer { writer: &mut self.ser.writer })
     }
 
-    fn field<T: ?Sized + Serialize>(&mut self, key: &str, value: &T) -> Result<()> {
-        self.ser.formatter.begin_object_key(&mut self.ser.writer, self.first).map_err(io_err)?;
+    #[inline(always)]
+    fn field<T: ?Sized + Serialize>(&mut self, key: &'static str, value: &T) -> Result<()> {
+        self.ser.formatter.write_field_name(&mut self.ser.writer, self.first, key).map_err(io_err)?;
         self.first = false;
-        w::write_escaped_str(&mut self.ser.writer, key).map_err(io_err)?;
-        self.value(value)
+        self.value_of(value)
     }
 
     fn value<T: ?Sized + Serialize>(&mut self, value: &T) -> Result<()> {

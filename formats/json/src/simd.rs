@@ -73,10 +73,28 @@ impl Scanner {
 
     /// Index of the first byte at or after `from` that ends a raw string
     /// run (see [`stops_string`]), or `s.len()`.
-    #[inline]
+    #[inline(always)]
     pub(crate) fn string_run_end(self, s: &[u8], from: usize) -> usize {
-        // Most keys and short values end within a few bytes: look at the
-        // first ones before setting up vectors.
+        // Most keys and short values end within 16 bytes: one vector decides
+        // them here, inlined; longer runs call the loop of the scanner.
+        #[cfg(target_arch = "x86_64")]
+        if self != Scanner::Portable {
+            match x86::first_string_stop_16(s, from) {
+                Some(at) => return at,
+                None if from + 16 >= s.len() => return s.len(),
+                None => {}
+            }
+            let i = from + 16;
+            // SAFETY: `Avx2` is only chosen (by `detect` or `available`)
+            // where the processor reports AVX2; SSE2 is always there.
+            return unsafe {
+                if self == Scanner::Avx2 {
+                    x86::string_run_end_avx2(s, i)
+                } else {
+                    x86::string_run_end_sse2(s, i)
+                }
+            };
+        }
         let mut i = from;
         let short = s.len().min(from + 4);
         while i < short {
@@ -105,10 +123,32 @@ impl Scanner {
 
     /// Index of the first byte at or after `from` that is not JSON
     /// whitespace, or `s.len()`.
-    #[inline]
+    #[inline(always)]
     pub(crate) fn whitespace_end(self, s: &[u8], from: usize) -> usize {
         // Compact text has no whitespace and pretty text a newline and a
-        // few spaces: decide those cases byte by byte.
+        // few spaces: decide the first case by a byte and the second by one
+        // vector, inlined.
+        match s.get(from) {
+            Some(&b) if is_whitespace(b) => {}
+            _ => return from,
+        }
+        #[cfg(target_arch = "x86_64")]
+        if self != Scanner::Portable {
+            match x86::first_non_whitespace_16(s, from) {
+                Some(at) => return at,
+                None if from + 16 >= s.len() => return s.len(),
+                None => {}
+            }
+            let i = from + 16;
+            // SAFETY: as for `string_run_end`.
+            return unsafe {
+                if self == Scanner::Avx2 {
+                    x86::whitespace_end_avx2(s, i)
+                } else {
+                    x86::whitespace_end_sse2(s, i)
+                }
+            };
+        }
         let mut i = from;
         let short = s.len().min(from + 8);
         while i < short {
@@ -248,6 +288,39 @@ mod x86 {
         // SAFETY: the caller keeps the 32 bytes inside `s`; the load is
         // unaligned.
         unsafe { _mm256_loadu_si256(s.as_ptr().add(i).cast()) }
+    }
+
+    /// The first stop among the 16 bytes at `i` (fewer at the end of `s`),
+    /// with SSE2, which every x86_64 processor has, so that this inlines
+    /// into the reader.
+    #[inline(always)]
+    pub(super) fn first_string_stop_16(s: &[u8], i: usize) -> Option<usize> {
+        let v = if i + 16 <= s.len() {
+            // SAFETY: the 16 bytes are inside `s`; SSE2 is baseline.
+            unsafe { load16(s, i) }
+        } else {
+            // SAFETY: SSE2 is baseline.
+            unsafe { tail16(s, i, b'a') }
+        };
+        // SAFETY: SSE2 is baseline.
+        let m = unsafe { string_stops_16(v) };
+        (m != 0).then(|| i + m.trailing_zeros() as usize)
+    }
+
+    /// The first byte that is not whitespace among the 16 at `i`, like
+    /// `first_string_stop_16`.
+    #[inline(always)]
+    pub(super) fn first_non_whitespace_16(s: &[u8], i: usize) -> Option<usize> {
+        let v = if i + 16 <= s.len() {
+            // SAFETY: the 16 bytes are inside `s`; SSE2 is baseline.
+            unsafe { load16(s, i) }
+        } else {
+            // SAFETY: SSE2 is baseline.
+            unsafe { tail16(s, i, b' ') }
+        };
+        // SAFETY: SSE2 is baseline.
+        let m = unsafe { non_whitespace_16(v) };
+        (m != 0).then(|| i + m.trailing_zeros() as usize)
     }
 
     /// The last bytes, fewer than a vector: copied into a vector of bytes
