@@ -93,7 +93,10 @@ macro_rules! forward_states {
         impl<$($gen)*> ::tarvo::ser::$trait_ for $ty {
             type Ok = $ok;
             type Error = $crate::error::Error;
-            #[inline]
+            // Inlined into the caller, so that what the state writes before
+            // the value (a field's name, a literal there) is known where it
+            // is written.
+            #[inline(always)]
             fn $method<T: ?Sized + ::tarvo::Serialize>(
                 &mut self,
                 $($arg: $aty,)?
