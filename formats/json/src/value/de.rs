@@ -108,12 +108,7 @@ impl<'de> Visitor<'de> for ValueVisitor<'_> {
             self.stacks.entries.truncate(base);
             return Err(e);
         }
-        let entries = self.stacks.entries.drain(base..);
-        let mut map = Map::with_capacity(entries.len());
-        for (k, v) in entries {
-            map.insert(k, v);
-        }
-        Ok(Value::Object(map))
+        Ok(Value::Object(Map::from_entries(self.stacks.entries.drain(base..))))
     }
 }
 
