@@ -724,19 +724,25 @@ impl<'de, R: Read<'de>> Deserializer<R> {
         result.map_err(|e| self.fix(e))
     }
 
-    /// Floats, read as `f64`; the visitor of `f32` rejects a finite number
-    /// past its range. Like an integer out of range, that error points
-    /// where the number begins.
+    /// Floats, read as `f64`: an integer converts as the integer it is
+    /// (`-0` is zero), anything else is built from its digits. An error of
+    /// the visitor points where the number begins, as for integers.
+    #[inline]
     fn deserialize_float<V: Visitor<'de>>(&mut self, visitor: V) -> Result<V::Value> {
         match self.parse_whitespace()? {
             Some(b'-' | b'0'..=b'9') => {
                 let mark = self.read.mark();
-                let result = match self.parse_number()? {
-                    ParsedNumber::U64(n) => visitor.visit_f64(n as f64),
-                    ParsedNumber::I64(n) => visitor.visit_f64(n as f64),
-                    ParsedNumber::F64(x) => visitor.visit_f64(x),
+                let num = self.read.scan_number(&mut self.scratch)?;
+                let decimal = num.decimal;
+                // `as` rounds an integer to the nearest double, as reading
+                // its digits does.
+                let x = match decimal.small_integer() {
+                    Some(n) if num.integer && (!decimal.negative || n == 0) => Ok(n as f64),
+                    Some(n) if num.integer && n <= i64::MAX as u64 + 1 => Ok((n as i64).wrapping_neg() as f64),
+                    _ => float_of(num.text, decimal),
                 };
-                result.map_err(|e| self.fix_at(e, mark))
+                let x = x.map_err(|code| self.error(code))?;
+                visitor.visit_f64(x).map_err(|e| self.fix_at(e, mark))
             }
             _ => self.deserialize_any_inner(visitor),
         }

@@ -33,9 +33,6 @@ const EXPONENT_CAP: i64 = 1 << 40;
 /// Below this a mantissa takes one more digit: it then holds at most 19,
 /// and never overflows.
 const ROOM_FOR_ONE: u64 = 1_000_000_000_000_000_000;
-/// Below this it takes eight more at once, as `ROOM_FOR_ONE` would one by
-/// one.
-const ROOM_FOR_EIGHT: u64 = 100_000_000_000;
 
 /// Collects a number's digits as the scanner accepts them.
 #[derive(Default)]
@@ -45,22 +42,43 @@ pub(crate) struct DecimalBuilder {
     exponent_negative: bool,
 }
 
+const ZEROS: u64 = 0x3030_3030_3030_3030;
+const HIGH_NIBBLES: u64 = 0xf0f0_f0f0_f0f0_f0f0;
+
+/// How many of the eight bytes of `x` (read little-endian, so the first
+/// byte is the lowest) are digits before the first that is not.
+#[inline]
+pub(crate) fn leading_digits(x: u64) -> u32 {
+    // A digit is 0x30..=0x39: its high nibble is 3, and adding 6 keeps it
+    // so. A carry out of a byte above 0xf9 can only mark bytes after it.
+    let not_digit = ((x & HIGH_NIBBLES) ^ ZEROS) | ((x.wrapping_add(0x0606_0606_0606_0606) & HIGH_NIBBLES) ^ ZEROS);
+    not_digit.trailing_zeros() / 8
+}
+
+/// The value of the first `count` (1 to 8) bytes of `x`, which are digits.
+#[inline]
+pub(crate) fn digits_value(x: u64, count: u32) -> u64 {
+    debug_assert!((1..=8).contains(&count));
+    // Moved to the top, with zeros in front: eight digits of the same value.
+    let shift = 8 * (8 - count);
+    let x = if shift == 0 { x } else { (x << shift) | (ZEROS >> (64 - shift)) };
+    eight_digits_value(x)
+}
+
 /// The value of eight ASCII digits read as a little-endian `u64`, if all
 /// eight are digits.
-#[inline]
+#[cfg(test)]
 pub(crate) fn eight_digits(x: u64) -> Option<u64> {
-    const ZEROS: u64 = 0x3030_3030_3030_3030;
-    const HIGH_NIBBLES: u64 = 0xf0f0_f0f0_f0f0_f0f0;
-    // Each byte is 0x30..=0x39: its high nibble is 3, and adding 6 keeps it.
-    let digits = x & HIGH_NIBBLES == ZEROS && (x.wrapping_add(0x0606_0606_0606_0606) & HIGH_NIBBLES) == ZEROS;
-    if !digits {
-        return None;
-    }
+    (leading_digits(x) == 8).then(|| eight_digits_value(x))
+}
+
+#[inline]
+fn eight_digits_value(x: u64) -> u64 {
     // Pairs, then fours, then all eight; the first digit is the lowest byte.
     let x = x - ZEROS;
     let x = (x * 10 + (x >> 8)) & 0x00ff_00ff_00ff_00ff;
     let x = (x * 100 + (x >> 16)) & 0x0000_ffff_0000_ffff;
-    Some((x * 10_000 + (x >> 32)) & 0xffff_ffff)
+    (x * 10_000 + (x >> 32)) & 0xffff_ffff
 }
 
 impl DecimalBuilder {
@@ -82,30 +100,33 @@ impl DecimalBuilder {
         }
     }
 
-    /// Takes eight digits (their value) at once when the mantissa has room
-    /// for all of them; false, taking none, when it has not.
+    /// Takes `count` (at most 8) digits of the given value at once when the
+    /// mantissa has room for all of them, as one at a time would; false,
+    /// taking none, when it has not.
     #[inline]
-    fn take_eight(&mut self, value: u64) -> bool {
-        if self.d.mantissa < ROOM_FOR_EIGHT {
-            self.d.mantissa = self.d.mantissa * 100_000_000 + value;
+    fn take_some(&mut self, count: u32, value: u64) -> bool {
+        const POW10: [u64; 9] = [1, 10, 100, 1_000, 10_000, 100_000, 1_000_000, 10_000_000, 100_000_000];
+        // Room for `count` more: below 10^(19 - count).
+        if self.d.mantissa < ROOM_FOR_ONE * 10 / POW10[count as usize] {
+            self.d.mantissa = self.d.mantissa * POW10[count as usize] + value;
             true
         } else {
             false
         }
     }
 
-    /// Eight integer digits at once; false when they must go one by one.
+    /// Several integer digits at once; false when they must go one by one.
     #[inline]
-    pub(crate) fn integer_digits8(&mut self, value: u64) -> bool {
-        self.take_eight(value)
+    pub(crate) fn integer_digits(&mut self, count: u32, value: u64) -> bool {
+        self.take_some(count, value)
     }
 
-    /// Eight fraction digits at once; false when they must go one by one.
+    /// Several fraction digits at once; false when they must go one by one.
     #[inline]
-    pub(crate) fn fraction_digits8(&mut self, value: u64) -> bool {
-        let taken = self.take_eight(value);
+    pub(crate) fn fraction_digits(&mut self, count: u32, value: u64) -> bool {
+        let taken = self.take_some(count, value);
         if taken {
-            self.d.exponent -= 8;
+            self.d.exponent -= count as i64;
         }
         taken
     }
@@ -260,17 +281,27 @@ fn scaled<F: Format>(w: u64, q: i64) -> Option<u64> {
     let lz = w.leading_zeros() as i64;
     let wn = w << lz;
     let first = wn as u128 * t_high as u128;
-    let second = wn as u128 * t_low as u128;
-    let (middle, carry) = (first as u64).overflowing_add((second >> 64) as u64);
-    let high = (first >> 64) as u64 + carry as u64;
+    let mut high = (first >> 64) as u64;
 
     let upper = (high >> 63) as u32;
     // Keep SIGNIFICAND + 1 bits: the last one is the rounding bit.
     let shift = 63 + upper - (F::SIGNIFICAND + 1);
     let rest_mask = (1u64 << shift) - 1;
-    let rest = high & rest_mask;
-    if (rest == 0 && middle == 0) || (rest == rest_mask && middle == u64::MAX) {
-        return None;
+    let mut rest = high & rest_mask;
+    // What the low half of the power adds reaches `high` as a carry at
+    // most, which moves neither the significand nor a tie unless `rest`
+    // is all zeros or all ones: only then is it computed.
+    if rest == 0 || rest == rest_mask {
+        let second = wn as u128 * t_low as u128;
+        let (middle, carry) = (first as u64).overflowing_add((second >> 64) as u64);
+        high += carry as u64;
+        if (high >> 63) as u32 != upper {
+            return None;
+        }
+        rest = high & rest_mask;
+        if (rest == 0 && middle == 0) || (rest == rest_mask && middle == u64::MAX) {
+            return None;
+        }
     }
     let m = high >> shift;
     // Above a rounding bit of one something nonzero lies below (`rest` or
@@ -390,6 +421,13 @@ mod tests {
                 assert_eq!(value(&s), None, "{odd:#x} at {at}");
             }
         }
+        // The digits before the first other byte, and their value.
+        for (text, count, want) in [(b"7,000000", 1, 7), (b"0123456e", 7, 123_456), (b"31415926", 8, 31_415_926), (b"99]00000", 2, 99)] {
+            let x = u64::from_le_bytes(*text);
+            assert_eq!(leading_digits(x), count, "{text:?}");
+            assert_eq!(digits_value(x, count), want, "{text:?}");
+        }
+        assert_eq!(leading_digits(u64::from_le_bytes(*b"-1234567")), 0);
     }
 
     /// The readers gather digits eight at a time where they can: they must

@@ -8,7 +8,7 @@ use std::io;
 use std::str;
 
 use crate::error::{Error, ErrorCode, Position};
-use crate::number::{eight_digits, Decimal, DecimalBuilder};
+use crate::number::{digits_value, leading_digits, Decimal, DecimalBuilder};
 use crate::simd::Scanner;
 
 /// A string produced by a source: lent from the input or decoded into the
@@ -285,14 +285,20 @@ fn keep_digits<'de, R: Read<'de> + ?Sized>(
     }
 }
 
-/// Hands `take` the value of each block of eight digits from `i` on while
-/// it accepts them; returns where the digits it did not take begin.
+/// Hands `take` the digits from `i` on, up to eight at a time as
+/// `(count, value)`, while it accepts them; returns where the digits it did
+/// not take begin (the caller goes on one by one from there).
 #[inline]
-fn eight_at_a_time(s: &[u8], mut i: usize, mut take: impl FnMut(u64) -> bool) -> usize {
+fn digits_by_words(s: &[u8], mut i: usize, mut take: impl FnMut(u32, u64) -> bool) -> usize {
     while let Some(chunk) = s.get(i..i + 8) {
-        match eight_digits(u64::from_le_bytes(chunk.try_into().expect("eight bytes"))) {
-            Some(v) if take(v) => i += 8,
-            _ => break,
+        let x = u64::from_le_bytes(chunk.try_into().expect("eight bytes"));
+        let count = leading_digits(x);
+        if count == 0 || !take(count, digits_value(x, count)) {
+            break;
+        }
+        i += count as usize;
+        if count < 8 {
+            break;
         }
     }
     i
@@ -485,8 +491,9 @@ impl<'a> Read<'a> for SliceRead<'a> {
     }
 
     /// The same grammar as `scan_number_generic`, over the slice directly,
-    /// gathering the digits as it checks them.
-    #[inline]
+    /// gathering the digits as it checks them. Inlined, so that the digits
+    /// stay in registers on their way to the float.
+    #[inline(always)]
     fn scan_number<'s>(&'s mut self, _scratch: &'s mut Vec<u8>) -> Result<NumberText<'s>, Error> {
         let s = self.slice;
         let start = self.index;
@@ -508,7 +515,7 @@ impl<'a> Read<'a> for SliceRead<'a> {
                 }
             }
             Some(b'1'..=b'9') => {
-                i = eight_at_a_time(s, i, |v| digits.integer_digits8(v));
+                i = digits_by_words(s, i, |n, v| digits.integer_digits(n, v));
                 while let Some(&d @ b'0'..=b'9') = s.get(i) {
                     digits.integer_digit(d - b'0');
                     i += 1;
@@ -522,7 +529,7 @@ impl<'a> Read<'a> for SliceRead<'a> {
             integer = false;
             i += 1;
             let from = i;
-            i = eight_at_a_time(s, i, |v| digits.fraction_digits8(v));
+            i = digits_by_words(s, i, |n, v| digits.fraction_digits(n, v));
             while let Some(&d @ b'0'..=b'9') = s.get(i) {
                 digits.fraction_digit(d - b'0');
                 i += 1;
@@ -625,7 +632,7 @@ impl<'a> Read<'a> for StrRead<'a> {
     fn parse_str<'s>(&'s mut self, scratch: &'s mut Vec<u8>) -> Result<Reference<'a, 's>, Error> {
         self.slice.parse_str(scratch)
     }
-    #[inline]
+    #[inline(always)]
     fn scan_number<'s>(&'s mut self, scratch: &'s mut Vec<u8>) -> Result<NumberText<'s>, Error> {
         self.slice.scan_number(scratch)
     }

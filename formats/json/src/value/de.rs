@@ -93,7 +93,11 @@ impl<'de> Visitor<'de> for ValueVisitor<'_> {
                 }
             }
         }
-        Ok(Value::Array(self.stacks.values.drain(base..).collect()))
+        // One allocation of the exact size and one copy of the elements.
+        // (`split_off(0)` would hand over the whole stack with its spare
+        // capacity instead.)
+        let values = &mut self.stacks.values;
+        Ok(Value::Array(if base == 0 { values.drain(..).collect() } else { values.split_off(base) }))
     }
     fn visit_map<A: MapAccess<'de>>(self, mut access: A) -> Result<Value, A::Error> {
         let base = self.stacks.entries.len();
