@@ -23,6 +23,7 @@ pub mod read;
 pub mod ser;
 mod simd;
 mod stack;
+mod utf8;
 pub mod value;
 mod write;
 

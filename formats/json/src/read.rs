@@ -322,11 +322,9 @@ pub struct SliceRead<'a> {
 
 impl<'a> SliceRead<'a> {
     pub fn new(slice: &'a [u8]) -> Self {
-        let valid = match str::from_utf8(slice) {
-            Ok(_) => slice.len(),
-            Err(e) => e.valid_up_to(),
-        };
-        SliceRead { slice, index: 0, utf8_valid_until: valid, raw_start: 0, scanner: Scanner::detect() }
+        let scanner = Scanner::detect();
+        let valid = crate::utf8::valid_up_to(slice, scanner);
+        SliceRead { slice, index: 0, utf8_valid_until: valid, raw_start: 0, scanner }
     }
 
     pub fn new_str(s: &'a str) -> Self {
