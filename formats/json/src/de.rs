@@ -612,9 +612,20 @@ impl<'de, R: Read<'de>> de::Deserializer<'de> for &mut Deserializer<R> {
     // These kinds are read as whatever the input holds: the visitor of
     // the requested type accepts or rejects it (structs come from objects,
     // or from arrays in field order).
+    /// `true` and `false` matched whole where the source can; anything
+    /// else, a literal cut short included, is read as any value is.
+    #[inline]
+    fn deserialize_bool<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
+        let value = match self.parse_whitespace()? {
+            Some(b't') if self.read.eat(b"true") => true,
+            Some(b'f') if self.read.eat(b"false") => false,
+            _ => return self.deserialize_any_inner(visitor),
+        };
+        visitor.visit_bool(value).map_err(|e| self.fix(e))
+    }
+
     forward_requests! {
         self.deserialize_any_inner;
-        deserialize_bool();
         deserialize_char();
         deserialize_unit();
         deserialize_unit_struct(_name: &'static str);
