@@ -56,7 +56,7 @@ impl<'a> Deserializer<StrRead<'a>> {
 }
 
 impl<'a> Deserializer<SliceRead<'a>> {
-    /// Reads from UTF-8 bytes (checked as they are read); strings without
+    /// Reads from UTF-8 bytes (checked once, before reading); strings without
     /// escapes are lent from them.
     pub fn from_slice(bytes: &'a [u8]) -> Self {
         Deserializer::new(SliceRead::new(bytes))
@@ -1189,7 +1189,7 @@ pub fn from_str<'a, T: Deserialize<'a>>(s: &'a str) -> Result<T> {
     from_trait(StrRead::new(s))
 }
 
-/// Reads one value from UTF-8 bytes (checked as they are read).
+/// Reads one value from UTF-8 bytes (checked once, before reading).
 pub fn from_slice<'a, T: Deserialize<'a>>(bytes: &'a [u8]) -> Result<T> {
     from_trait(SliceRead::new(bytes))
 }

@@ -170,13 +170,13 @@ impl Decimal {
     /// The integer value when the number is a plain integer of at most 19
     /// digits (its text had no fraction or exponent).
     #[inline]
-    pub fn small_integer(&self) -> Option<u64> {
+    pub fn small_integer(self) -> Option<u64> {
         (!self.truncated && self.exponent == 0).then_some(self.mantissa)
     }
 
     /// The nearest `f64`, when the fast paths can decide it.
     #[inline]
-    pub fn to_f64(&self) -> Option<f64> {
+    pub fn to_f64(self) -> Option<f64> {
         let magnitude = self.magnitude::<F64>()?;
         Some(if self.negative { -f64::from_bits(magnitude) } else { f64::from_bits(magnitude) })
     }
@@ -184,7 +184,7 @@ impl Decimal {
     /// The nearest `f32`, rounded once from the decimal (not through
     /// `f64`), when the fast paths can decide it.
     #[inline]
-    pub fn to_f32(&self) -> Option<f32> {
+    pub fn to_f32(self) -> Option<f32> {
         let magnitude = self.magnitude::<F32>()?;
         let bits = u32::try_from(magnitude).ok()?;
         Some(if self.negative { -f32::from_bits(bits) } else { f32::from_bits(bits) })
@@ -192,7 +192,7 @@ impl Decimal {
 
     /// The bits of the absolute value in the format `F`.
     #[inline]
-    fn magnitude<F: Format>(&self) -> Option<u64> {
+    fn magnitude<F: Format>(self) -> Option<u64> {
         if self.truncated {
             return None;
         }

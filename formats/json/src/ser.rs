@@ -569,12 +569,14 @@ pub fn to_vec_pretty<T: ?Sized + Serialize>(value: &T) -> Result<Vec<u8>> {
 /// `value` as compact JSON text.
 pub fn to_string<T: ?Sized + Serialize>(value: &T) -> Result<String> {
     let out = to_vec(value)?;
-    // The serializer writes only UTF-8: escaped `&str` text and ASCII.
+    // SAFETY: the serializer writes only UTF-8: escaped `&str` text and
+    // ASCII.
     Ok(unsafe { String::from_utf8_unchecked(out) })
 }
 
 /// `value` as JSON text, indented by two spaces.
 pub fn to_string_pretty<T: ?Sized + Serialize>(value: &T) -> Result<String> {
     let out = to_vec_pretty(value)?;
+    // SAFETY: as for `to_string`; the layout adds only ASCII.
     Ok(unsafe { String::from_utf8_unchecked(out) })
 }

@@ -94,10 +94,15 @@ impl<'de> Visitor<'de> for ValueVisitor<'_> {
             }
         }
         // One allocation of the exact size and one copy of the elements.
-        // (`split_off(0)` would hand over the whole stack with its spare
-        // capacity instead.)
         let values = &mut self.stacks.values;
-        Ok(Value::Array(if base == 0 { values.drain(..).collect() } else { values.split_off(base) }))
+        if base > 0 {
+            return Ok(Value::Array(values.split_off(base)));
+        }
+        // `split_off(0)` and `mem::take` would hand over the whole stack,
+        // spare capacity and all.
+        #[allow(clippy::drain_collect)]
+        let all = values.drain(..).collect();
+        Ok(Value::Array(all))
     }
     fn visit_map<A: MapAccess<'de>>(self, mut access: A) -> Result<Value, A::Error> {
         let base = self.stacks.entries.len();
