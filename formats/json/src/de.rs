@@ -1199,3 +1199,38 @@ pub fn from_slice<'a, T: Deserialize<'a>>(bytes: &'a [u8]) -> Result<T> {
 pub fn from_reader<R: io::Read, T: for<'de> Deserialize<'de>>(reader: R) -> Result<T> {
     from_trait(IoRead::new(reader))
 }
+
+#[cfg(test)]
+mod tests {
+    /// `f32` requests round once from the text, through every source.
+    #[test]
+    fn single_floats_are_rounded_once_from_the_text() {
+        let cases: &[(&str, Result<f32, &str>)] = &[
+            // Through `f64` this would be 1.0 (it rounds to 1 + 2^-24, a tie).
+            ("1.0000000596046448", Ok(1.000_000_1)),
+            ("16777217", Ok(16_777_216.0)),
+            ("-0", Ok(0.0)),
+            ("-0.0", Ok(-0.0)),
+            ("3.4028235e38", Ok(f32::MAX)),
+            ("1e-50", Ok(0.0)),
+            ("0.1", Ok(0.1)),
+            ("123456789012345678901234567890", Ok(1.234_567_9e29)),
+            ("1e39", Err("invalid value: floating point `1e39`, expected f32 at line 1 column 1")),
+            ("1e400", Err("number out of range at line 1 column 5")),
+        ];
+        for &(text, want) in cases {
+            let got = [
+                super::from_str::<f32>(text),
+                super::from_slice::<f32>(text.as_bytes()),
+                super::from_reader::<_, f32>(text.as_bytes()),
+            ];
+            for got in got {
+                match (got, want) {
+                    (Ok(x), Ok(w)) => assert_eq!(x.to_bits(), w.to_bits(), "{text}: {x:e}"),
+                    (Err(e), Err(w)) => assert_eq!(e.to_string(), w, "{text}"),
+                    (got, _) => panic!("{text}: {got:?}"),
+                }
+            }
+        }
+    }
+}
