@@ -10,6 +10,7 @@ use tarvo::Deserialize;
 use crate::error::{Error, ErrorCode, Result};
 use crate::ignored::IgnoredOffsets;
 use crate::path::{self, Segment, StreamKeys};
+use crate::number::Decimal;
 use crate::read::{Mark, Reference};
 pub use crate::read::{IoRead, Read, SliceRead, StrRead};
 use crate::stack::{Nesting, DEFAULT_STACK_BUDGET};
@@ -77,7 +78,7 @@ impl<'a> Deserializer<StrRead<'a>> {
 }
 
 impl<'a> Deserializer<SliceRead<'a>> {
-    /// Reads from UTF-8 bytes (checked as they are read); strings without
+    /// Reads from UTF-8 bytes (checked once, before reading); strings without
     /// escapes are lent from them.
     pub fn from_slice(bytes: &'a [u8]) -> Self {
         Deserializer::new(SliceRead::new(bytes))
@@ -207,7 +208,11 @@ impl<'de, R: Read<'de>> Deserializer<R> {
     }
 
     /// Reads the rest of `null`, `true` or `false` after its first byte.
+    #[inline]
     fn parse_ident(&mut self, rest: &[u8]) -> Result<()> {
+        if self.read.eat(rest) {
+            return Ok(());
+        }
         for &want in rest {
             match self.read.peek()? {
                 Some(b) if b == want => self.read.discard(),
@@ -218,10 +223,25 @@ impl<'de, R: Read<'de>> Deserializer<R> {
         Ok(())
     }
 
+    #[inline]
     fn parse_number(&mut self) -> Result<ParsedNumber> {
         let num = self.read.scan_number(&mut self.scratch)?;
         let text = num.text;
+        let decimal = num.decimal;
         if num.integer {
+            // Up to 19 digits: the scanner's mantissa is the value.
+            if let Some(n) = decimal.small_integer() {
+                // `-0` is the integer 0, not negative.
+                if !decimal.negative || n == 0 {
+                    return Ok(ParsedNumber::U64(n));
+                }
+                if n <= i64::MAX as u64 + 1 {
+                    return Ok(ParsedNumber::I64((n as i64).wrapping_neg()));
+                }
+            }
+        }
+        if num.integer {
+            // Twenty digits may still fit a `u64`.
             let (negative, digits) = match text.strip_prefix('-') {
                 Some(d) => (true, d),
                 None => (false, text),
@@ -255,12 +275,8 @@ impl<'de, R: Read<'de>> Deserializer<R> {
                 return Ok(wide);
             }
         }
-        // The standard parser rounds exactly; the grammar was checked above.
-        let x: f64 = text.parse().map_err(|_| self.error(ErrorCode::InvalidNumber))?;
-        if x.is_infinite() {
-            return Err(self.error(ErrorCode::NumberOutOfRange));
-        }
-        Ok(ParsedNumber::F64(x))
+        let x = float_of(text, decimal);
+        x.map(ParsedNumber::F64).map_err(|code| self.error(code))
     }
 
     /// The stack budget of the value being read, which a replay of buffered
@@ -361,6 +377,7 @@ impl<'de, R: Read<'de>> Deserializer<R> {
     }
 
     /// Runs a visitor over a string whose `"` has been peeked.
+    #[inline]
     fn visit_string<V: Visitor<'de>>(&mut self, visitor: V) -> Result<V::Value> {
         self.read.discard();
         let result = match self.read.parse_str(&mut self.scratch)? {
@@ -402,7 +419,7 @@ impl<'de, R: Read<'de>> Deserializer<R> {
             Some(b'-' | b'0'..=b'9') => {
                 let num = self.read.scan_number(&mut self.scratch)?;
                 let could_overflow = num.text.len() > 300 || num.text.bytes().any(|b| b == b'e' || b == b'E');
-                if could_overflow && num.text.parse::<f64>().map_or(true, f64::is_infinite) {
+                if could_overflow && float_of(num.text, num.decimal).is_err() {
                     return Err(self.error(ErrorCode::NumberOutOfRange));
                 }
                 Ok(())
@@ -464,6 +481,7 @@ impl<'de, R: Read<'de>> Deserializer<R> {
         }
     }
 
+    #[inline]
     fn parse_object_colon(&mut self) -> Result<()> {
         match self.parse_whitespace()? {
             Some(b':') => {
@@ -506,6 +524,19 @@ impl<'de, R: Read<'de>> Deserializer<R> {
         Err(self.fix_at(<Error as de::Error>::invalid_value(unexpected, &visitor), mark))
     }
 
+    /// Reads what the input holds, as `deserialize_any_inner` does, taking
+    /// the kind `hint` begins (a string, array or object) without going
+    /// through the others.
+    #[inline]
+    fn deserialize_hinted<V: Visitor<'de>>(&mut self, hint: u8, visitor: V) -> Result<V::Value> {
+        match self.parse_whitespace()? {
+            Some(b'"') if hint == b'"' => self.visit_string(visitor),
+            Some(b'[') if hint == b'[' => self.visit_array(visitor),
+            Some(b'{') if hint == b'{' => self.visit_object(visitor),
+            _ => self.deserialize_any_inner(visitor),
+        }
+    }
+
     fn deserialize_any_inner<V: Visitor<'de>>(&mut self, visitor: V) -> Result<V::Value> {
         match self.parse_whitespace()? {
             Some(b'n') => {
@@ -530,6 +561,21 @@ impl<'de, R: Read<'de>> Deserializer<R> {
             Some(_) => Err(self.peek_error(ErrorCode::ExpectedSomeValue)),
             None => Err(self.peek_error(ErrorCode::EofWhileParsingValue)),
         }
+    }
+}
+
+/// The `f64` nearest to a number: built from its digits, or where that
+/// cannot decide, by the standard parser from its text (whose grammar was
+/// checked). Past the range of `f64` it is out of range.
+#[inline]
+fn float_of(text: &str, decimal: Decimal) -> std::result::Result<f64, ErrorCode> {
+    if let Some(x) = decimal.to_f64() {
+        return Ok(x);
+    }
+    match text.parse::<f64>() {
+        Ok(x) if x.is_infinite() => Err(ErrorCode::NumberOutOfRange),
+        Ok(x) => Ok(x),
+        Err(_) => Err(ErrorCode::InvalidNumber),
     }
 }
 
@@ -564,6 +610,12 @@ macro_rules! forward_requests {
     (self.deserialize_any_inner; $($method:ident($($arg:ident: $ty:ty),*);)*) => {$(
         fn $method<V: Visitor<'de>>(self, $($arg: $ty,)* visitor: V) -> Result<V::Value> {
             self.deserialize_any_inner(visitor)
+        }
+    )*};
+    (self.deserialize_hinted($hint:literal); $($method:ident($($arg:ident: $ty:ty),*);)*) => {$(
+        #[inline]
+        fn $method<V: Visitor<'de>>(self, $($arg: $ty,)* visitor: V) -> Result<V::Value> {
+            self.deserialize_hinted($hint, visitor)
         }
     )*};
     (self.de.visit_string; $($method:ident($($arg:ident: $ty:ty),*);)*) => {$(
@@ -602,7 +654,7 @@ impl<'de, R: Read<'de>> de::Deserializer<'de> for &mut Deserializer<R> {
     }
 
     fn deserialize_f32<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
-        self.deserialize_float(visitor)
+        self.deserialize_single(visitor)
     }
 
     fn deserialize_f64<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
@@ -612,20 +664,41 @@ impl<'de, R: Read<'de>> de::Deserializer<'de> for &mut Deserializer<R> {
     // These kinds are read as whatever the input holds: the visitor of
     // the requested type accepts or rejects it (structs come from objects,
     // or from arrays in field order).
+    /// `true` and `false` matched whole where the source can; anything
+    /// else, a literal cut short included, is read as any value is.
+    #[inline]
+    fn deserialize_bool<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
+        let value = match self.parse_whitespace()? {
+            Some(b't') if self.read.eat(b"true") => true,
+            Some(b'f') if self.read.eat(b"false") => false,
+            _ => return self.deserialize_any_inner(visitor),
+        };
+        visitor.visit_bool(value).map_err(|e| self.fix(e))
+    }
+
     forward_requests! {
         self.deserialize_any_inner;
-        deserialize_bool();
         deserialize_char();
-        deserialize_str();
-        deserialize_string();
         deserialize_unit();
         deserialize_unit_struct(_name: &'static str);
+    }
+    // The same, with the case the request expects tried first.
+    forward_requests! {
+        self.deserialize_hinted(b'"');
+        deserialize_str();
+        deserialize_string();
+        deserialize_identifier();
+    }
+    forward_requests! {
+        self.deserialize_hinted(b'[');
         deserialize_seq();
         deserialize_tuple(_len: usize);
         deserialize_tuple_struct(_name: &'static str, _len: usize);
+    }
+    forward_requests! {
+        self.deserialize_hinted(b'{');
         deserialize_map();
         deserialize_struct(_name: &'static str, _fields: &'static [&'static str]);
-        deserialize_identifier();
     }
 
     /// Bytes come from a string (its UTF-8) or from an array of numbers.
@@ -722,19 +795,53 @@ impl<'de, R: Read<'de>> Deserializer<R> {
         result.map_err(|e| self.fix(e))
     }
 
-    /// Floats, read as `f64`; the visitor of `f32` rejects a finite number
-    /// past its range. Like an integer out of range, that error points
-    /// where the number begins.
+    /// Floats, read as `f64`: an integer converts as the integer it is
+    /// (`-0` is zero), anything else is built from its digits. An error of
+    /// the visitor points where the number begins, as for integers.
+    #[inline]
     fn deserialize_float<V: Visitor<'de>>(&mut self, visitor: V) -> Result<V::Value> {
         match self.parse_whitespace()? {
             Some(b'-' | b'0'..=b'9') => {
                 let mark = self.read.mark();
-                let result = match self.parse_number()? {
-                    ParsedNumber::U64(n) => visitor.visit_f64(n as f64),
-                    ParsedNumber::I64(n) => visitor.visit_f64(n as f64),
-                    ParsedNumber::U128(n) => visitor.visit_f64(n as f64),
-                    ParsedNumber::I128(n) => visitor.visit_f64(n as f64),
-                    ParsedNumber::F64(x) => visitor.visit_f64(x),
+                let num = self.read.scan_number(&mut self.scratch)?;
+                let decimal = num.decimal;
+                // `as` rounds an integer to the nearest double, as reading
+                // its digits does.
+                let x = match decimal.small_integer() {
+                    Some(n) if num.integer && (!decimal.negative || n == 0) => Ok(n as f64),
+                    Some(n) if num.integer && n <= i64::MAX as u64 + 1 => Ok((n as i64).wrapping_neg() as f64),
+                    _ => float_of(num.text, decimal),
+                };
+                let x = x.map_err(|code| self.error(code))?;
+                visitor.visit_f64(x).map_err(|e| self.fix_at(e, mark))
+            }
+            _ => self.deserialize_any_inner(visitor),
+        }
+    }
+
+    /// `f32`, rounded once from the text, not through `f64`
+    /// (`1.0000000596046448` is `1.0000001`). A finite number past the
+    /// range of `f32` is handed over as the `f64` it is, for the visitor to
+    /// reject as it rejects one from any other source; `-0` is the integer
+    /// zero, as for every other request.
+    fn deserialize_single<V: Visitor<'de>>(&mut self, visitor: V) -> Result<V::Value> {
+        match self.parse_whitespace()? {
+            Some(b'-' | b'0'..=b'9') => {
+                let mark = self.read.mark();
+                let num = self.read.scan_number(&mut self.scratch)?;
+                let (text, integer, decimal) = (num.text, num.integer, num.decimal);
+                let single = match decimal.to_f32() {
+                    Some(_) if integer && decimal.mantissa == 0 && !decimal.truncated => Ok(0.0),
+                    Some(x) => Ok(x),
+                    None => text.parse::<f32>().map_err(|_| ErrorCode::InvalidNumber),
+                };
+                let single = match single {
+                    Ok(x) if x.is_infinite() => float_of(text, decimal).map(Err),
+                    other => other.map(Ok),
+                };
+                let result = match single.map_err(|code| self.error(code))? {
+                    Ok(x) => visitor.visit_f32(x),
+                    Err(wide) => visitor.visit_f64(wide),
                 };
                 result.map_err(|e| self.fix_at(e, mark))
             }
@@ -1224,7 +1331,7 @@ pub fn from_str<'a, T: Deserialize<'a>>(s: &'a str) -> Result<T> {
     from_trait(StrRead::new(s))
 }
 
-/// Reads one value from UTF-8 bytes (checked as they are read).
+/// Reads one value from UTF-8 bytes (checked once, before reading).
 pub fn from_slice<'a, T: Deserialize<'a>>(bytes: &'a [u8]) -> Result<T> {
     from_trait(SliceRead::new(bytes))
 }
@@ -1239,4 +1346,39 @@ pub fn from_slice<'a, T: Deserialize<'a>>(bytes: &'a [u8]) -> Result<T> {
 /// ```
 pub fn from_reader<R: io::Read, T: for<'de> Deserialize<'de>>(reader: R) -> Result<T> {
     from_trait(IoRead::new(reader))
+}
+
+#[cfg(test)]
+mod tests {
+    /// `f32` requests round once from the text, through every source.
+    #[test]
+    fn single_floats_are_rounded_once_from_the_text() {
+        let cases: &[(&str, Result<f32, &str>)] = &[
+            // Through `f64` this would be 1.0 (it rounds to 1 + 2^-24, a tie).
+            ("1.0000000596046448", Ok(1.000_000_1)),
+            ("16777217", Ok(16_777_216.0)),
+            ("-0", Ok(0.0)),
+            ("-0.0", Ok(-0.0)),
+            ("3.4028235e38", Ok(f32::MAX)),
+            ("1e-50", Ok(0.0)),
+            ("0.1", Ok(0.1)),
+            ("123456789012345678901234567890", Ok(1.234_567_9e29)),
+            ("1e39", Err("invalid value: floating point `1e39`, expected f32 at line 1 column 1")),
+            ("1e400", Err("number out of range at line 1 column 5")),
+        ];
+        for &(text, want) in cases {
+            let got = [
+                super::from_str::<f32>(text),
+                super::from_slice::<f32>(text.as_bytes()),
+                super::from_reader::<_, f32>(text.as_bytes()),
+            ];
+            for got in got {
+                match (got, want) {
+                    (Ok(x), Ok(w)) => assert_eq!(x.to_bits(), w.to_bits(), "{text}: {x:e}"),
+                    (Err(e), Err(w)) => assert_eq!(e.to_string(), w, "{text}"),
+                    (got, _) => panic!("{text}: {got:?}"),
+                }
+            }
+        }
+    }
 }

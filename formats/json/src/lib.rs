@@ -22,11 +22,15 @@ mod error;
 mod float;
 mod ignored;
 mod macros;
+mod number;
+mod pow5;
 pub mod map;
 pub mod path;
 pub mod read;
 pub mod ser;
+mod simd;
 mod stack;
+mod utf8;
 pub mod value;
 mod write;
 

@@ -83,8 +83,13 @@ impl Index {
     }
 
     fn insert_new(&mut self, key: &str, pos: u32) {
+        let hash = self.hash(key);
+        self.insert_hashed(hash, pos);
+    }
+
+    fn insert_hashed(&mut self, hash: usize, pos: u32) {
         let mask = self.slots.len() - 1;
-        let mut s = self.hash(key) & mask;
+        let mut s = hash & mask;
         while self.slots[s] != EMPTY {
             s = (s + 1) & mask;
         }
@@ -92,8 +97,12 @@ impl Index {
     }
 
     fn find(&self, entries: &[(String, Value)], key: &str) -> Option<usize> {
+        self.find_hashed(entries, key, self.hash(key))
+    }
+
+    fn find_hashed(&self, entries: &[(String, Value)], key: &str, hash: usize) -> Option<usize> {
         let mask = self.slots.len() - 1;
-        let mut s = self.hash(key) & mask;
+        let mut s = hash & mask;
         loop {
             let p = self.slots[s];
             if p == EMPTY {
@@ -116,6 +125,36 @@ impl Map {
     /// An empty map with room for `n` entries.
     pub fn with_capacity(n: usize) -> Map {
         Map { entries: Vec::with_capacity(n), index: None, names: PhantomData }
+    }
+
+    /// The map of `entries` in their order, as inserting them one by one
+    /// makes it (a repeated key keeps its first place and takes the last
+    /// value), with the index, where it needs one, sized once for all of
+    /// them and each key hashed once.
+    pub(crate) fn from_entries(entries: impl ExactSizeIterator<Item = (String, Value)>) -> Map {
+        let n = entries.len();
+        let mut map = Map::with_capacity(n);
+        if n <= INDEX_FROM {
+            for (k, v) in entries {
+                map.insert(k, v);
+            }
+            return map;
+        }
+        let mut index = Index { slots: vec![EMPTY; (n * 2).next_power_of_two().max(32)], hasher: Default::default() };
+        for (k, v) in entries {
+            let hash = index.hash(&k);
+            match index.find_hashed(&map.entries, &k, hash) {
+                Some(p) => map.entries[p].1 = v,
+                None => {
+                    index.insert_hashed(hash, map.entries.len() as u32);
+                    map.entries.push((k, v));
+                }
+            }
+        }
+        // Repeated keys may leave it small: then it is searched as small
+        // maps are.
+        map.index = (map.entries.len() > INDEX_FROM).then(|| Box::new(index));
+        map
     }
 
     /// The number of entries.
@@ -526,5 +565,39 @@ mod tests {
         }
         assert!(!m.contains_key("k0"));
         assert!(!m.contains_key("k100"));
+    }
+
+    #[test]
+    fn built_at_once_it_is_the_map_that_insertion_builds() {
+        // Around the index threshold, with and without repeated keys (which
+        // can take a map back under it).
+        for n in [0usize, 5, 12, 13, 14, 40, 100] {
+            for repeat_every in [0usize, 2, 7] {
+                let entries: Vec<(String, Value)> = (0..n)
+                    .map(|i| {
+                        let key = if repeat_every > 0 && i % repeat_every == 1 { i / 3 } else { i };
+                        (format!("k{key}"), Value::from(i as u64))
+                    })
+                    .collect();
+                let mut inserted = Map::new();
+                for (k, v) in entries.clone() {
+                    inserted.insert(k, v);
+                }
+                let mut built = Map::from_entries(entries.into_iter());
+                let what = format!("{n} entries, repeated every {repeat_every}");
+                let pairs = |m: &Map| m.iter().map(|(k, v)| (k.clone(), v.clone())).collect::<Vec<_>>();
+                assert_eq!(pairs(&built), pairs(&inserted), "{what}");
+                assert_eq!(built.index.is_some(), inserted.index.is_some(), "{what}");
+                for (k, v) in inserted.iter() {
+                    assert_eq!(built.get(k.as_str()), Some(v), "{what}: {k}");
+                }
+                // It goes on growing as any map does.
+                for i in 0..30 {
+                    built.insert(format!("new{i}"), Value::Null);
+                }
+                assert!((0..30).all(|i| built.contains_key(format!("new{i}").as_str())), "{what}");
+                assert!(!built.contains_key("absent"));
+            }
+        }
     }
 }

@@ -8,6 +8,8 @@ use std::io;
 use std::str;
 
 use crate::error::{Error, ErrorCode, Position};
+use crate::number::{digits_value, leading_digits, Decimal, DecimalBuilder};
+use crate::simd::Scanner;
 
 /// A string produced by a source: lent from the input or decoded into the
 /// caller's scratch buffer.
@@ -34,6 +36,8 @@ pub struct NumberText<'s> {
     pub text: &'s str,
     /// No fraction and no exponent.
     pub integer: bool,
+    /// Its digits, gathered while the grammar was checked.
+    pub decimal: Decimal,
 }
 
 /// Where a value began, recorded cheaply so that an error found later can
@@ -79,6 +83,13 @@ pub trait Read<'de>: private::Sealed {
             }
         }
     }
+    /// Consumes `bytes` if the input continues with them; takes nothing
+    /// otherwise. Only a shortcut: this source may always say no.
+    #[doc(hidden)]
+    #[inline]
+    fn eat(&mut self, _bytes: &[u8]) -> bool {
+        false
+    }
     /// Reads a string body; the opening quote has been consumed.
     #[doc(hidden)]
     fn parse_str<'s>(&'s mut self, scratch: &'s mut Vec<u8>) -> Result<Reference<'de, 's>, Error>;
@@ -115,20 +126,6 @@ pub trait Read<'de>: private::Sealed {
 fn raw_text(bytes: &[u8]) -> Result<&str, Error> {
     str::from_utf8(bytes).map_err(|_| Error::code(ErrorCode::InvalidUtf8))
 }
-
-// Bytes that end a raw run inside a string: the quote, the backslash and the
-// control characters, which must be escaped.
-static STOP: [bool; 256] = {
-    let mut t = [false; 256];
-    let mut i = 0;
-    while i < 0x20 {
-        t[i] = true;
-        i += 1;
-    }
-    t[b'"' as usize] = true;
-    t[b'\\' as usize] = true;
-    t
-};
 
 fn hex_value(b: u8) -> Option<u16> {
     match b {
@@ -220,15 +217,19 @@ fn peek_error<'de, R: Read<'de> + ?Sized>(read: &R, code: ErrorCode) -> Error {
 }
 
 /// Checks the JSON number grammar byte by byte, handing each accepted byte
-/// to `keep`. Stops at the first byte that cannot continue the number.
+/// to `keep` and its digits to a [`DecimalBuilder`]. Stops at the first
+/// byte that cannot continue the number; returns whether it is an integer
+/// (no fraction, no exponent) and its digits.
 fn scan_number_generic<'de, R: Read<'de> + ?Sized>(
     read: &mut R,
     mut keep: impl FnMut(u8),
-) -> Result<bool, Error> {
+) -> Result<(bool, Decimal), Error> {
+    let mut digits = DecimalBuilder::default();
     let mut integer = true;
     let mut b = read.peek()?;
     if b == Some(b'-') {
         keep(b'-');
+        digits.negative();
         read.discard();
         b = read.peek()?;
     }
@@ -242,9 +243,11 @@ fn scan_number_generic<'de, R: Read<'de> + ?Sized>(
         }
         Some(d @ b'1'..=b'9') => {
             keep(d);
+            digits.integer_digit(d - b'0');
             read.discard();
             while let Some(d @ b'0'..=b'9') = read.peek()? {
                 keep(d);
+                digits.integer_digit(d - b'0');
                 read.discard();
             }
         }
@@ -255,7 +258,7 @@ fn scan_number_generic<'de, R: Read<'de> + ?Sized>(
         integer = false;
         keep(b'.');
         read.discard();
-        keep_digits(read, &mut keep)?;
+        keep_digits(read, &mut keep, |d| digits.fraction_digit(d))?;
     }
     if let Some(e @ (b'e' | b'E')) = read.peek()? {
         integer = false;
@@ -263,19 +266,27 @@ fn scan_number_generic<'de, R: Read<'de> + ?Sized>(
         read.discard();
         if let Some(s @ (b'+' | b'-')) = read.peek()? {
             keep(s);
+            if s == b'-' {
+                digits.exponent_negative();
+            }
             read.discard();
         }
-        keep_digits(read, &mut keep)?;
+        keep_digits(read, &mut keep, |d| digits.exponent_digit(d))?;
     }
-    Ok(integer)
+    Ok((integer, digits.finish()))
 }
 
 /// Takes the digits of a fraction or an exponent, of which there must be
-/// at least one.
-fn keep_digits<'de, R: Read<'de> + ?Sized>(read: &mut R, keep: &mut impl FnMut(u8)) -> Result<(), Error> {
+/// at least one, handing each to `digit` as its value.
+fn keep_digits<'de, R: Read<'de> + ?Sized>(
+    read: &mut R,
+    keep: &mut impl FnMut(u8),
+    mut digit: impl FnMut(u8),
+) -> Result<(), Error> {
     let mut any = false;
     while let Some(d @ b'0'..=b'9') = read.peek()? {
         keep(d);
+        digit(d - b'0');
         read.discard();
         any = true;
     }
@@ -286,26 +297,60 @@ fn keep_digits<'de, R: Read<'de> + ?Sized>(read: &mut R, keep: &mut impl FnMut(u
     }
 }
 
+/// Hands `take` the digits from `i` on, up to eight at a time as
+/// `(count, value)`, while it accepts them; returns where the digits it did
+/// not take begin (the caller goes on one by one from there).
+#[inline]
+fn digits_by_words(s: &[u8], mut i: usize, mut take: impl FnMut(u32, u64) -> bool) -> usize {
+    while let Some(chunk) = s.get(i..i + 8) {
+        let x = u64::from_le_bytes(chunk.try_into().expect("eight bytes"));
+        let count = leading_digits(x);
+        if count == 0 || !take(count, digits_value(x, count)) {
+            break;
+        }
+        i += count as usize;
+        if count < 8 {
+            break;
+        }
+    }
+    i
+}
+
 // ---------------------------------------------------------------------------
 
 /// Reads from a byte slice; strings without escapes are lent from it.
 pub struct SliceRead<'a> {
     slice: &'a [u8],
     index: usize,
-    /// The slice came from a `&str`, so UTF-8 need not be checked again.
-    valid_utf8: bool,
+    /// The bytes before this index are known to be UTF-8: all of a `&str`,
+    /// and of other input what one check of the whole slice found valid.
+    /// Only a string run reaching past it is checked on its own, so that an
+    /// error still points at the first bad byte of the string it is in, and
+    /// only once the reader gets there.
+    utf8_valid_until: usize,
     raw_start: usize,
+    scanner: Scanner,
 }
 
 impl<'a> SliceRead<'a> {
     /// Reads from `slice`, checking its UTF-8 where strings are read.
     pub fn new(slice: &'a [u8]) -> Self {
-        SliceRead { slice, index: 0, valid_utf8: false, raw_start: 0 }
+        let scanner = Scanner::detect();
+        let valid = crate::utf8::valid_up_to(slice, scanner);
+        SliceRead { slice, index: 0, utf8_valid_until: valid, raw_start: 0, scanner }
     }
 
     /// Reads from `s`, whose UTF-8 need not be checked again.
     pub fn new_str(s: &'a str) -> Self {
-        SliceRead { slice: s.as_bytes(), index: 0, valid_utf8: true, raw_start: 0 }
+        SliceRead { slice: s.as_bytes(), index: 0, utf8_valid_until: s.len(), raw_start: 0, scanner: Scanner::detect() }
+    }
+
+    /// The same reader scanning with `scanner`, so that tests can hold
+    /// every implementation against the others.
+    #[cfg(test)]
+    pub(crate) fn with_scanner(mut self, scanner: Scanner) -> Self {
+        self.scanner = scanner;
+        self
     }
 
     /// Line and column of the byte at index `i`; a newline belongs to the
@@ -320,22 +365,13 @@ impl<'a> SliceRead<'a> {
 
     /// Scans a raw run from `self.index` up to the next stop byte, checking
     /// UTF-8 if needed.
+    #[inline(always)]
     fn raw_run(&mut self) -> Result<&'a [u8], Error> {
         let start = self.index;
         let slice = self.slice;
-        let mut i = start;
-        // Eight bytes at a time while none of them ends the run.
-        while let Some(chunk) = slice.get(i..i + 8) {
-            if crate::write::any_needs_escape(u64::from_le_bytes(chunk.try_into().expect("eight bytes"))) {
-                break;
-            }
-            i += 8;
-        }
-        while i < slice.len() && !STOP[slice[i] as usize] {
-            i += 1;
-        }
+        let i = self.scanner.string_run_end(slice, start);
         let run = &slice[start..i];
-        if !self.valid_utf8 {
+        if i > self.utf8_valid_until {
             if let Err(e) = str::from_utf8(run) {
                 self.index = start + e.valid_up_to() + 1;
                 return Err(read_error(self, ErrorCode::InvalidUtf8));
@@ -369,18 +405,19 @@ impl<'a> Read<'a> for SliceRead<'a> {
     }
 
     #[inline]
-    fn skip_whitespace(&mut self) -> Result<Option<u8>, Error> {
-        let s = self.slice;
-        let mut i = self.index;
-        while let Some(&b) = s.get(i) {
-            if !matches!(b, b' ' | b'\n' | b'\t' | b'\r') {
-                self.index = i;
-                return Ok(Some(b));
-            }
-            i += 1;
+    fn eat(&mut self, bytes: &[u8]) -> bool {
+        let found = self.slice[self.index..].starts_with(bytes);
+        if found {
+            self.index += bytes.len();
         }
+        found
+    }
+
+    #[inline]
+    fn skip_whitespace(&mut self) -> Result<Option<u8>, Error> {
+        let i = self.scanner.whitespace_end(self.slice, self.index);
         self.index = i;
-        Ok(None)
+        Ok(self.slice.get(i).copied())
     }
 
     fn position(&self) -> Position {
@@ -406,6 +443,7 @@ impl<'a> Read<'a> for SliceRead<'a> {
         self.position_of(mark.index)
     }
 
+    #[inline]
     fn parse_str<'s>(&'s mut self, scratch: &'s mut Vec<u8>) -> Result<Reference<'a, 's>, Error> {
         let mut copied = false;
         loop {
@@ -415,10 +453,12 @@ impl<'a> Read<'a> for SliceRead<'a> {
                     self.index += 1;
                     return Ok(if copied {
                         scratch.extend_from_slice(run);
-                        // Runs were checked one by one and escapes decode to
-                        // whole characters, so the buffer is valid UTF-8.
+                        // SAFETY: every run is UTF-8 (inside the part of the
+                        // input checked up front, or checked by `raw_run`) and
+                        // escapes decode to whole characters.
                         Reference::Copied(unsafe { str::from_utf8_unchecked(scratch) })
                     } else {
+                        // SAFETY: `raw_run` returns UTF-8 runs only.
                         Reference::Borrowed(unsafe { str::from_utf8_unchecked(run) })
                     });
                 }
@@ -462,22 +502,21 @@ impl<'a> Read<'a> for SliceRead<'a> {
         }
     }
 
-    /// The same grammar as `scan_number_generic`, over the slice directly.
+    /// The same grammar as `scan_number_generic`, over the slice directly,
+    /// gathering the digits as it checks them. Inlined, so that the digits
+    /// stay in registers on their way to the float.
+    #[inline(always)]
     fn scan_number<'s>(&'s mut self, _scratch: &'s mut Vec<u8>) -> Result<NumberText<'s>, Error> {
         let s = self.slice;
         let start = self.index;
         let mut i = start;
-        let digits_from = |mut i: usize| {
-            while i < s.len() && s[i].is_ascii_digit() {
-                i += 1;
-            }
-            i
-        };
+        let mut digits = DecimalBuilder::default();
         let fail = |this: &mut Self, at: usize, code: ErrorCode| {
             this.index = at;
             Err(peek_error(this, code))
         };
         if s.get(i) == Some(&b'-') {
+            digits.negative();
             i += 1;
         }
         match s.get(i) {
@@ -487,35 +526,54 @@ impl<'a> Read<'a> for SliceRead<'a> {
                     return fail(self, i, ErrorCode::InvalidNumber);
                 }
             }
-            Some(b'1'..=b'9') => i = digits_from(i + 1),
+            Some(b'1'..=b'9') => {
+                i = digits_by_words(s, i, |n, v| digits.integer_digits(n, v));
+                while let Some(&d @ b'0'..=b'9') = s.get(i) {
+                    digits.integer_digit(d - b'0');
+                    i += 1;
+                }
+            }
             Some(_) => return fail(self, i, ErrorCode::InvalidNumber),
             None => return fail(self, i, ErrorCode::EofWhileParsingValue),
         }
         let mut integer = true;
         if s.get(i) == Some(&b'.') {
             integer = false;
-            let end = digits_from(i + 1);
-            if end == i + 1 {
-                return fail(self, end, ErrorCode::InvalidNumber);
+            i += 1;
+            let from = i;
+            i = digits_by_words(s, i, |n, v| digits.fraction_digits(n, v));
+            while let Some(&d @ b'0'..=b'9') = s.get(i) {
+                digits.fraction_digit(d - b'0');
+                i += 1;
             }
-            i = end;
+            if i == from {
+                return fail(self, i, ErrorCode::InvalidNumber);
+            }
         }
         if let Some(b'e' | b'E') = s.get(i) {
             integer = false;
             i += 1;
-            if let Some(b'+' | b'-') = s.get(i) {
+            match s.get(i) {
+                Some(b'-') => {
+                    digits.exponent_negative();
+                    i += 1;
+                }
+                Some(b'+') => i += 1,
+                _ => {}
+            }
+            let from = i;
+            while let Some(&d @ b'0'..=b'9') = s.get(i) {
+                digits.exponent_digit(d - b'0');
                 i += 1;
             }
-            let end = digits_from(i);
-            if end == i {
-                return fail(self, end, ErrorCode::InvalidNumber);
+            if i == from {
+                return fail(self, i, ErrorCode::InvalidNumber);
             }
-            i = end;
         }
         self.index = i;
-        // Only ASCII bytes of the number grammar were accepted.
-        let text = unsafe { str::from_utf8_unchecked(&self.slice[start..self.index]) };
-        Ok(NumberText { text, integer })
+        // SAFETY: only ASCII bytes of the number grammar were accepted.
+        let text = unsafe { str::from_utf8_unchecked(&self.slice[start..i]) };
+        Ok(NumberText { text, integer, decimal: digits.finish() })
     }
 
     fn begin_raw(&mut self) {
@@ -533,7 +591,7 @@ impl<'a> Read<'a> for SliceRead<'a> {
     const KEEPS_INPUT: bool = true;
 
     fn recall_key(&self, at: usize) -> Option<String> {
-        let mut again = SliceRead { slice: self.slice, index: at + 1, valid_utf8: self.valid_utf8, raw_start: 0 };
+        let mut again = SliceRead { index: at + 1, raw_start: 0, ..*self };
         let mut scratch = Vec::new();
         again.parse_str(&mut scratch).ok().map(|key| key.to_owned())
     }
@@ -585,14 +643,17 @@ impl<'a> Read<'a> for StrRead<'a> {
         ref mark() -> Mark;
         ref mark_position(mark: Mark) -> Position;
         mut skip_whitespace() -> Result<Option<u8>, Error>;
+        mut eat(bytes: &[u8]) -> bool;
         mut ignore_str(scratch: &mut Vec<u8>) -> Result<(), Error>;
         mut begin_raw() -> ();
         mut end_raw() -> Result<Reference<'a, '_>, Error>;
         ref byte_offset() -> usize;
     }
+    #[inline]
     fn parse_str<'s>(&'s mut self, scratch: &'s mut Vec<u8>) -> Result<Reference<'a, 's>, Error> {
         self.slice.parse_str(scratch)
     }
+    #[inline(always)]
     fn scan_number<'s>(&'s mut self, scratch: &'s mut Vec<u8>) -> Result<NumberText<'s>, Error> {
         self.slice.scan_number(scratch)
     }
@@ -623,6 +684,7 @@ pub struct IoRead<R> {
     raw: Vec<u8>,
     /// Bytes of the stream before the current buffer.
     consumed_before: usize,
+    scanner: Scanner,
 }
 
 impl<R: io::Read> IoRead<R> {
@@ -640,6 +702,7 @@ impl<R: io::Read> IoRead<R> {
             raw_from: None,
             raw: Vec::new(),
             consumed_before: 0,
+            scanner: Scanner::detect(),
         }
     }
 
@@ -697,10 +760,7 @@ impl<R: io::Read> IoRead<R> {
             }
             // Copy the raw run available in the buffer at once.
             let start = self.pos;
-            let mut i = start;
-            while i < self.len && !STOP[self.buf[i] as usize] {
-                i += 1;
-            }
+            let i = self.scanner.string_run_end(&self.buf[..self.len], start);
             scratch.extend_from_slice(&self.buf[start..i]);
             // No newline can be in a run (it is a control character).
             if i > start {
@@ -778,6 +838,7 @@ impl<'de, R: io::Read> Read<'de> for IoRead<R> {
         scratch.clear();
         self.string_body(scratch)?;
         self.check_utf8(scratch)?;
+        // SAFETY: checked just above.
         Ok(Reference::Copied(unsafe { str::from_utf8_unchecked(scratch) }))
     }
 
@@ -789,8 +850,9 @@ impl<'de, R: io::Read> Read<'de> for IoRead<R> {
 
     fn scan_number<'s>(&'s mut self, scratch: &'s mut Vec<u8>) -> Result<NumberText<'s>, Error> {
         scratch.clear();
-        let integer = scan_number_generic(self, |b| scratch.push(b))?;
-        Ok(NumberText { text: unsafe { str::from_utf8_unchecked(scratch) }, integer })
+        let (integer, decimal) = scan_number_generic(self, |b| scratch.push(b))?;
+        // SAFETY: only ASCII bytes of the number grammar were kept.
+        Ok(NumberText { text: unsafe { str::from_utf8_unchecked(scratch) }, integer, decimal })
     }
 
     fn begin_raw(&mut self) {
@@ -807,5 +869,52 @@ impl<'de, R: io::Read> Read<'de> for IoRead<R> {
 
     fn byte_offset(&self) -> usize {
         self.consumed_before + self.pos
+    }
+}
+
+#[cfg(test)]
+mod tests {
+    use super::*;
+    use crate::{Deserializer, Value};
+    use tarvo::Deserialize;
+
+    /// What reading `input` as a `Value` gives with `scanner`: the value or
+    /// the error's text.
+    fn read_with(scanner: Scanner, input: &[u8]) -> Result<Value, String> {
+        let mut de = Deserializer::new(SliceRead::new(input).with_scanner(scanner));
+        Value::deserialize(&mut de).and_then(|v| de.end().map(|()| v)).map_err(|e| e.to_string())
+    }
+
+    #[test]
+    fn every_scanner_reads_strings_and_whitespace_alike() {
+        // An escape, a control byte or a bad UTF-8 sequence at each offset
+        // of strings that end inside, at and after a 64-byte block, and
+        // whitespace runs of every length before a value.
+        let odd: &[&[u8]] = &[b"\\n", b"\\u00e9", b"\\\"", b"\x01", b"\x1f", b"\t", b"\xff", b"\xc3", b"\xe2\x82\xac"];
+        let mut inputs: Vec<Vec<u8>> = Vec::new();
+        for len in [15usize, 31, 32, 63, 64, 65, 70] {
+            for at in 0..=len {
+                for o in odd {
+                    let mut s = b"[\"".to_vec();
+                    s.extend(std::iter::repeat_n(b'x', at));
+                    s.extend_from_slice(o);
+                    s.extend(std::iter::repeat_n(b'y', len - at));
+                    s.extend_from_slice(b"\"]");
+                    inputs.push(s);
+                }
+            }
+            let ws = b" \n\t\r".iter().cycle().take(len).copied();
+            inputs.push(ws.clone().chain(*b"[1,").chain(ws.clone()).chain(*b"2]").chain(ws).collect());
+        }
+        let mut errors = 0;
+        for input in &inputs {
+            let want = read_with(Scanner::Portable, input);
+            errors += want.is_err() as usize;
+            for scanner in Scanner::available() {
+                assert_eq!(read_with(scanner, input), want, "{scanner:?} on {:?}", String::from_utf8_lossy(input));
+            }
+        }
+        // Control bytes and bad UTF-8 are rejected, escapes are not.
+        assert!(errors > inputs.len() / 3 && errors < inputs.len(), "{errors} errors of {}", inputs.len());
     }
 }

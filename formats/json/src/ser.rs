@@ -93,6 +93,10 @@ macro_rules! forward_states {
         impl<$($gen)*> ::tarvo::ser::$trait_ for $ty {
             type Ok = $ok;
             type Error = $crate::error::Error;
+            // Inlined into the caller, so that what the state writes before
+            // the value (a field's name, a literal there) is known where it
+            // is written.
+            #[inline(always)]
             fn $method<T: ?Sized + ::tarvo::Serialize>(
                 &mut self,
                 $($arg: $aty,)?
@@ -345,11 +349,11 @@ impl<'a, W: Write, F: Formatter> Compound<'a, W, F> {
         key.serialize(MapKeySerializer { writer: &mut self.ser.writer })
     }
 
-    fn field<T: ?Sized + Serialize>(&mut self, key: &str, value: &T) -> Result<()> {
-        self.ser.formatter.begin_object_key(&mut self.ser.writer, self.first).map_err(io_err)?;
+    #[inline(always)]
+    fn field<T: ?Sized + Serialize>(&mut self, key: &'static str, value: &T) -> Result<()> {
+        self.ser.formatter.write_field_name(&mut self.ser.writer, self.first, key).map_err(io_err)?;
         self.first = false;
-        w::write_escaped_str(&mut self.ser.writer, key).map_err(io_err)?;
-        self.value(value)
+        self.value_of(value)
     }
 
     fn value<T: ?Sized + Serialize>(&mut self, value: &T) -> Result<()> {
@@ -579,12 +583,14 @@ pub fn to_vec_pretty<T: ?Sized + Serialize>(value: &T) -> Result<Vec<u8>> {
 /// ```
 pub fn to_string<T: ?Sized + Serialize>(value: &T) -> Result<String> {
     let out = to_vec(value)?;
-    // The serializer writes only UTF-8: escaped `&str` text and ASCII.
+    // SAFETY: the serializer writes only UTF-8: escaped `&str` text and
+    // ASCII.
     Ok(unsafe { String::from_utf8_unchecked(out) })
 }
 
 /// `value` as JSON text, indented by two spaces.
 pub fn to_string_pretty<T: ?Sized + Serialize>(value: &T) -> Result<String> {
     let out = to_vec_pretty(value)?;
+    // SAFETY: as for `to_string`; the layout adds only ASCII.
     Ok(unsafe { String::from_utf8_unchecked(out) })
 }

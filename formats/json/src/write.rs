@@ -43,13 +43,42 @@ pub trait Formatter {
     fn begin_object_value<W: ?Sized + Write>(&mut self, w: &mut W) -> io::Result<()> {
         w.write_all(b":")
     }
+    /// Writes a struct field's name with what goes before and after it: the
+    /// hooks of a key around the name as a string. A layout may write it
+    /// all at once.
+    #[inline]
+    fn write_field_name<W: ?Sized + Write>(&mut self, w: &mut W, first: bool, name: &str) -> io::Result<()> {
+        self.begin_object_key(w, first)?;
+        write_escaped_str(w, name)?;
+        self.begin_object_value(w)
+    }
 }
 
 /// No whitespace at all.
 #[derive(Clone, Copy, Debug, Default)]
 pub struct CompactFormatter;
 
-impl Formatter for CompactFormatter {}
+impl Formatter for CompactFormatter {
+    /// `,"` + name + `":` when the name needs no escape, which is decided
+    /// from the name alone: where the call inlines with a literal name the
+    /// compiler can fold the check away. The punctuation is written in
+    /// pieces of fixed length, which a `Vec` takes without a copy loop.
+    #[inline(always)]
+    fn write_field_name<W: ?Sized + Write>(&mut self, w: &mut W, first: bool, name: &str) -> io::Result<()> {
+        let bytes = name.as_bytes();
+        if first {
+            w.write_all(b"\"")?;
+        } else {
+            w.write_all(b",\"")?;
+        }
+        if is_plain(bytes) {
+            w.write_all(bytes)?;
+        } else {
+            write_escaped_fragment(w, name)?;
+        }
+        w.write_all(b"\":")
+    }
+}
 
 /// One element per line, indented by two spaces per level, `": "` after
 /// keys; empty arrays and objects stay `[]` and `{}`.
@@ -146,12 +175,31 @@ static ESCAPE: [u8; 256] = {
     t
 };
 
-/// Writes `s` as a JSON string with its quotes. Runs of bytes that need no
-/// escape are written in one call.
+/// Writes `s` as a JSON string with its quotes. A string that needs no
+/// escape (checked a word at a time) is written whole; otherwise runs of
+/// bytes that need no escape are written in one call each.
+#[inline]
 pub fn write_escaped_str<W: ?Sized + Write>(w: &mut W, s: &str) -> io::Result<()> {
     w.write_all(b"\"")?;
-    write_escaped_fragment(w, s)?;
+    if is_plain(s.as_bytes()) {
+        w.write_all(s.as_bytes())?;
+    } else {
+        write_escaped_fragment(w, s)?;
+    }
     w.write_all(b"\"")
+}
+
+/// Whether `s` can stand between quotes as it is: no control character,
+/// quote or backslash.
+#[inline(always)]
+pub(crate) fn is_plain(s: &[u8]) -> bool {
+    let mut words = s.chunks_exact(8);
+    for word in &mut words {
+        if any_needs_escape(u64::from_le_bytes(word.try_into().expect("eight bytes"))) {
+            return false;
+        }
+    }
+    words.remainder().iter().all(|&b| ESCAPE[b as usize] == 0)
 }
 
 /// Whether any of the eight bytes in `x` is a control character, a quote
@@ -367,6 +415,23 @@ mod tests {
                 }
                 want.push('"');
                 assert_eq!(String::from_utf8(v).unwrap(), want, "{odd:?} at {at}");
+            }
+        }
+    }
+
+    #[test]
+    fn compact_field_names_are_written_as_the_key_hooks_write_them() {
+        // The hooks alone, as every layout without its own
+        // `write_field_name` writes a name.
+        struct Hooks;
+        impl Formatter for Hooks {}
+        let long = "n".repeat(70);
+        for name in ["id", "", "a\"b", "back\\slash", "tab\there", "\u{1}", "caf\u{e9}", "abcdefgh", long.as_str()] {
+            for first in [true, false] {
+                let (mut fused, mut hooks) = (Vec::new(), Vec::new());
+                CompactFormatter.write_field_name(&mut fused, first, name).unwrap();
+                Hooks.write_field_name(&mut hooks, first, name).unwrap();
+                assert_eq!(String::from_utf8(fused).unwrap(), String::from_utf8(hooks).unwrap(), "{name:?}, first {first}");
             }
         }
     }

@@ -12,7 +12,8 @@
 //! Throughput is bytes of JSON text per second: the document's size for a
 //! parse, the (compact) output's size for a stringify, over the best time of
 //! one call among the calls run in the time given per step (1 s by
-//! default). Peak memory is the highest number of heap bytes live during
+//! default). `slice MB/s` is the parse of the same text through
+//! `from_slice`, which has to check its UTF-8. Peak memory is the highest number of heap bytes live during
 //! one parse or stringify beyond what was live before it, counted by the
 //! allocator below; the process's VmHWM is printed at the end.
 
@@ -97,6 +98,8 @@ struct Row {
     doc: &'static str,
     model: &'static str,
     parse_mbs: f64,
+    /// The same parse through `from_slice`, which checks UTF-8 itself.
+    slice_mbs: f64,
     stringify_mbs: f64,
     parse_peak: usize,
     stringify_peak: usize,
@@ -117,11 +120,13 @@ fn measure<T: DeserializeOwned + Serialize>(
     assert!(check(&parsed), "{doc}: {model} did not come back the same through text");
     let (written, stringify_peak) = peak_of(|| tarvo_json::to_string(&parsed).unwrap());
     let parse = best_time(budget, || tarvo_json::from_str::<T>(text).unwrap());
+    let slice = best_time(budget, || tarvo_json::from_slice::<T>(text.as_bytes()).unwrap());
     let stringify = best_time(budget, || tarvo_json::to_string(&parsed).unwrap());
     Row {
         doc,
         model,
         parse_mbs: mbs(text.len(), parse),
+        slice_mbs: mbs(text.len(), slice),
         stringify_mbs: mbs(written.len(), stringify),
         parse_peak,
         stringify_peak,
@@ -266,13 +271,17 @@ fn main() {
         rows.push(hand);
     }
 
-    println!("{:<13} {:<7} {:>11} {:>15} {:>13} {:>17}", "document", "model", "parse MB/s", "stringify MB/s", "parse peak", "stringify peak");
+    println!(
+        "{:<13} {:<7} {:>11} {:>11} {:>15} {:>13} {:>17}",
+        "document", "model", "parse MB/s", "slice MB/s", "stringify MB/s", "parse peak", "stringify peak"
+    );
     for r in &rows {
         println!(
-            "{:<13} {:<7} {:>11.0} {:>15.0} {:>10.1} MB {:>14.1} MB",
+            "{:<13} {:<7} {:>11.0} {:>11.0} {:>15.0} {:>10.1} MB {:>14.1} MB",
             r.doc,
             r.model,
             r.parse_mbs,
+            r.slice_mbs,
             r.stringify_mbs,
             r.parse_peak as f64 / 1e6,
             r.stringify_peak as f64 / 1e6

@@ -95,7 +95,16 @@ impl<'de> Visitor<'de> for ValueVisitor<'_> {
                 }
             }
         }
-        Ok(Value::Array(self.stacks.values.drain(base..).collect()))
+        // One allocation of the exact size and one copy of the elements.
+        let values = &mut self.stacks.values;
+        if base > 0 {
+            return Ok(Value::Array(values.split_off(base)));
+        }
+        // `split_off(0)` and `mem::take` would hand over the whole stack,
+        // spare capacity and all.
+        #[allow(clippy::drain_collect)]
+        let all = values.drain(..).collect();
+        Ok(Value::Array(all))
     }
     fn visit_map<A: MapAccess<'de>>(self, mut access: A) -> Result<Value, A::Error> {
         let base = self.stacks.entries.len();
@@ -110,12 +119,7 @@ impl<'de> Visitor<'de> for ValueVisitor<'_> {
             self.stacks.entries.truncate(base);
             return Err(e);
         }
-        let entries = self.stacks.entries.drain(base..);
-        let mut map = Map::with_capacity(entries.len());
-        for (k, v) in entries {
-            map.insert(k, v);
-        }
-        Ok(Value::Object(map))
+        Ok(Value::Object(Map::from_entries(self.stacks.entries.drain(base..))))
     }
 }
 
