@@ -9,6 +9,9 @@
 //! text turns those places into paths. A flattened catch-all map takes its
 //! keys as buffered content instead, so they are not reported.
 
+use std::iter::Peekable;
+
+use tarvo::__private::de::FlatEntries;
 use tarvo::Deserialize;
 
 use crate::de::{Deserializer, SliceRead, StrRead};
@@ -16,30 +19,49 @@ use crate::error::Result;
 use crate::path::{Path, Segment};
 use crate::read::Read;
 
-/// Where values skipped as unknown began, while noting them.
+/// What the reader notes of the keys no field took, while noting them.
 #[derive(Default)]
 pub(crate) struct IgnoredOffsets {
-    offsets: Option<Vec<usize>>,
+    noted: Option<Noted>,
+}
+
+#[derive(Default)]
+struct Noted {
+    /// Where each value skipped unread began.
+    skipped: Vec<usize>,
+    /// The keys that a struct with flattened fields buffered and none of
+    /// its flattened fields read, each with where the last key of their
+    /// object began: the walk knows the object by it.
+    unread: Vec<(usize, String)>,
 }
 
 impl IgnoredOffsets {
     #[inline]
     pub(crate) fn is_noting(&self) -> bool {
-        self.offsets.is_some()
+        self.noted.is_some()
     }
 
     pub(crate) fn note(&mut self, offset: usize) {
-        if let Some(offsets) = &mut self.offsets {
-            offsets.push(offset);
+        if let Some(noted) = &mut self.noted {
+            noted.skipped.push(offset);
+        }
+    }
+
+    /// Notes the keys of `entries` that no flattened field read, in the
+    /// object whose last key began at `last_key`.
+    pub(crate) fn note_unread(&mut self, last_key: usize, entries: &FlatEntries<'_>) {
+        if let Some(noted) = &mut self.noted {
+            let keys = entries.unread_keys().filter_map(|key| key.as_str());
+            noted.unread.extend(keys.map(|key| (last_key, key.to_owned())));
         }
     }
 
     fn start(&mut self) {
-        self.offsets = Some(Vec::new());
+        self.noted = Some(Noted::default());
     }
 
-    fn take(&mut self) -> Vec<usize> {
-        self.offsets.take().unwrap_or_default()
+    fn take(&mut self) -> Noted {
+        self.noted.take().unwrap_or_default()
     }
 }
 
@@ -89,42 +111,51 @@ fn read_noting<'a, R: Read<'a>, T: Deserialize<'a>>(
 ) -> Result<(T, Vec<Path>)> {
     de.ignored.start();
     let value = de.read_to_end()?;
-    let offsets = de.ignored.take();
-    Ok((value, paths_of_entries(input, &offsets)))
+    let mut noted = de.ignored.take();
+    // Objects are told their unread keys as they end, inner ones first.
+    noted.unread.sort_by_key(|&(last_key, _)| last_key);
+    Ok((value, paths_of_entries(input, &noted.skipped, &noted.unread)))
 }
 
 /// One array or object around the place the walk is at.
 enum Frame {
     /// The index of the current element.
     Array(usize),
-    /// Where the current key's opening quote is.
-    Object(usize),
+    /// Where the current key's opening quote is, and where the object's
+    /// keys start among those the walk keeps.
+    Object { key_at: usize, keys_from: usize },
 }
 
-/// The paths of the object values that begin at `offsets` (ascending) in
-/// `input`, which has been read as JSON without error. A value that is an
-/// array element or the document itself names no key and is left out.
-fn paths_of_entries(input: &[u8], offsets: &[usize]) -> Vec<Path> {
-    let mut paths = Vec::new();
-    if offsets.is_empty() {
-        return paths;
+/// The paths of the object values that begin at `skipped` (ascending) and
+/// of the `unread` keys (by their object's last key, ascending) in `input`,
+/// which has been read as JSON without error, in document order. A value
+/// that is an array element or the document itself names no key and is
+/// left out.
+fn paths_of_entries(input: &[u8], skipped: &[usize], unread: &[(usize, String)]) -> Vec<Path> {
+    if skipped.is_empty() && unread.is_empty() {
+        return Vec::new();
     }
-    let mut wanted = offsets.iter().copied().peekable();
+    let mut wanted = skipped.iter().copied().peekable();
+    let mut unread = unread.iter().peekable();
+    // Each path with where its entry stands, for document order.
+    let mut found: Vec<(usize, Path)> = Vec::new();
     let mut read = SliceRead::new(input);
     let mut scratch = Vec::new();
     let mut stack: Vec<Frame> = Vec::new();
+    // Where the keys read so far in each object around the walk began.
+    let mut keys: Vec<usize> = Vec::new();
     // The walk trusts the grammar the document was read with; anything
     // unexpected only ends it early.
     'value: while let Ok(Some(b)) = read.skip_whitespace() {
         let at = read.byte_offset();
         while wanted.next_if(|&w| w < at).is_some() {}
         if wanted.next_if_eq(&at).is_some() {
-            if let Some(Frame::Object(_)) = stack.last() {
-                paths.push(path_of(&read, &stack));
+            if let Some(Frame::Object { .. }) = stack.last() {
+                found.push((at, Path::from_outermost(segments_of(&read, &stack))));
             }
-            if wanted.peek().is_none() {
-                break;
-            }
+        }
+        if wanted.peek().is_none() && unread.peek().is_none() {
+            break;
         }
         match b {
             b'{' => {
@@ -133,7 +164,9 @@ fn paths_of_entries(input: &[u8], offsets: &[usize]) -> Vec<Path> {
                     Ok(Some(b'}')) => read.discard(),
                     _ => match key(&mut read, &mut scratch) {
                         Some(key_at) => {
-                            stack.push(Frame::Object(key_at));
+                            stack.push(Frame::Object { key_at, keys_from: keys.len() });
+                            keys.push(key_at);
+                            unread_in_object(&read, &stack, &keys, &mut unread, &mut found);
                             continue 'value;
                         }
                         None => break,
@@ -177,8 +210,12 @@ fn paths_of_entries(input: &[u8], offsets: &[usize]) -> Vec<Path> {
                     read.discard();
                     match frame {
                         Frame::Array(index) => *index += 1,
-                        Frame::Object(key_at) => match key(&mut read, &mut scratch) {
-                            Some(at) => *key_at = at,
+                        Frame::Object { key_at, .. } => match key(&mut read, &mut scratch) {
+                            Some(at) => {
+                                *key_at = at;
+                                keys.push(at);
+                                unread_in_object(&read, &stack, &keys, &mut unread, &mut found);
+                            }
                             None => break 'value,
                         },
                     }
@@ -186,13 +223,44 @@ fn paths_of_entries(input: &[u8], offsets: &[usize]) -> Vec<Path> {
                 }
                 Ok(Some(b']' | b'}')) => {
                     read.discard();
-                    stack.pop();
+                    if let Some(Frame::Object { keys_from, .. }) = stack.pop() {
+                        keys.truncate(keys_from);
+                    }
                 }
                 _ => break 'value,
             }
         }
     }
-    paths
+    // Each object's unread keys came in at its last key, after the values
+    // skipped before them.
+    found.sort_by_key(|&(at, _)| at);
+    found.into_iter().map(|(_, path)| path).collect()
+}
+
+/// At a key of the object on top of `stack`: when it is the last key of an
+/// object that was told of unread keys, their paths, each placed where its
+/// key stands among the object's `keys`.
+fn unread_in_object<'u>(
+    read: &SliceRead<'_>,
+    stack: &[Frame],
+    keys: &[usize],
+    unread: &mut Peekable<impl Iterator<Item = &'u (usize, String)>>,
+    found: &mut Vec<(usize, Path)>,
+) {
+    let Some((&Frame::Object { key_at, keys_from }, outer)) = stack.split_last() else { return };
+    while unread.next_if(|(last_key, _)| *last_key < key_at).is_some() {}
+    if unread.peek().is_none_or(|(last_key, _)| *last_key != key_at) {
+        return;
+    }
+    let object = segments_of(read, outer);
+    // The unread keys are some of the object's keys, in the same order.
+    let mut candidates = keys[keys_from..].iter().copied();
+    while let Some((_, name)) = unread.next_if(|(last_key, _)| *last_key == key_at) {
+        let at = candidates.find(|&k| read.recall_key(k).as_deref() == Some(name.as_str())).unwrap_or(key_at);
+        let mut segments = object.clone();
+        segments.push(Segment::Key(name.clone()));
+        found.push((at, Path::from_outermost(segments)));
+    }
 }
 
 /// Reads `"key" :` and returns where the key's quote was.
@@ -210,15 +278,14 @@ fn key(read: &mut SliceRead<'_>, scratch: &mut Vec<u8>) -> Option<usize> {
     Some(at)
 }
 
-fn path_of(read: &SliceRead<'_>, stack: &[Frame]) -> Path {
-    let segments = stack
+fn segments_of(read: &SliceRead<'_>, stack: &[Frame]) -> Vec<Segment> {
+    stack
         .iter()
         .map(|frame| match *frame {
             Frame::Array(index) => Segment::Index(index),
-            Frame::Object(key_at) => Segment::Key(read.recall_key(key_at).unwrap_or_default()),
+            Frame::Object { key_at, .. } => Segment::Key(read.recall_key(key_at).unwrap_or_default()),
         })
-        .collect();
-    Path::from_outermost(segments)
+        .collect()
 }
 
 #[cfg(test)]
@@ -243,7 +310,7 @@ mod tests {
             (&[at("{\"a\"")], &[]),
         ];
         for (offsets, want) in cases {
-            let got: Vec<String> = paths_of_entries(doc.as_bytes(), offsets).iter().map(ToString::to_string).collect();
+            let got: Vec<String> = paths_of_entries(doc.as_bytes(), offsets, &[]).iter().map(ToString::to_string).collect();
             assert_eq!(got, *want, "offsets {offsets:?}");
         }
     }
