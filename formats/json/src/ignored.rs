@@ -6,8 +6,12 @@
 //! for it as ignored (`deserialize_ignored_any`). While noting, the reader
 //! records where each such value begins, a number per skipped value and
 //! nothing else; once the document has been read, one more pass over the
-//! text turns those places into paths. A flattened catch-all map takes its
-//! keys as buffered content instead, so they are not reported.
+//! text turns those places into paths. A struct with flattened fields
+//! buffers the keys its own fields do not name; once its object has ended
+//! it tells the reader which of them no flattened field read, and the
+//! reader keeps their names beside the place of the object's last key. A
+//! flattened catch-all map reads every key it is offered, so those are
+//! not reported.
 
 use std::iter::Peekable;
 
@@ -88,12 +92,12 @@ impl IgnoredOffsets {
 /// assert_eq!(ignored, ["listen_prot", "nested.typo"]);
 /// ```
 ///
-/// A key is reported when the type skipped its value unread. Keys that a
-/// flattened catch-all map takes are not, and neither are keys inside
-/// content that the runtime buffered first (an internally tagged or
-/// untagged enum, a flattened field: the buffer, not the reader, hands
-/// those out), nor keys left over once the flattened fields of a struct
-/// have taken theirs.
+/// A key is reported when the type skipped its value unread, or when a
+/// struct with flattened fields buffered it and none of them read it. Keys
+/// that a flattened catch-all map takes are not, and neither are keys
+/// inside content that the runtime buffered first (an internally tagged or
+/// untagged enum, the values a flattened field reads: the buffer, not the
+/// reader, hands those out).
 pub fn from_str_with_ignored<'a, T: Deserialize<'a>>(s: &'a str) -> Result<(T, Vec<Path>)> {
     let mut de = Deserializer::new(StrRead::new(s));
     read_noting(&mut de, s.as_bytes())
