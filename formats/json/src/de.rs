@@ -866,10 +866,11 @@ impl<'de, R: Read<'de>> de::MapAccess<'de> for MapAccess<'_, R> {
     }
 
     /// A struct with flattened fields read from this object names the keys
-    /// it buffered and none of them read; `self.key` is its last key then.
+    /// it buffered and none of them read, once it has seen the closing
+    /// brace, which names the object.
     fn __private_unclaimed(&mut self, entries: &tarvo::__private::de::FlatEntries<'de>) {
         if self.de.ignored.is_noting() {
-            self.de.ignored.note_unread(self.key, entries);
+            self.de.ignored.note_unread(self.de.read.byte_offset(), entries);
         }
     }
 }

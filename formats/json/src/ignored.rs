@@ -34,8 +34,8 @@ struct Noted {
     /// Where each value skipped unread began.
     skipped: Vec<usize>,
     /// The keys that a struct with flattened fields buffered and none of
-    /// its flattened fields read, each with where the last key of their
-    /// object began: the walk knows the object by it.
+    /// its flattened fields read, each with where their object's closing
+    /// brace is: the walk knows the object by it.
     unread: Vec<(usize, String)>,
 }
 
@@ -52,11 +52,13 @@ impl IgnoredOffsets {
     }
 
     /// Notes the keys of `entries` that no flattened field read, in the
-    /// object whose last key began at `last_key`.
-    pub(crate) fn note_unread(&mut self, last_key: usize, entries: &FlatEntries<'_>) {
+    /// object whose closing brace is at `end`.
+    #[cold]
+    #[inline(never)]
+    pub(crate) fn note_unread(&mut self, end: usize, entries: &FlatEntries<'_>) {
         if let Some(noted) = &mut self.noted {
             let keys = entries.unread_keys().filter_map(|key| key.as_str());
-            noted.unread.extend(keys.map(|key| (last_key, key.to_owned())));
+            noted.unread.extend(keys.map(|key| (end, key.to_owned())));
         }
     }
 
@@ -115,9 +117,7 @@ fn read_noting<'a, R: Read<'a>, T: Deserialize<'a>>(
 ) -> Result<(T, Vec<Path>)> {
     de.ignored.start();
     let value = de.read_to_end()?;
-    let mut noted = de.ignored.take();
-    // Objects are told their unread keys as they end, inner ones first.
-    noted.unread.sort_by_key(|&(last_key, _)| last_key);
+    let noted = de.ignored.take();
     Ok((value, paths_of_entries(input, &noted.skipped, &noted.unread)))
 }
 
@@ -131,7 +131,7 @@ enum Frame {
 }
 
 /// The paths of the object values that begin at `skipped` (ascending) and
-/// of the `unread` keys (by their object's last key, ascending) in `input`,
+/// of the `unread` keys (by their object's end, ascending) in `input`,
 /// which has been read as JSON without error, in document order. A value
 /// that is an array element or the document itself names no key and is
 /// left out.
@@ -170,7 +170,6 @@ fn paths_of_entries(input: &[u8], skipped: &[usize], unread: &[(usize, String)])
                         Some(key_at) => {
                             stack.push(Frame::Object { key_at, keys_from: keys.len() });
                             keys.push(key_at);
-                            unread_in_object(&read, &stack, &keys, &mut unread, &mut found);
                             continue 'value;
                         }
                         None => break,
@@ -218,7 +217,6 @@ fn paths_of_entries(input: &[u8], skipped: &[usize], unread: &[(usize, String)])
                             Some(at) => {
                                 *key_at = at;
                                 keys.push(at);
-                                unread_in_object(&read, &stack, &keys, &mut unread, &mut found);
                             }
                             None => break 'value,
                         },
@@ -226,8 +224,10 @@ fn paths_of_entries(input: &[u8], skipped: &[usize], unread: &[(usize, String)])
                     continue 'value;
                 }
                 Ok(Some(b']' | b'}')) => {
+                    let end = read.byte_offset();
                     read.discard();
                     if let Some(Frame::Object { keys_from, .. }) = stack.pop() {
+                        unread_in_object(&read, &stack, &keys[keys_from..], end, &mut unread, &mut found);
                         keys.truncate(keys_from);
                     }
                 }
@@ -235,32 +235,32 @@ fn paths_of_entries(input: &[u8], skipped: &[usize], unread: &[(usize, String)])
             }
         }
     }
-    // Each object's unread keys came in at its last key, after the values
-    // skipped before them.
+    // Each object's unread keys came in at its end, after the values
+    // skipped in it.
     found.sort_by_key(|&(at, _)| at);
     found.into_iter().map(|(_, path)| path).collect()
 }
 
-/// At a key of the object on top of `stack`: when it is the last key of an
-/// object that was told of unread keys, their paths, each placed where its
-/// key stands among the object's `keys`.
+/// At the end `end` of an object inside `outer`, whose keys began at
+/// `keys`: the paths of the unread keys it was told of, each placed where
+/// its key stands.
 fn unread_in_object<'u>(
     read: &SliceRead<'_>,
-    stack: &[Frame],
+    outer: &[Frame],
     keys: &[usize],
+    end: usize,
     unread: &mut Peekable<impl Iterator<Item = &'u (usize, String)>>,
     found: &mut Vec<(usize, Path)>,
 ) {
-    let Some((&Frame::Object { key_at, keys_from }, outer)) = stack.split_last() else { return };
-    while unread.next_if(|(last_key, _)| *last_key < key_at).is_some() {}
-    if unread.peek().is_none_or(|(last_key, _)| *last_key != key_at) {
+    while unread.next_if(|(at, _)| *at < end).is_some() {}
+    if unread.peek().is_none_or(|(at, _)| *at != end) {
         return;
     }
     let object = segments_of(read, outer);
     // The unread keys are some of the object's keys, in the same order.
-    let mut candidates = keys[keys_from..].iter().copied();
-    while let Some((_, name)) = unread.next_if(|(last_key, _)| *last_key == key_at) {
-        let at = candidates.find(|&k| read.recall_key(k).as_deref() == Some(name.as_str())).unwrap_or(key_at);
+    let mut candidates = keys.iter().copied();
+    while let Some((_, name)) = unread.next_if(|(at, _)| *at == end) {
+        let at = candidates.find(|&k| read.recall_key(k).as_deref() == Some(name.as_str())).unwrap_or(end);
         let mut segments = object.clone();
         segments.push(Segment::Key(name.clone()));
         found.push((at, Path::from_outermost(segments)));
