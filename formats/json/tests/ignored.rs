@@ -114,7 +114,7 @@ fn keys_no_field_took() {
         (r#"{"x": 1, "nested": {"typo": 2}, "y": {"z": 3}}"#, ignored::<WithExtra>, &["nested.typo"]),
         // Left over by a flattened struct: in document order among the
         // keys skipped unread, spelt as written.
-        (r#"{"x": 1, "sub": {"typo": 2}, "a": 3, "z\u007a": 4}"#, ignored::<Flat>, &["x", "sub.typo", "zz"]),
+        (r#"{"x": 1, "sub": {"typo": 2}, "a": 3, "z\u007a": 4 }"#, ignored::<Flat>, &["x", "sub.typo", "zz"]),
         (r#"{"a": 1, "id": 2}"#, ignored::<Flat>, &[]),
         (r#"[{"q": 1}, {"id": 1, "r": 2}]"#, ignored::<Vec<Flat>>, &["[0].q", "[1].r"]),
         // Nested flattening hands its leftovers out to the object's struct;
@@ -124,7 +124,7 @@ fn keys_no_field_took() {
             ignored::<FlatTwice>,
             &["child.zz", "zz", "y"],
         ),
-        (r#"{"zz": 2, "child": {"zz": 1, "id": 1}}"#, ignored::<FlatTwice>, &["zz", "child.zz"]),
+        (r#"{"zz": 2, "child": {"zz": 1, "id": 1}  }"#, ignored::<FlatTwice>, &["zz", "child.zz"]),
         // A catch-all map beside them takes what the struct leaves.
         (r#"{"a": 1, "x": 2, "y": {"z": 3}}"#, ignored::<FlatWithExtra>, &[]),
         // Under an externally tagged variant and beside an adjacent tag.
