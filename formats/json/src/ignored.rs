@@ -9,7 +9,7 @@
 //! text turns those places into paths. A struct with flattened fields
 //! buffers the keys its own fields do not name; once its object has ended
 //! it tells the reader which of them no flattened field read, and the
-//! reader keeps their names beside the place of the object's last key. A
+//! reader keeps their names beside the place of the object's closing brace. A
 //! flattened catch-all map reads every key it is offered, so those are
 //! not reported.
 
