@@ -971,6 +971,15 @@ impl<'de, R: Read<'de>> de::MapAccess<'de> for MapAccess<'_, R> {
     fn __private_stack_limit(&self) -> Option<tarvo::__private::de::StackLimit> {
         self.de.stack_limit()
     }
+
+    /// A struct with flattened fields read from this object names the keys
+    /// it buffered and none of them read, once it has seen the closing
+    /// brace, which names the object.
+    fn __private_unclaimed(&mut self, entries: &tarvo::__private::de::FlatEntries<'de>) {
+        if self.de.ignored.is_noting() {
+            self.de.ignored.note_unread(self.de.read.byte_offset(), entries);
+        }
+    }
 }
 
 /// Deserializes an object key (its `"` peeked). Keys are always strings in

@@ -6,9 +6,16 @@
 //! for it as ignored (`deserialize_ignored_any`). While noting, the reader
 //! records where each such value begins, a number per skipped value and
 //! nothing else; once the document has been read, one more pass over the
-//! text turns those places into paths. A flattened catch-all map takes its
-//! keys as buffered content instead, so they are not reported.
+//! text turns those places into paths. A struct with flattened fields
+//! buffers the keys its own fields do not name; once its object has ended
+//! it tells the reader which of them no flattened field read, and the
+//! reader keeps their names beside the place of the object's closing brace. A
+//! flattened catch-all map reads every key it is offered, so those are
+//! not reported.
 
+use std::iter::Peekable;
+
+use tarvo::__private::de::FlatEntries;
 use tarvo::Deserialize;
 
 use crate::de::{Deserializer, SliceRead, StrRead};
@@ -16,30 +23,51 @@ use crate::error::Result;
 use crate::path::{Path, Segment};
 use crate::read::Read;
 
-/// Where values skipped as unknown began, while noting them.
+/// What the reader notes of the keys no field took, while noting them.
 #[derive(Default)]
 pub(crate) struct IgnoredOffsets {
-    offsets: Option<Vec<usize>>,
+    noted: Option<Noted>,
+}
+
+#[derive(Default)]
+struct Noted {
+    /// Where each value skipped unread began.
+    skipped: Vec<usize>,
+    /// The keys that a struct with flattened fields buffered and none of
+    /// its flattened fields read, each with where their object's closing
+    /// brace is: the walk knows the object by it.
+    unread: Vec<(usize, String)>,
 }
 
 impl IgnoredOffsets {
     #[inline]
     pub(crate) fn is_noting(&self) -> bool {
-        self.offsets.is_some()
+        self.noted.is_some()
     }
 
     pub(crate) fn note(&mut self, offset: usize) {
-        if let Some(offsets) = &mut self.offsets {
-            offsets.push(offset);
+        if let Some(noted) = &mut self.noted {
+            noted.skipped.push(offset);
+        }
+    }
+
+    /// Notes the keys of `entries` that no flattened field read, in the
+    /// object whose closing brace is at `end`.
+    #[cold]
+    #[inline(never)]
+    pub(crate) fn note_unread(&mut self, end: usize, entries: &FlatEntries<'_>) {
+        if let Some(noted) = &mut self.noted {
+            let keys = entries.unread_keys().filter_map(|key| key.as_str());
+            noted.unread.extend(keys.map(|key| (end, key.to_owned())));
         }
     }
 
     fn start(&mut self) {
-        self.offsets = Some(Vec::new());
+        self.noted = Some(Noted::default());
     }
 
-    fn take(&mut self) -> Vec<usize> {
-        self.offsets.take().unwrap_or_default()
+    fn take(&mut self) -> Noted {
+        self.noted.take().unwrap_or_default()
     }
 }
 
@@ -66,12 +94,12 @@ impl IgnoredOffsets {
 /// assert_eq!(ignored, ["listen_prot", "nested.typo"]);
 /// ```
 ///
-/// A key is reported when the type skipped its value unread. Keys that a
-/// flattened catch-all map takes are not, and neither are keys inside
-/// content that the runtime buffered first (an internally tagged or
-/// untagged enum, a flattened field: the buffer, not the reader, hands
-/// those out), nor keys left over once the flattened fields of a struct
-/// have taken theirs.
+/// A key is reported when the type skipped its value unread, or when a
+/// struct with flattened fields buffered it and none of them read it. Keys
+/// that a flattened catch-all map takes are not, and neither are keys
+/// inside content that the runtime buffered first (an internally tagged or
+/// untagged enum, the values a flattened field reads: the buffer, not the
+/// reader, hands those out).
 pub fn from_str_with_ignored<'a, T: Deserialize<'a>>(s: &'a str) -> Result<(T, Vec<Path>)> {
     let mut de = Deserializer::new(StrRead::new(s));
     read_noting(&mut de, s.as_bytes())
@@ -89,42 +117,49 @@ fn read_noting<'a, R: Read<'a>, T: Deserialize<'a>>(
 ) -> Result<(T, Vec<Path>)> {
     de.ignored.start();
     let value = de.read_to_end()?;
-    let offsets = de.ignored.take();
-    Ok((value, paths_of_entries(input, &offsets)))
+    let noted = de.ignored.take();
+    Ok((value, paths_of_entries(input, &noted.skipped, &noted.unread)))
 }
 
 /// One array or object around the place the walk is at.
 enum Frame {
     /// The index of the current element.
     Array(usize),
-    /// Where the current key's opening quote is.
-    Object(usize),
+    /// Where the current key's opening quote is, and where the object's
+    /// keys start among those the walk keeps.
+    Object { key_at: usize, keys_from: usize },
 }
 
-/// The paths of the object values that begin at `offsets` (ascending) in
-/// `input`, which has been read as JSON without error. A value that is an
-/// array element or the document itself names no key and is left out.
-fn paths_of_entries(input: &[u8], offsets: &[usize]) -> Vec<Path> {
-    let mut paths = Vec::new();
-    if offsets.is_empty() {
-        return paths;
+/// The paths of the object values that begin at `skipped` (ascending) and
+/// of the `unread` keys (by their object's end, ascending) in `input`,
+/// which has been read as JSON without error, in document order. A value
+/// that is an array element or the document itself names no key and is
+/// left out.
+fn paths_of_entries(input: &[u8], skipped: &[usize], unread: &[(usize, String)]) -> Vec<Path> {
+    if skipped.is_empty() && unread.is_empty() {
+        return Vec::new();
     }
-    let mut wanted = offsets.iter().copied().peekable();
+    let mut wanted = skipped.iter().copied().peekable();
+    let mut unread = unread.iter().peekable();
+    // Each path with where its entry stands, for document order.
+    let mut found: Vec<(usize, Path)> = Vec::new();
     let mut read = SliceRead::new(input);
     let mut scratch = Vec::new();
     let mut stack: Vec<Frame> = Vec::new();
+    // Where the keys read so far in each object around the walk began.
+    let mut keys: Vec<usize> = Vec::new();
     // The walk trusts the grammar the document was read with; anything
     // unexpected only ends it early.
     'value: while let Ok(Some(b)) = read.skip_whitespace() {
         let at = read.byte_offset();
         while wanted.next_if(|&w| w < at).is_some() {}
         if wanted.next_if_eq(&at).is_some() {
-            if let Some(Frame::Object(_)) = stack.last() {
-                paths.push(path_of(&read, &stack));
+            if let Some(Frame::Object { .. }) = stack.last() {
+                found.push((at, Path::from_outermost(segments_of(&read, &stack))));
             }
-            if wanted.peek().is_none() {
-                break;
-            }
+        }
+        if wanted.peek().is_none() && unread.peek().is_none() {
+            break;
         }
         match b {
             b'{' => {
@@ -133,7 +168,8 @@ fn paths_of_entries(input: &[u8], offsets: &[usize]) -> Vec<Path> {
                     Ok(Some(b'}')) => read.discard(),
                     _ => match key(&mut read, &mut scratch) {
                         Some(key_at) => {
-                            stack.push(Frame::Object(key_at));
+                            stack.push(Frame::Object { key_at, keys_from: keys.len() });
+                            keys.push(key_at);
                             continue 'value;
                         }
                         None => break,
@@ -177,22 +213,58 @@ fn paths_of_entries(input: &[u8], offsets: &[usize]) -> Vec<Path> {
                     read.discard();
                     match frame {
                         Frame::Array(index) => *index += 1,
-                        Frame::Object(key_at) => match key(&mut read, &mut scratch) {
-                            Some(at) => *key_at = at,
+                        Frame::Object { key_at, .. } => match key(&mut read, &mut scratch) {
+                            Some(at) => {
+                                *key_at = at;
+                                keys.push(at);
+                            }
                             None => break 'value,
                         },
                     }
                     continue 'value;
                 }
                 Ok(Some(b']' | b'}')) => {
+                    let end = read.byte_offset();
                     read.discard();
-                    stack.pop();
+                    if let Some(Frame::Object { keys_from, .. }) = stack.pop() {
+                        unread_in_object(&read, &stack, &keys[keys_from..], end, &mut unread, &mut found);
+                        keys.truncate(keys_from);
+                    }
                 }
                 _ => break 'value,
             }
         }
     }
-    paths
+    // Each object's unread keys came in at its end, after the values
+    // skipped in it.
+    found.sort_by_key(|&(at, _)| at);
+    found.into_iter().map(|(_, path)| path).collect()
+}
+
+/// At the end `end` of an object inside `outer`, whose keys began at
+/// `keys`: the paths of the unread keys it was told of, each placed where
+/// its key stands.
+fn unread_in_object<'u>(
+    read: &SliceRead<'_>,
+    outer: &[Frame],
+    keys: &[usize],
+    end: usize,
+    unread: &mut Peekable<impl Iterator<Item = &'u (usize, String)>>,
+    found: &mut Vec<(usize, Path)>,
+) {
+    while unread.next_if(|(at, _)| *at < end).is_some() {}
+    if unread.peek().is_none_or(|(at, _)| *at != end) {
+        return;
+    }
+    let object = segments_of(read, outer);
+    // The unread keys are some of the object's keys, in the same order.
+    let mut candidates = keys.iter().copied();
+    while let Some((_, name)) = unread.next_if(|(at, _)| *at == end) {
+        let at = candidates.find(|&k| read.recall_key(k).as_deref() == Some(name.as_str())).unwrap_or(end);
+        let mut segments = object.clone();
+        segments.push(Segment::Key(name.clone()));
+        found.push((at, Path::from_outermost(segments)));
+    }
 }
 
 /// Reads `"key" :` and returns where the key's quote was.
@@ -210,15 +282,14 @@ fn key(read: &mut SliceRead<'_>, scratch: &mut Vec<u8>) -> Option<usize> {
     Some(at)
 }
 
-fn path_of(read: &SliceRead<'_>, stack: &[Frame]) -> Path {
-    let segments = stack
+fn segments_of(read: &SliceRead<'_>, stack: &[Frame]) -> Vec<Segment> {
+    stack
         .iter()
         .map(|frame| match *frame {
             Frame::Array(index) => Segment::Index(index),
-            Frame::Object(key_at) => Segment::Key(read.recall_key(key_at).unwrap_or_default()),
+            Frame::Object { key_at, .. } => Segment::Key(read.recall_key(key_at).unwrap_or_default()),
         })
-        .collect();
-    Path::from_outermost(segments)
+        .collect()
 }
 
 #[cfg(test)]
@@ -243,7 +314,7 @@ mod tests {
             (&[at("{\"a\"")], &[]),
         ];
         for (offsets, want) in cases {
-            let got: Vec<String> = paths_of_entries(doc.as_bytes(), offsets).iter().map(ToString::to_string).collect();
+            let got: Vec<String> = paths_of_entries(doc.as_bytes(), offsets, &[]).iter().map(ToString::to_string).collect();
             assert_eq!(got, *want, "offsets {offsets:?}");
         }
     }

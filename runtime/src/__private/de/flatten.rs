@@ -72,6 +72,12 @@ impl<'de> FlatEntries<'de> {
         map.__private_unclaimed(self);
     }
 
+    /// The keys of the entries that no flattened field read, in input
+    /// order, for a format that reports ignored keys.
+    pub fn unread_keys(&self) -> impl Iterator<Item = &Content<'de>> {
+        self.entries.iter().filter(|entry| entry.state.get() == State::Unread).map(|entry| &entry.key)
+    }
+
     fn present(&self) -> impl Iterator<Item = &FlatEntry<'de>> {
         self.entries.iter().filter(|entry| entry.state.get() != State::Taken)
     }
