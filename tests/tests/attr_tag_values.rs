@@ -166,3 +166,19 @@ fn number_tags_with_untagged_tail() {
     round_trip(&WithTail::Raw(9), "9");
     assert!(read_error::<WithTail>(r#"{"kind":3,"r":2}"#).starts_with("data did not match any variant"));
 }
+
+/// A number-tagged enum flattened into a struct shares the struct's map.
+#[derive(Serialize, Deserialize, Debug, PartialEq)]
+struct Envelope {
+    id: u8,
+    #[tarvo(flatten)]
+    body: Versioned,
+}
+
+#[test]
+fn number_tags_in_a_flattened_enum() {
+    let envelope = Envelope { id: 7, body: Versioned::One(Settings { port: 9 }) };
+    round_trip(&envelope, r#"{"id":7,"version":1,"port":9}"#);
+    let legacy: Envelope = tarvo_json::from_str(r#"{"version":-1,"id":1}"#).unwrap();
+    assert_eq!(legacy, Envelope { id: 1, body: Versioned::Legacy });
+}

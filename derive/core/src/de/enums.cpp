@@ -1,6 +1,7 @@
 #include "de/enums.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -81,10 +82,13 @@ VariantEnum prepare_enum_variant_enum(VariantSlice variants, const attr::Contain
             static const Template other_tpl("_tarvo::__private::Ok(__Field::#other)");
             fallthrough = other_tpl.expand({{"other", identifiers.back().ident}});
         }
+        // A value repeated within one variant gets one pattern; across variants the checks
+        // have reported it.
+        const size_t first_of_variant = values.size();
         for (const attr::TagValue& value : variant.attrs.value_aliases()) {
-            const bool repeated = std::any_of(values.begin(), values.end(), [&](const TagValueEntry& entry) {
-                return entry.ident.text == identifiers.back().ident.text && entry.value->same_value(value);
-            });
+            const bool repeated = std::any_of(values.begin() + static_cast<std::ptrdiff_t>(first_of_variant),
+                                              values.end(),
+                                              [&](const TagValueEntry& entry) { return entry.value->same_value(value); });
             if (!repeated) values.push_back({&value, identifiers.back().ident});
         }
     }

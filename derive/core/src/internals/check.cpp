@@ -1,5 +1,9 @@
 #include "internals/check.hpp"
 
+#include <cstdint>
+#include <set>
+#include <tuple>
+
 #include "internals/mod.hpp"
 #include "syntax/items.hpp"
 
@@ -258,17 +262,17 @@ void check_default_variant(const Ctxt& ctxt, const Container& cont) {
 void check_tag_values_unique(const Ctxt& ctxt, const Container& cont) {
     const auto* data = cont.data.enum_data();
     if (!data) return;
-    std::vector<const attr::TagValue*> seen;
+    using Key = std::tuple<attr::TagValue::Kind, bool, uint64_t, bool>;
+    auto key = [](const attr::TagValue& v) { return Key{v.kind, v.negative, v.magnitude, v.boolean}; };
+    std::set<Key> seen;
     for (const Variant& variant : data->variants) {
         if (variant.attrs.skip_deserializing() || variant.attrs.untagged()) continue;
         for (const attr::TagValue& value : variant.attrs.value_aliases()) {
-            bool taken = false;
-            for (const attr::TagValue* other : seen) taken |= other->same_value(value);
-            if (taken) {
+            if (seen.count(key(value))) {
                 ctxt.error_spanned_by(value.tokens, "variant tag `" + value.text() + "` is used by another variant");
             }
         }
-        for (const attr::TagValue& value : variant.attrs.value_aliases()) seen.push_back(&value);
+        for (const attr::TagValue& value : variant.attrs.value_aliases()) seen.insert(key(value));
     }
 }
 
