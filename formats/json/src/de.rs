@@ -40,7 +40,7 @@ pub struct Deserializer<R> {
     read: R,
     scratch: Vec<u8>,
     nesting: Nesting,
-    /// Copies of the keys being read, for error paths; used by streams only.
+    /// The keys of the objects being read from a stream, for error paths.
     keys: StreamKeys,
     /// Where values skipped as unknown began, when asked to note them.
     pub(crate) ignored: IgnoredOffsets,
@@ -324,10 +324,10 @@ impl<'de, R: Read<'de>> Deserializer<R> {
     fn visit_object<V: Visitor<'de>>(&mut self, visitor: V) -> Result<V::Value> {
         self.enter()?;
         self.read.discard();
-        let level = self.keys.level();
+        let level = if R::KEEPS_INPUT { 0 } else { self.keys.open() };
         let value = visitor.visit_map(MapAccess { de: self, first: true, key: 0, level });
         if !R::KEEPS_INPUT {
-            self.keys.leave(level);
+            self.keys.close(level);
         }
         self.leave();
         self.close_compound(value, Self::end_map)
@@ -642,10 +642,10 @@ impl<'de, R: Read<'de>> de::Deserializer<'de> for &mut Deserializer<R> {
             Some(b'{') => {
                 self.enter()?;
                 self.read.discard();
-                let level = self.keys.level();
+                let level = if R::KEEPS_INPUT { 0 } else { self.keys.open() };
                 let value = visitor.visit_enum(VariantAccess { de: self, key: 0, level });
                 if !R::KEEPS_INPUT {
-                    self.keys.leave(level);
+                    self.keys.close(level);
                 }
                 self.leave();
                 let value = value.map_err(|e| self.fix(e))?;
@@ -782,8 +782,8 @@ impl<'de, R: Read<'de>> de::SeqAccess<'de> for SeqAccess<'_, R> {
 struct MapAccess<'a, R> {
     de: &'a mut Deserializer<R>,
     first: bool,
-    /// Where the current key began (for a stream: where its copy ends), and
-    /// where this object's key copies start, for the path of an error.
+    /// Where the current key began in the input, or for a stream the
+    /// object's level among those open, for the path of an error.
     key: usize,
     level: usize,
 }
@@ -808,7 +808,7 @@ impl<'de, R: Read<'de>> de::MapAccess<'de> for MapAccess<'_, R> {
                 let key = seed.deserialize(MapKey { de: &mut *self.de })?;
                 if !R::KEEPS_INPUT {
                     // A stream decodes every key into the scratch buffer.
-                    self.key = self.de.keys.keep(self.level, &self.de.scratch);
+                    self.de.keys.keep(self.level, &mut self.de.scratch);
                 }
                 Ok(Some(key))
             }
@@ -1008,7 +1008,7 @@ impl<'de, 'a, R: Read<'de>> de::EnumAccess<'de> for VariantAccess<'a, R> {
                 self.key = self.de.read.byte_offset();
                 let variant = seed.deserialize(MapKey { de: &mut *self.de })?;
                 if !R::KEEPS_INPUT {
-                    self.key = self.de.keys.keep(self.level, &self.de.scratch);
+                    self.de.keys.keep(self.level, &mut self.de.scratch);
                 }
                 variant
             }

@@ -68,9 +68,10 @@ impl IgnoredOffsets {
 ///
 /// A key is reported when the type skipped its value unread. Keys that a
 /// flattened catch-all map takes are not, and neither are keys inside
-/// content that a tagged or untagged enum or a flattened field buffered
-/// first (the buffer, not the reader, hands those out), nor keys left over
-/// once the flattened fields of a struct have taken theirs.
+/// content that the runtime buffered first (an internally tagged or
+/// untagged enum, a flattened field: the buffer, not the reader, hands
+/// those out), nor keys left over once the flattened fields of a struct
+/// have taken theirs.
 pub fn from_str_with_ignored<'a, T: Deserialize<'a>>(s: &'a str) -> Result<(T, Vec<Path>)> {
     let mut de = Deserializer::new(StrRead::new(s));
     read_noting(&mut de, s.as_bytes())

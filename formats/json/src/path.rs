@@ -115,47 +115,55 @@ fn write_quoted(f: &mut fmt::Formatter<'_>, key: &str) -> fmt::Result {
     f.write_str("\"")
 }
 
-/// Copies of the current keys of the objects being read from a stream,
-/// whose bytes are gone once read, so that an error in a value can still
-/// name its key. Each open object keeps its key here after those of the
-/// objects around it; a reader that keeps its input reads keys again
-/// instead and never fills this.
+/// The current keys of the objects being read from a stream, whose bytes
+/// are gone once read, so that an error in a value can still name its key.
+/// A stream decodes each key into the deserializer's scratch buffer; the
+/// object swaps that buffer with its own slot here, so keeping a key moves
+/// no bytes, and the slots of each depth are reused by the next object
+/// there. A reader that keeps its input reads keys again instead and never
+/// uses this.
 #[derive(Default)]
 pub(crate) struct StreamKeys {
-    bytes: Vec<u8>,
+    slots: Vec<Vec<u8>>,
+    depth: usize,
 }
 
 impl StreamKeys {
-    /// Where an object that opens now keeps its keys.
-    pub(crate) fn level(&self) -> usize {
-        self.bytes.len()
+    /// Opens the slot of an object that begins; returns its level.
+    pub(crate) fn open(&mut self) -> usize {
+        let level = self.depth;
+        if self.slots.len() == level {
+            self.slots.push(Vec::new());
+        }
+        self.depth += 1;
+        level
     }
 
-    /// Keeps `key` as the current key of the object at `level`; returns
-    /// where the copy ends.
-    pub(crate) fn keep(&mut self, level: usize, key: &[u8]) -> usize {
-        self.bytes.truncate(level);
-        self.bytes.extend_from_slice(key);
-        self.bytes.len()
+    /// Keeps the key just decoded into `scratch` as the current key of the
+    /// object at `level`; `scratch` gets the slot's old buffer to decode
+    /// into next.
+    pub(crate) fn keep(&mut self, level: usize, scratch: &mut Vec<u8>) {
+        if let Some(slot) = self.slots.get_mut(level) {
+            std::mem::swap(slot, scratch);
+        }
     }
 
-    /// Drops the keys of the object at `level` once it is read.
-    pub(crate) fn leave(&mut self, level: usize) {
-        self.bytes.truncate(level);
+    /// Closes the object at `level` once it is read.
+    pub(crate) fn close(&mut self, level: usize) {
+        self.depth = level;
     }
 
-    fn get(&self, level: usize, end: usize) -> Option<String> {
-        self.bytes.get(level..end).map(|key| String::from_utf8_lossy(key).into_owned())
+    fn get(&self, level: usize) -> Option<String> {
+        self.slots.get(level).map(|key| String::from_utf8_lossy(key).into_owned())
     }
 }
 
 /// Adds the step of an object entry to an error leaving its value. `key` is
-/// where the key began in the input, or for a stream where its copy in
-/// `keys` ends.
+/// where the key began in the input; a stream finds it in `keys` at `level`.
 #[cold]
 #[inline(never)]
 pub(crate) fn leaving_entry<'de, R: Read<'de>>(e: Error, read: &R, keys: &StreamKeys, level: usize, key: usize) -> Error {
-    let text = if R::KEEPS_INPUT { read.recall_key(key) } else { keys.get(level, key) };
+    let text = if R::KEEPS_INPUT { read.recall_key(key) } else { keys.get(level) };
     e.within(Segment::Key(text.unwrap_or_default()))
 }
 

@@ -150,6 +150,7 @@ fn paths_lead_to_the_failed_value() {
         // Earlier siblings and the keys inside them leave nothing behind.
         (r#"{"a":{"b":{"c":1}},"d":[{"e":1},{"f":"x"}]}"#, errors::<BTreeMap<String, Vec<BTreeMap<String, u8>>>>, "a"),
         (r#"{"a":[{"b":1}],"d":[{"e":1},{"f":"x"}]}"#, errors::<BTreeMap<String, Vec<BTreeMap<String, u8>>>>, "d[1].f"),
+        (r#"{"a":{"b":1},"c":"x"}"#, errors::<BTreeMap<String, BTreeMap<String, u8>>>, "c"),
         // Syntax errors: inside a value, its path; between entries or
         // elements, the enclosing object or array; after the document, none.
         (r#"{"a":[1,{"b":tru}]}"#, errors::<Value>, "a[1].b"),
