@@ -84,7 +84,10 @@ impl Display for Kind {
 /// that the serializer's `reject` builds for that kind.
 macro_rules! reject_kinds {
     // What neither the tagged-newtype nor the flatten serializer can hold:
-    // every plain value, sequences, tuples and tuple structs.
+    // every plain value, sequences, tuples and tuple structs; without
+    // `alloc`, also tuple and struct variants (their fields cannot be
+    // recorded) and text written through `Display` (`collect_str` has no
+    // default then).
     (@common $($more:tt)*) => {
         reject_kinds! {
             serialize_bool(bool) => Bool,
@@ -106,22 +109,25 @@ macro_rules! reject_kinds {
             serialize_seq(Option<usize>) -> SerializeSeq => Seq,
             serialize_tuple(usize) -> SerializeTuple => Tuple,
             serialize_tuple_struct(&'static str, usize) -> SerializeTupleStruct => TupleStruct,
+            #[cfg(not(feature = "alloc"))]
+            serialize_tuple_variant(&'static str, u32, &'static str, usize)
+                -> SerializeTupleVariant => TupleVariant,
+            #[cfg(not(feature = "alloc"))]
+            serialize_struct_variant(&'static str, u32, &'static str, usize)
+                -> SerializeStructVariant => StructVariant,
             $($more)*
         }
-    };
-    ($($method:ident($($arg:ty),*) $(-> $state:ident)? => $kind:ident,)*) => {$(
-        fn $method(self, $(_: $arg),*) -> Result<reject_kinds!(@ok $($state)?), Self::Error> {
-            Err(self.reject(Kind::$kind))
-        }
-    )*};
-    // Text written through `Display`, which needs its own method when
-    // `collect_str` has no default (without `alloc`).
-    (@collect_str) => {
         #[cfg(not(feature = "alloc"))]
         fn collect_str<T: ?Sized + Display>(self, _: &T) -> Result<Self::Ok, Self::Error> {
             Err(self.reject(Kind::Str))
         }
     };
+    ($($(#[$attr:meta])* $method:ident($($arg:ty),*) $(-> $state:ident)? => $kind:ident,)*) => {$(
+        $(#[$attr])*
+        fn $method(self, $(_: $arg),*) -> Result<reject_kinds!(@ok $($state)?), Self::Error> {
+            Err(self.reject(Kind::$kind))
+        }
+    )*};
     (@ok) => { Self::Ok };
     (@ok $state:ident) => { Self::$state };
 }
@@ -223,7 +229,6 @@ impl<S: Serializer, V: ?Sized + Serialize> Serializer for TaggedSerializer<S, V>
         @common
         serialize_none() => None,
     }
-    reject_kinds! { @collect_str }
     fn serialize_some<T: ?Sized + Serialize>(self, value: &T) -> Result<S::Ok, S::Error> {
         value.serialize(self)
     }
@@ -279,16 +284,6 @@ impl<S: Serializer, V: ?Sized + Serialize> Serializer for TaggedSerializer<S, V>
             content: self::content::RecordElements::tuple(human_readable, len),
         })
     }
-    #[cfg(not(feature = "alloc"))]
-    fn serialize_tuple_variant(
-        self,
-        _: &'static str,
-        _: u32,
-        _: &'static str,
-        _: usize,
-    ) -> Result<Self::SerializeTupleVariant, S::Error> {
-        Err(self.reject(Kind::TupleVariant))
-    }
     #[cfg(feature = "alloc")]
     fn serialize_struct_variant(
         self,
@@ -304,16 +299,6 @@ impl<S: Serializer, V: ?Sized + Serialize> Serializer for TaggedSerializer<S, V>
             map,
             content: self::content::RecordFields::structure(human_readable, inner_variant, len),
         })
-    }
-    #[cfg(not(feature = "alloc"))]
-    fn serialize_struct_variant(
-        self,
-        _: &'static str,
-        _: u32,
-        _: &'static str,
-        _: usize,
-    ) -> Result<Self::SerializeStructVariant, S::Error> {
-        Err(self.reject(Kind::StructVariant))
     }
     fn serialize_map(self, len: Option<usize>) -> Result<S::SerializeMap, S::Error> {
         self.tag_map(len.map(|n| n + 1))
@@ -401,7 +386,6 @@ where
     type SerializeStructVariant = Impossible<(), M::Error>;
 
     reject_kinds! { @common }
-    reject_kinds! { @collect_str }
     fn serialize_none(self) -> Result<(), M::Error> {
         Ok(())
     }
@@ -453,16 +437,6 @@ where
             compact: self::content::RecordElements::tuple(false, len),
         })
     }
-    #[cfg(not(feature = "alloc"))]
-    fn serialize_tuple_variant(
-        self,
-        _: &'static str,
-        _: u32,
-        _: &'static str,
-        _: usize,
-    ) -> Result<Self::SerializeTupleVariant, M::Error> {
-        Err(self.reject(Kind::TupleVariant))
-    }
     #[cfg(feature = "alloc")]
     fn serialize_struct_variant(
         self,
@@ -477,16 +451,6 @@ where
             readable: self::content::RecordFields::structure(true, variant, len),
             compact: self::content::RecordFields::structure(false, variant, len),
         })
-    }
-    #[cfg(not(feature = "alloc"))]
-    fn serialize_struct_variant(
-        self,
-        _: &'static str,
-        _: u32,
-        _: &'static str,
-        _: usize,
-    ) -> Result<Self::SerializeStructVariant, M::Error> {
-        Err(self.reject(Kind::StructVariant))
     }
     fn serialize_map(self, _: Option<usize>) -> Result<Self::SerializeMap, M::Error> {
         Ok(FlatMapSerializeMap(self.0))
