@@ -12,7 +12,7 @@ use tarvo::ser::{self, Serialize};
 
 use crate::datetime;
 use crate::direct::as_direct;
-use crate::error::{Error, Result};
+use crate::error::{article, Error, Result};
 use crate::value::{Table, Value};
 use crate::DEPTH_LIMIT;
 
@@ -52,14 +52,6 @@ fn top_table<T: ?Sized + Serialize>(value: &T) -> Result<Table> {
 
 pub(crate) fn not_a_table(v: &Value) -> Error {
     Error::write(format!("a TOML document is a table, this value is {} {}", article(v.type_str()), v.type_str()))
-}
-
-fn article(kind: &str) -> &'static str {
-    if kind.starts_with(['a', 'i']) {
-        "an"
-    } else {
-        "a"
-    }
 }
 
 /// Builds a `Value`; `None` (an option that is absent) comes out as
