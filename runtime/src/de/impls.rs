@@ -46,7 +46,7 @@ use super::{
 /// elements, and at most 1 MiB of them, so that large elements (arrays,
 /// big structs) are not reserved by the thousand.
 #[cfg(feature = "alloc")]
-fn cautious<T>(hint: Option<usize>) -> usize {
+pub(crate) fn cautious<T>(hint: Option<usize>) -> usize {
     const MAX_BYTES: usize = 1 << 20;
     let per_element = core::mem::size_of::<T>().max(1);
     hint.unwrap_or(0).min(4096).min(MAX_BYTES / per_element)
