@@ -68,7 +68,8 @@ struct Parser<'a> {
     keys: Vec<Key<'a>>,
 }
 
-fn is_bare_key_byte(c: u8) -> bool {
+/// What a key may be made of to stand without quotes.
+pub(crate) fn is_bare_key_byte(c: u8) -> bool {
     c.is_ascii_alphanumeric() || c == b'_' || c == b'-'
 }
 
