@@ -241,14 +241,7 @@ impl<'a> Parser<'a> {
         }
         let mut table = table;
         for (n, (key, at)) in parents.iter().enumerate() {
-            let i = match table.find(key) {
-                Some(i) => i,
-                None => table.push(
-                    key.clone(),
-                    *at,
-                    Node { item: Item::Table(Box::new(Tab::new(TabKind::Dotted))), at: *at },
-                ),
-            };
+            let i = find_or_open(table, key, *at, TabKind::Dotted);
             match &table.entries[i].node.item {
                 Item::Table(t) if t.kind == TabKind::Dotted => {}
                 Item::Table(_) => {
@@ -605,6 +598,16 @@ fn already_defined(keys: &[Key<'_>], item: &Item<'_>, at: usize) -> Error {
     Error::syntax(format!("key `{}` is already defined as {} {kind}", dotted(keys), article(kind)), at)
 }
 
+/// The position of `key` in `table`, adding it as an empty table of `kind`
+/// when it is not there: a parent that a dotted key or a header names on
+/// its way.
+fn find_or_open<'a>(table: &mut Tab<'a>, key: &Cow<'a, str>, at: usize, kind: TabKind) -> usize {
+    match table.find(key) {
+        Some(i) => i,
+        None => table.push(key.clone(), at, Node { item: Item::Table(Box::new(Tab::new(kind))), at }),
+    }
+}
+
 /// The table an array of tables stands for: its last one.
 fn last_table<'t, 'a>(items: &'t mut [Node<'a>]) -> &'t mut Tab<'a> {
     match items.last_mut().map(|n| &mut n.item) {
@@ -626,12 +629,7 @@ fn open_header<'a>(
     let mut depth = 0;
     let mut table = root;
     for (n, (key, at)) in parents.iter().enumerate() {
-        let i = match table.find(key) {
-            Some(i) => i,
-            None => {
-                table.push(key.clone(), *at, Node { item: Item::Table(Box::new(Tab::new(TabKind::Implicit))), at: *at })
-            }
-        };
+        let i = find_or_open(table, key, *at, TabKind::Implicit);
         path.push(i);
         depth += 1;
         table = match &mut table.entries[i].node.item {
