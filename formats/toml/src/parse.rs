@@ -240,8 +240,8 @@ impl<'a> Parser<'a> {
             return Err(too_deep(last.1));
         }
         let mut table = table;
-        for (n, (key, at)) in parents.iter().enumerate() {
-            let i = find_or_open(table, key, *at, TabKind::Dotted);
+        for (n, (_, at)) in parents.iter().enumerate() {
+            let i = find_or_open(table, &parents[n], TabKind::Dotted);
             match &table.entries[i].node.item {
                 Item::Table(t) if t.kind == TabKind::Dotted => {}
                 Item::Table(_) => {
@@ -601,10 +601,10 @@ fn already_defined(keys: &[Key<'_>], item: &Item<'_>, at: usize) -> Error {
 /// The position of `key` in `table`, adding it as an empty table of `kind`
 /// when it is not there: a parent that a dotted key or a header names on
 /// its way.
-fn find_or_open<'a>(table: &mut Tab<'a>, key: &Cow<'a, str>, at: usize, kind: TabKind) -> usize {
+fn find_or_open<'a>(table: &mut Tab<'a>, (key, at): &Key<'a>, kind: TabKind) -> usize {
     match table.find(key) {
         Some(i) => i,
-        None => table.push(key.clone(), at, Node { item: Item::Table(Box::new(Tab::new(kind))), at }),
+        None => table.push(key.clone(), *at, Node { item: Item::Table(Box::new(Tab::new(kind))), at: *at }),
     }
 }
 
@@ -628,8 +628,8 @@ fn open_header<'a>(
     let mut path = Vec::with_capacity(keys.len());
     let mut depth = 0;
     let mut table = root;
-    for (n, (key, at)) in parents.iter().enumerate() {
-        let i = find_or_open(table, key, *at, TabKind::Implicit);
+    for (n, (_, at)) in parents.iter().enumerate() {
+        let i = find_or_open(table, &parents[n], TabKind::Implicit);
         path.push(i);
         depth += 1;
         table = match &mut table.entries[i].node.item {
