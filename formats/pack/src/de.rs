@@ -75,6 +75,11 @@ impl<'de> Deserializer<'de> {
         }
     }
 
+    fn array<const N: usize>(&mut self) -> Result<[u8; N], Error> {
+        let bytes = self.take(N)?;
+        Ok(bytes.try_into().expect("take returns N bytes"))
+    }
+
     fn byte(&mut self) -> Result<u8, Error> {
         Ok(self.take(1)?[0])
     }
@@ -106,8 +111,7 @@ impl<'de> Deserializer<'de> {
     }
 
     fn count(&mut self) -> Result<usize, Error> {
-        let bytes = self.take(4)?;
-        Ok(u32::from_le_bytes([bytes[0], bytes[1], bytes[2], bytes[3]]) as usize)
+        Ok(u32::from_le_bytes(self.array()?) as usize)
     }
 
     /// Runs `read` one level deeper, refusing input nested past the limit;
@@ -127,6 +131,26 @@ impl<'de> Deserializer<'de> {
         let result = read(self);
         self.depth -= 1;
         result
+    }
+
+    /// Reads the count of a sequence or map, then lets `visit` take its
+    /// elements one level deeper.
+    fn elements<T>(
+        &mut self,
+        start: usize,
+        what: &'static str,
+        visit: impl FnOnce(&mut Elements<'_, 'de>) -> Result<T, Error>,
+    ) -> Result<T, Error> {
+        let count = self.count()?;
+        self.nested(start, |de| {
+            let mut access = Elements {
+                de,
+                total: count,
+                left: count,
+            };
+            let value = visit(&mut access)?;
+            access.finish(value, what)
+        })
     }
 
     /// Errors from visitors carry no offset; they get the one reading had
@@ -154,15 +178,8 @@ impl<'de> de::Deserializer<'de> for &mut Deserializer<'de> {
             marker::SIGNED_128 => visitor.visit_i128(varint::unzigzag(self.varint(128)?)),
             marker::UNSIGNED => visitor.visit_u64(self.varint(64)? as u64),
             marker::UNSIGNED_128 => visitor.visit_u128(self.varint(128)?),
-            marker::F32 => {
-                let b = self.take(4)?;
-                visitor.visit_f32(f32::from_le_bytes([b[0], b[1], b[2], b[3]]))
-            }
-            marker::F64 => {
-                let b = self.take(8)?;
-                let bytes = [b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7]];
-                visitor.visit_f64(f64::from_le_bytes(bytes))
-            }
+            marker::F32 => visitor.visit_f32(f32::from_le_bytes(self.array()?)),
+            marker::F64 => visitor.visit_f64(f64::from_le_bytes(self.array()?)),
             marker::CHAR => {
                 let value = self.varint(32)?;
                 match char::from_u32(value as u32) {
@@ -172,30 +189,8 @@ impl<'de> de::Deserializer<'de> for &mut Deserializer<'de> {
             }
             marker::STR => visitor.visit_borrowed_str(self.str()?),
             marker::BYTES => visitor.visit_borrowed_bytes(self.text()?),
-            marker::SEQ => {
-                let count = self.count()?;
-                self.nested(start, |de| {
-                    let mut access = Elements {
-                        de,
-                        total: count,
-                        left: count,
-                    };
-                    let value = visitor.visit_seq(&mut access)?;
-                    access.finish(value, "in sequence")
-                })
-            }
-            marker::MAP => {
-                let count = self.count()?;
-                self.nested(start, |de| {
-                    let mut access = Elements {
-                        de,
-                        total: count,
-                        left: count,
-                    };
-                    let value = visitor.visit_map(&mut access)?;
-                    access.finish(value, "in map")
-                })
-            }
+            marker::SEQ => self.elements(start, "in sequence", |access| visitor.visit_seq(access)),
+            marker::MAP => self.elements(start, "in map", |access| visitor.visit_map(access)),
             other => {
                 return Err(Error::at(
                     format_args!("unknown marker 0x{other:02x}"),
@@ -287,7 +282,7 @@ struct Elements<'a, 'de> {
     left: usize,
 }
 
-impl Elements<'_, '_> {
+impl<'de> Elements<'_, 'de> {
     /// A visitor that stops early leaves elements unread, which would be
     /// read as the next value: refuse instead, saying how many it took.
     fn finish<T>(&self, value: T, what: &'static str) -> Result<T, Error> {
@@ -296,6 +291,14 @@ impl Elements<'_, '_> {
         }
         let taken = ElementsTaken(self.total - self.left, what);
         Err(Error::invalid_length(self.total, &taken).or_at(self.de.pos))
+    }
+
+    fn next<T: DeserializeSeed<'de>>(&mut self, seed: T) -> Result<Option<T::Value>, Error> {
+        if self.left == 0 {
+            return Ok(None);
+        }
+        self.left -= 1;
+        seed.deserialize(&mut *self.de).map(Some)
     }
 
     /// At most one element per byte left, whatever the count claims.
@@ -310,11 +313,7 @@ impl<'de> SeqAccess<'de> for Elements<'_, 'de> {
         &mut self,
         seed: T,
     ) -> Result<Option<T::Value>, Error> {
-        if self.left == 0 {
-            return Ok(None);
-        }
-        self.left -= 1;
-        seed.deserialize(&mut *self.de).map(Some)
+        self.next(seed)
     }
     fn size_hint(&self) -> Option<usize> {
         self.hint()
@@ -327,11 +326,7 @@ impl<'de> MapAccess<'de> for Elements<'_, 'de> {
         &mut self,
         seed: K,
     ) -> Result<Option<K::Value>, Error> {
-        if self.left == 0 {
-            return Ok(None);
-        }
-        self.left -= 1;
-        seed.deserialize(&mut *self.de).map(Some)
+        self.next(seed)
     }
     fn next_value_seed<V: DeserializeSeed<'de>>(&mut self, seed: V) -> Result<V::Value, Error> {
         seed.deserialize(&mut *self.de)
@@ -356,6 +351,18 @@ impl<'de> EnumAccess<'de> for Variant<'_, 'de> {
     }
 }
 
+impl Variant<'_, '_> {
+    /// A variant written by its name alone is a unit variant, whatever the
+    /// caller expects.
+    fn has_content(&self, expected: &'static str) -> Result<(), Error> {
+        if self.content {
+            Ok(())
+        } else {
+            Err(Error::invalid_type(de::Unexpected::UnitVariant, &expected))
+        }
+    }
+}
+
 impl<'de> VariantAccess<'de> for Variant<'_, 'de> {
     type Error = Error;
     fn unit_variant(self) -> Result<(), Error> {
@@ -366,21 +373,11 @@ impl<'de> VariantAccess<'de> for Variant<'_, 'de> {
         }
     }
     fn newtype_variant_seed<T: DeserializeSeed<'de>>(self, seed: T) -> Result<T::Value, Error> {
-        if !self.content {
-            return Err(Error::invalid_type(
-                de::Unexpected::UnitVariant,
-                &"newtype variant",
-            ));
-        }
+        self.has_content("newtype variant")?;
         seed.deserialize(self.de)
     }
     fn tuple_variant<V: Visitor<'de>>(self, _len: usize, visitor: V) -> Result<V::Value, Error> {
-        if !self.content {
-            return Err(Error::invalid_type(
-                de::Unexpected::UnitVariant,
-                &"tuple variant",
-            ));
-        }
+        self.has_content("tuple variant")?;
         de::Deserializer::deserialize_any(self.de, visitor)
     }
     fn struct_variant<V: Visitor<'de>>(
@@ -388,12 +385,7 @@ impl<'de> VariantAccess<'de> for Variant<'_, 'de> {
         _fields: &'static [&'static str],
         visitor: V,
     ) -> Result<V::Value, Error> {
-        if !self.content {
-            return Err(Error::invalid_type(
-                de::Unexpected::UnitVariant,
-                &"struct variant",
-            ));
-        }
+        self.has_content("struct variant")?;
         de::Deserializer::deserialize_any(self.de, visitor)
     }
 }

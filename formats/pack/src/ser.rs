@@ -31,20 +31,25 @@ impl Serializer {
         self.out
     }
 
-    fn unsigned(&mut self, value: u128) {
-        self.out.push(marker::UNSIGNED);
-        varint::write(&mut self.out, value);
-    }
-
-    fn signed(&mut self, value: i128) {
-        self.out.push(marker::SIGNED);
-        varint::write(&mut self.out, varint::zigzag(value));
-    }
-
-    fn text(&mut self, marker: u8, bytes: &[u8]) {
+    /// A marker and a varint: integers and chars.
+    fn varint(&mut self, marker: u8, value: u128) -> Result<(), Error> {
         self.out.push(marker);
-        varint::write(&mut self.out, bytes.len() as u128);
+        varint::write(&mut self.out, value);
+        Ok(())
+    }
+
+    fn unsigned(&mut self, value: u128) -> Result<(), Error> {
+        self.varint(marker::UNSIGNED, value)
+    }
+
+    fn signed(&mut self, value: i128) -> Result<(), Error> {
+        self.varint(marker::SIGNED, varint::zigzag(value))
+    }
+
+    fn text(&mut self, marker: u8, bytes: &[u8]) -> Result<(), Error> {
+        self.varint(marker, bytes.len() as u128)?;
         self.out.extend_from_slice(bytes);
+        Ok(())
     }
 
     /// Opens a sequence or map: its marker and a count to fill in at the end.
@@ -59,61 +64,42 @@ impl Serializer {
         }
     }
 
-    /// The one-entry map of a variant with content, up to its value.
-    fn variant_key(&mut self, variant: &str) -> Compound<'_> {
-        let mut map = self.open(marker::MAP);
-        map.ser.text(marker::STR, variant.as_bytes());
-        map.count = 1;
-        map
+    /// The one-entry map of a variant with content, up to its value: the
+    /// count is known, so it is written at once.
+    fn variant_key(&mut self, variant: &str) -> Result<(), Error> {
+        self.out.push(marker::MAP);
+        self.out.extend_from_slice(&1u32.to_le_bytes());
+        self.text(marker::STR, variant.as_bytes())
     }
 }
 
 /// A sequence or map being written; `end` fills in how many elements or
-/// entries it got.
+/// entries it got. The fields of a tuple or struct variant are one too,
+/// inside the map `variant_key` opened.
 pub struct Compound<'a> {
     ser: &'a mut Serializer,
     count_at: usize,
     count: u64,
 }
 
-impl<'a> Compound<'a> {
+impl Compound<'_> {
     fn element<T: ?Sized + Serialize>(&mut self, value: &T) -> Result<(), Error> {
         self.count += 1;
         value.serialize(&mut *self.ser)
     }
 
-    /// Fills in the count; hands the buffer back for what encloses it.
-    fn finish(self) -> Result<&'a mut Serializer, Error> {
+    /// A struct is a map whose keys are its field names; skipped fields
+    /// are simply not there.
+    fn field<T: ?Sized + Serialize>(&mut self, key: &'static str, value: &T) -> Result<(), Error> {
+        self.element(key)?;
+        value.serialize(&mut *self.ser)
+    }
+
+    /// Fills in the count.
+    fn finish(self) -> Result<(), Error> {
         let count = u32::try_from(self.count)
             .map_err(|_| <Error as ser::Error>::custom("more than 4294967295 elements"))?;
         self.ser.out[self.count_at..self.count_at + 4].copy_from_slice(&count.to_le_bytes());
-        Ok(self.ser)
-    }
-}
-
-/// A tuple or struct variant being written: the one-entry map from its
-/// name, whose value is the sequence or map of its fields.
-pub struct VariantContent<'a> {
-    fields: Compound<'a>,
-    map_count_at: usize,
-}
-
-impl<'a> VariantContent<'a> {
-    fn new(ser: &'a mut Serializer, variant: &str, fields_marker: u8) -> Self {
-        let map_count_at = ser.variant_key(variant).count_at;
-        VariantContent {
-            fields: ser.open(fields_marker),
-            map_count_at,
-        }
-    }
-
-    fn finish(self) -> Result<(), Error> {
-        let VariantContent {
-            fields,
-            map_count_at,
-        } = self;
-        let ser = fields.finish()?;
-        ser.out[map_count_at..map_count_at + 4].copy_from_slice(&1u32.to_le_bytes());
         Ok(())
     }
 }
@@ -124,56 +110,44 @@ impl<'a> ser::Serializer for &'a mut Serializer {
     type SerializeSeq = Compound<'a>;
     type SerializeTuple = Compound<'a>;
     type SerializeTupleStruct = Compound<'a>;
-    type SerializeTupleVariant = VariantContent<'a>;
+    type SerializeTupleVariant = Compound<'a>;
     type SerializeMap = Compound<'a>;
     type SerializeStruct = Compound<'a>;
-    type SerializeStructVariant = VariantContent<'a>;
+    type SerializeStructVariant = Compound<'a>;
 
     fn serialize_bool(self, v: bool) -> Result<(), Error> {
         self.out.push(if v { marker::TRUE } else { marker::FALSE });
         Ok(())
     }
     fn serialize_i8(self, v: i8) -> Result<(), Error> {
-        self.signed(v.into());
-        Ok(())
+        self.signed(v.into())
     }
     fn serialize_i16(self, v: i16) -> Result<(), Error> {
-        self.signed(v.into());
-        Ok(())
+        self.signed(v.into())
     }
     fn serialize_i32(self, v: i32) -> Result<(), Error> {
-        self.signed(v.into());
-        Ok(())
+        self.signed(v.into())
     }
     fn serialize_i64(self, v: i64) -> Result<(), Error> {
-        self.signed(v.into());
-        Ok(())
+        self.signed(v.into())
     }
     fn serialize_i128(self, v: i128) -> Result<(), Error> {
-        self.out.push(marker::SIGNED_128);
-        varint::write(&mut self.out, varint::zigzag(v));
-        Ok(())
+        self.varint(marker::SIGNED_128, varint::zigzag(v))
     }
     fn serialize_u8(self, v: u8) -> Result<(), Error> {
-        self.unsigned(v.into());
-        Ok(())
+        self.unsigned(v.into())
     }
     fn serialize_u16(self, v: u16) -> Result<(), Error> {
-        self.unsigned(v.into());
-        Ok(())
+        self.unsigned(v.into())
     }
     fn serialize_u32(self, v: u32) -> Result<(), Error> {
-        self.unsigned(v.into());
-        Ok(())
+        self.unsigned(v.into())
     }
     fn serialize_u64(self, v: u64) -> Result<(), Error> {
-        self.unsigned(v.into());
-        Ok(())
+        self.unsigned(v.into())
     }
     fn serialize_u128(self, v: u128) -> Result<(), Error> {
-        self.out.push(marker::UNSIGNED_128);
-        varint::write(&mut self.out, v);
-        Ok(())
+        self.varint(marker::UNSIGNED_128, v)
     }
     fn serialize_f32(self, v: f32) -> Result<(), Error> {
         self.out.push(marker::F32);
@@ -186,17 +160,13 @@ impl<'a> ser::Serializer for &'a mut Serializer {
         Ok(())
     }
     fn serialize_char(self, v: char) -> Result<(), Error> {
-        self.out.push(marker::CHAR);
-        varint::write(&mut self.out, u128::from(u32::from(v)));
-        Ok(())
+        self.varint(marker::CHAR, u128::from(u32::from(v)))
     }
     fn serialize_str(self, v: &str) -> Result<(), Error> {
-        self.text(marker::STR, v.as_bytes());
-        Ok(())
+        self.text(marker::STR, v.as_bytes())
     }
     fn serialize_bytes(self, v: &[u8]) -> Result<(), Error> {
-        self.text(marker::BYTES, v);
-        Ok(())
+        self.text(marker::BYTES, v)
     }
     fn serialize_none(self) -> Result<(), Error> {
         self.out.push(marker::NONE);
@@ -237,9 +207,8 @@ impl<'a> ser::Serializer for &'a mut Serializer {
         variant: &'static str,
         value: &T,
     ) -> Result<(), Error> {
-        let map = self.variant_key(variant);
-        value.serialize(&mut *map.ser)?;
-        map.finish().map(drop)
+        self.variant_key(variant)?;
+        value.serialize(self)
     }
     fn serialize_seq(self, _len: Option<usize>) -> Result<Compound<'a>, Error> {
         Ok(self.open(marker::SEQ))
@@ -260,8 +229,9 @@ impl<'a> ser::Serializer for &'a mut Serializer {
         _index: u32,
         variant: &'static str,
         _len: usize,
-    ) -> Result<VariantContent<'a>, Error> {
-        Ok(VariantContent::new(self, variant, marker::SEQ))
+    ) -> Result<Compound<'a>, Error> {
+        self.variant_key(variant)?;
+        Ok(self.open(marker::SEQ))
     }
     fn serialize_map(self, _len: Option<usize>) -> Result<Compound<'a>, Error> {
         Ok(self.open(marker::MAP))
@@ -275,8 +245,9 @@ impl<'a> ser::Serializer for &'a mut Serializer {
         _index: u32,
         variant: &'static str,
         _len: usize,
-    ) -> Result<VariantContent<'a>, Error> {
-        Ok(VariantContent::new(self, variant, marker::MAP))
+    ) -> Result<Compound<'a>, Error> {
+        self.variant_key(variant)?;
+        Ok(self.open(marker::MAP))
     }
     /// Compact: addresses and other types with two forms write their
     /// compact one.
@@ -285,37 +256,31 @@ impl<'a> ser::Serializer for &'a mut Serializer {
     }
 }
 
-/// Implements the element-state traits of `Compound`.
-macro_rules! element_states {
-    ($($trait_:ident::$method:ident,)*) => {$(
+/// Implements the state traits of `Compound`: each of its methods is one
+/// of `element` (sequences, map keys), `field` (struct fields) or writing a
+/// map value after its key.
+macro_rules! compound_states {
+    ($($trait_:ident { $($method:ident($($arg:ident: $ty:ty),*) => $helper:ident;)* })*) => {$(
         impl ser::$trait_ for Compound<'_> {
             type Ok = ();
             type Error = Error;
-            fn $method<T: ?Sized + Serialize>(&mut self, value: &T) -> Result<(), Error> {
-                self.element(value)
-            }
+            $(fn $method<T: ?Sized + Serialize>(&mut self, $($arg: $ty,)* value: &T) -> Result<(), Error> {
+                self.$helper($($arg,)* value)
+            })*
             fn end(self) -> Result<(), Error> {
-                self.finish().map(drop)
+                self.finish()
             }
         }
     )*};
 }
 
-element_states! {
-    SerializeSeq::serialize_element,
-    SerializeTuple::serialize_element,
-    SerializeTupleStruct::serialize_field,
-}
-
-impl ser::SerializeTupleVariant for VariantContent<'_> {
-    type Ok = ();
-    type Error = Error;
-    fn serialize_field<T: ?Sized + Serialize>(&mut self, value: &T) -> Result<(), Error> {
-        self.fields.element(value)
-    }
-    fn end(self) -> Result<(), Error> {
-        self.finish()
-    }
+compound_states! {
+    SerializeSeq { serialize_element() => element; }
+    SerializeTuple { serialize_element() => element; }
+    SerializeTupleStruct { serialize_field() => element; }
+    SerializeTupleVariant { serialize_field() => element; }
+    SerializeStruct { serialize_field(key: &'static str) => field; }
+    SerializeStructVariant { serialize_field(key: &'static str) => field; }
 }
 
 /// Map entries count once per key; values follow their keys.
@@ -327,40 +292,6 @@ impl ser::SerializeMap for Compound<'_> {
     }
     fn serialize_value<T: ?Sized + Serialize>(&mut self, value: &T) -> Result<(), Error> {
         value.serialize(&mut *self.ser)
-    }
-    fn end(self) -> Result<(), Error> {
-        self.finish().map(drop)
-    }
-}
-
-/// A struct is a map whose keys are its field names; skipped fields are
-/// simply not there.
-impl ser::SerializeStruct for Compound<'_> {
-    type Ok = ();
-    type Error = Error;
-    fn serialize_field<T: ?Sized + Serialize>(
-        &mut self,
-        key: &'static str,
-        value: &T,
-    ) -> Result<(), Error> {
-        self.element(key)?;
-        value.serialize(&mut *self.ser)
-    }
-    fn end(self) -> Result<(), Error> {
-        self.finish().map(drop)
-    }
-}
-
-impl ser::SerializeStructVariant for VariantContent<'_> {
-    type Ok = ();
-    type Error = Error;
-    fn serialize_field<T: ?Sized + Serialize>(
-        &mut self,
-        key: &'static str,
-        value: &T,
-    ) -> Result<(), Error> {
-        self.fields.element(key)?;
-        value.serialize(&mut *self.fields.ser)
     }
     fn end(self) -> Result<(), Error> {
         self.finish()

@@ -147,9 +147,10 @@ macro_rules! placed {
     }};
 }
 
+/// Methods that hand the node to the visitor as it is, whatever was asked.
 macro_rules! forward_to_visit {
-    ($($method:ident)*) => {$(
-        fn $method<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
+    ($($method:ident($($arg:ty),*);)*) => {$(
+        fn $method<V: Visitor<'de>>(self, $(_: $arg,)* visitor: V) -> Result<V::Value> {
             placed!(self, self.visit(visitor))
         }
     )*};
@@ -159,20 +160,38 @@ impl<'de> tarvo::Deserializer<'de> for NodeDe<'de> {
     type Error = Error;
 
     forward_to_visit! {
-        deserialize_any deserialize_bool deserialize_i8 deserialize_i16 deserialize_i32 deserialize_i64
-        deserialize_i128 deserialize_u8 deserialize_u16 deserialize_u32 deserialize_u64 deserialize_u128
-        deserialize_f32 deserialize_f64 deserialize_char deserialize_str deserialize_string
-        deserialize_bytes deserialize_byte_buf deserialize_unit deserialize_seq deserialize_map
-        deserialize_identifier
+        deserialize_any();
+        deserialize_bool();
+        deserialize_i8();
+        deserialize_i16();
+        deserialize_i32();
+        deserialize_i64();
+        deserialize_i128();
+        deserialize_u8();
+        deserialize_u16();
+        deserialize_u32();
+        deserialize_u64();
+        deserialize_u128();
+        deserialize_f32();
+        deserialize_f64();
+        deserialize_char();
+        deserialize_str();
+        deserialize_string();
+        deserialize_bytes();
+        deserialize_byte_buf();
+        deserialize_unit();
+        deserialize_unit_struct(&'static str);
+        deserialize_seq();
+        deserialize_tuple(usize);
+        deserialize_tuple_struct(&'static str, usize);
+        deserialize_map();
+        deserialize_struct(&'static str, &'static [&'static str]);
+        deserialize_identifier();
     }
 
     fn deserialize_option<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value> {
         // A key that is there holds a value; an absent key is the `None`.
         placed!(self, visitor.visit_some(self))
-    }
-
-    fn deserialize_unit_struct<V: Visitor<'de>>(self, _name: &'static str, visitor: V) -> Result<V::Value> {
-        placed!(self, self.visit(visitor))
     }
 
     fn deserialize_newtype_struct<V: Visitor<'de>>(self, name: &'static str, visitor: V) -> Result<V::Value> {
@@ -186,28 +205,6 @@ impl<'de> tarvo::Deserializer<'de> for NodeDe<'de> {
             );
         }
         placed!(self, visitor.visit_newtype_struct(self))
-    }
-
-    fn deserialize_tuple<V: Visitor<'de>>(self, _len: usize, visitor: V) -> Result<V::Value> {
-        placed!(self, self.visit(visitor))
-    }
-
-    fn deserialize_tuple_struct<V: Visitor<'de>>(
-        self,
-        _name: &'static str,
-        _len: usize,
-        visitor: V,
-    ) -> Result<V::Value> {
-        placed!(self, self.visit(visitor))
-    }
-
-    fn deserialize_struct<V: Visitor<'de>>(
-        self,
-        _name: &'static str,
-        _fields: &'static [&'static str],
-        visitor: V,
-    ) -> Result<V::Value> {
-        placed!(self, self.visit(visitor))
     }
 
     fn deserialize_enum<V: Visitor<'de>>(
@@ -235,6 +232,14 @@ impl<'de> tarvo::Deserializer<'de> for NodeDe<'de> {
     }
 }
 
+/// Hands an element or entry value to `seed`, placing errors at its node
+/// here too: a type that buffers its input (an internally tagged or
+/// untagged enum) fails after the node's own reader returned.
+fn node_seed<'de, T: DeserializeSeed<'de>>(seed: T, node: Node<'de>) -> Result<T::Value> {
+    let (at, is_table) = (node.at, matches!(node.item, Item::Table(_)));
+    seed.deserialize(NodeDe::new(node)).map_err(|e| e.at(at, is_table))
+}
+
 struct SeqDe<'de> {
     items: std::vec::IntoIter<Node<'de>>,
     index: usize,
@@ -247,10 +252,7 @@ impl<'de> SeqAccess<'de> for SeqDe<'de> {
         let Some(node) = self.items.next() else { return Ok(None) };
         let index = self.index;
         self.index += 1;
-        let (at, is_table) = (node.at, matches!(node.item, Item::Table(_)));
-        // Placed here too: a type that buffers its input (an internally
-        // tagged or untagged enum) fails after the node's own reader returned.
-        seed.deserialize(NodeDe::new(node)).map(Some).map_err(|e| e.at(at, is_table).in_index(index))
+        node_seed(seed, node).map(Some).map_err(|e| e.in_index(index))
     }
 
     fn size_hint(&self) -> Option<usize> {
@@ -277,8 +279,7 @@ impl<'de> MapAccess<'de> for MapDe<'de> {
 
     fn next_value_seed<V: DeserializeSeed<'de>>(&mut self, seed: V) -> Result<V::Value> {
         let (key, node) = self.pending.take().expect("tarvo_toml: a map value was asked for before its key");
-        let (at, is_table) = (node.at, matches!(node.item, Item::Table(_)));
-        seed.deserialize(NodeDe::new(node)).map_err(|e| e.at(at, is_table).in_key(&key))
+        node_seed(seed, node).map_err(|e| e.in_key(&key))
     }
 
     fn size_hint(&self) -> Option<usize> {

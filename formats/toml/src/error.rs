@@ -232,3 +232,13 @@ impl tarvo::ser::Error for Error {
         Error::new(msg.to_string(), Kind::Write)
     }
 }
+
+/// The indefinite article of a kind of value in a message: "an integer",
+/// "a string".
+pub(crate) fn article(kind: &str) -> &'static str {
+    if kind.starts_with(['a', 'i']) {
+        "an"
+    } else {
+        "a"
+    }
+}

@@ -9,7 +9,7 @@
 use std::borrow::Cow;
 
 use crate::datetime;
-use crate::error::Error;
+use crate::error::{article, Error};
 use crate::tree::{ArrayKind, Item, Node, Tab, TabKind};
 use crate::DEPTH_LIMIT;
 
@@ -51,10 +51,7 @@ fn table_at<'t, 'a>(mut table: &'t mut Tab<'a>, path: &[usize]) -> &'t mut Tab<'
     for &i in path {
         table = match &mut table.entries[i].node.item {
             Item::Table(t) => t,
-            Item::Array(items, ArrayKind::OfTables) => match items.last_mut().map(|n| &mut n.item) {
-                Some(Item::Table(t)) => t,
-                _ => panic!("tarvo_toml: an array of tables holds something other than a table"),
-            },
+            Item::Array(items, ArrayKind::OfTables) => last_table(items),
             _ => panic!("tarvo_toml: the path of the current table leads through a value"),
         };
     }
@@ -71,7 +68,8 @@ struct Parser<'a> {
     keys: Vec<Key<'a>>,
 }
 
-fn is_bare_key_byte(c: u8) -> bool {
+/// What a key may be made of to stand without quotes.
+pub(crate) fn is_bare_key_byte(c: u8) -> bool {
     c.is_ascii_alphanumeric() || c == b'_' || c == b'-'
 }
 
@@ -242,15 +240,8 @@ impl<'a> Parser<'a> {
             return Err(too_deep(last.1));
         }
         let mut table = table;
-        for (n, (key, at)) in parents.iter().enumerate() {
-            let i = match table.find(key) {
-                Some(i) => i,
-                None => table.push(
-                    key.clone(),
-                    *at,
-                    Node { item: Item::Table(Box::new(Tab::new(TabKind::Dotted))), at: *at },
-                ),
-            };
+        for (n, (_, at)) in parents.iter().enumerate() {
+            let i = find_or_open(table, &parents[n], TabKind::Dotted);
             match &table.entries[i].node.item {
                 Item::Table(t) if t.kind == TabKind::Dotted => {}
                 Item::Table(_) => {
@@ -259,13 +250,7 @@ impl<'a> Parser<'a> {
                         *at,
                     ))
                 }
-                other => {
-                    let kind = other.kind_name();
-                    return Err(Error::syntax(
-                        format!("key `{}` is already defined as {}", dotted(&keys[..=n]), article(kind)),
-                        *at,
-                    ));
-                }
+                other => return Err(already_defined(&keys[..=n], other, *at)),
             }
             table = match &mut table.entries[i].node.item {
                 Item::Table(t) => t,
@@ -494,16 +479,7 @@ impl<'a> Parser<'a> {
         loop {
             match self.peek() {
                 Some(b'"') => {
-                    let quotes = self.b[self.pos..].iter().take_while(|&&c| c == b'"').count();
-                    if quotes < 3 {
-                        self.pos += quotes;
-                        continue;
-                    }
-                    if quotes > 5 {
-                        return self.fail("too many quotes at the end of a multi-line string");
-                    }
-                    let end = self.pos + quotes - 3;
-                    self.pos += quotes;
+                    let Some(end) = self.closing_quotes(b'"')? else { continue };
                     return Ok(match out {
                         None => Cow::Borrowed(&self.src[start..end]),
                         Some(mut s) => {
@@ -522,11 +498,7 @@ impl<'a> Parser<'a> {
                     }
                     run = self.pos;
                 }
-                Some(b'\n') => self.pos += 1,
-                Some(b'\r') => self.newline()?,
-                Some(c) if is_control(c) => return self.fail(format!("control character U+{c:04X} in a string")),
-                Some(_) => self.pos += 1,
-                None => return self.fail("unterminated multi-line string"),
+                _ => self.multiline_char()?,
             }
         }
     }
@@ -585,32 +557,62 @@ impl<'a> Parser<'a> {
         loop {
             match self.peek() {
                 Some(b'\'') => {
-                    let quotes = self.b[self.pos..].iter().take_while(|&&c| c == b'\'').count();
-                    if quotes < 3 {
-                        self.pos += quotes;
-                        continue;
-                    }
-                    if quotes > 5 {
-                        return self.fail("too many quotes at the end of a multi-line string");
-                    }
-                    let end = self.pos + quotes - 3;
-                    self.pos += quotes;
+                    let Some(end) = self.closing_quotes(b'\'')? else { continue };
                     return Ok(Cow::Borrowed(&self.src[start..end]));
                 }
-                Some(b'\n') => self.pos += 1,
-                Some(b'\r') => self.newline()?,
-                Some(c) if is_control(c) => return self.fail(format!("control character U+{c:04X} in a string")),
-                Some(_) => self.pos += 1,
-                None => return self.fail("unterminated multi-line string"),
+                _ => self.multiline_char()?,
             }
+        }
+    }
+
+    /// At a run of `quote`s in a multi-line string: fewer than three belong
+    /// to the text and `None` says so; three close the string, and up to two
+    /// more before them are still text. Returns where the text ends.
+    fn closing_quotes(&mut self, quote: u8) -> Result<Option<usize>, Error> {
+        let quotes = self.b[self.pos..].iter().take_while(|&&c| c == quote).count();
+        if quotes > 5 {
+            return self.fail("too many quotes at the end of a multi-line string");
+        }
+        self.pos += quotes;
+        Ok((quotes >= 3).then(|| self.pos - 3))
+    }
+
+    /// Steps over a byte of a multi-line string that is neither a quote nor
+    /// an escape.
+    fn multiline_char(&mut self) -> Result<(), Error> {
+        match self.peek() {
+            Some(b'\r') => self.newline(),
+            Some(c) if is_control(c) && c != b'\n' => self.fail(format!("control character U+{c:04X} in a string")),
+            Some(_) => {
+                self.pos += 1;
+                Ok(())
+            }
+            None => self.fail("unterminated multi-line string"),
         }
     }
 }
 
-fn article(kind: &str) -> String {
-    match kind.as_bytes()[0] {
-        b'a' | b'i' => format!("an {kind}"),
-        _ => format!("a {kind}"),
+/// `keys` name a value that a header or dotted key would make a table of.
+fn already_defined(keys: &[Key<'_>], item: &Item<'_>, at: usize) -> Error {
+    let kind = item.kind_name();
+    Error::syntax(format!("key `{}` is already defined as {} {kind}", dotted(keys), article(kind)), at)
+}
+
+/// The position of `key` in `table`, adding it as an empty table of `kind`
+/// when it is not there: a parent that a dotted key or a header names on
+/// its way.
+fn find_or_open<'a>(table: &mut Tab<'a>, (key, at): &Key<'a>, kind: TabKind) -> usize {
+    match table.find(key) {
+        Some(i) => i,
+        None => table.push(key.clone(), *at, Node { item: Item::Table(Box::new(Tab::new(kind))), at: *at }),
+    }
+}
+
+/// The table an array of tables stands for: its last one.
+fn last_table<'t, 'a>(items: &'t mut [Node<'a>]) -> &'t mut Tab<'a> {
+    match items.last_mut().map(|n| &mut n.item) {
+        Some(Item::Table(t)) => t,
+        _ => panic!("tarvo_toml: an array of tables holds something other than a table"),
     }
 }
 
@@ -626,13 +628,8 @@ fn open_header<'a>(
     let mut path = Vec::with_capacity(keys.len());
     let mut depth = 0;
     let mut table = root;
-    for (n, (key, at)) in parents.iter().enumerate() {
-        let i = match table.find(key) {
-            Some(i) => i,
-            None => {
-                table.push(key.clone(), *at, Node { item: Item::Table(Box::new(Tab::new(TabKind::Implicit))), at: *at })
-            }
-        };
+    for (n, (_, at)) in parents.iter().enumerate() {
+        let i = find_or_open(table, &parents[n], TabKind::Implicit);
         path.push(i);
         depth += 1;
         table = match &mut table.entries[i].node.item {
@@ -642,18 +639,9 @@ fn open_header<'a>(
             Item::Table(t) => t,
             Item::Array(items, ArrayKind::OfTables) => {
                 depth += 1;
-                match items.last_mut().map(|n| &mut n.item) {
-                    Some(Item::Table(t)) => t,
-                    _ => panic!("tarvo_toml: an array of tables holds something other than a table"),
-                }
+                last_table(items)
             }
-            other => {
-                let kind = other.kind_name();
-                return Err(Error::syntax(
-                    format!("key `{}` is already defined as {}", dotted(&keys[..=n]), article(kind)),
-                    *at,
-                ));
-            }
+            other => return Err(already_defined(&keys[..=n], other, *at)),
         };
         if depth > DEPTH_LIMIT {
             return Err(too_deep(*at));
@@ -690,13 +678,7 @@ fn open_header<'a>(
                 (Item::Array(_, ArrayKind::OfTables), false) => {
                     return Err(Error::syntax(format!("`{}` is an array of tables, not a table", dotted(keys)), *at));
                 }
-                (other, _) => {
-                    let kind = other.kind_name();
-                    return Err(Error::syntax(
-                        format!("key `{}` is already defined as {}", dotted(keys), article(kind)),
-                        *at,
-                    ));
-                }
+                (other, _) => return Err(already_defined(keys, other, *at)),
             }
             path.push(i);
         }

@@ -12,7 +12,7 @@ use tarvo::ser::{self, Serialize};
 
 use crate::datetime;
 use crate::direct::as_direct;
-use crate::error::{Error, Result};
+use crate::error::{article, Error, Result};
 use crate::value::{Table, Value};
 use crate::DEPTH_LIMIT;
 
@@ -54,14 +54,6 @@ pub(crate) fn not_a_table(v: &Value) -> Error {
     Error::write(format!("a TOML document is a table, this value is {} {}", article(v.type_str()), v.type_str()))
 }
 
-fn article(kind: &str) -> &'static str {
-    if kind.starts_with(['a', 'i']) {
-        "an"
-    } else {
-        "a"
-    }
-}
-
 /// Builds a `Value`; `None` (an option that is absent) comes out as
 /// `Ok(None)` so that the table holding it can leave the key out.
 #[derive(Default)]
@@ -90,6 +82,15 @@ fn int<T: TryInto<i64> + std::fmt::Display + Copy>(v: T) -> Result<Slot> {
         .map_err(|_| Error::write(format!("integer `{v}` is out of range of a TOML integer (64-bit signed)")))
 }
 
+/// Integers of every width, written as TOML's 64-bit signed ones.
+macro_rules! integers {
+    ($($method:ident($ty:ty))*) => {$(
+        fn $method(self, v: $ty) -> Result<Slot> {
+            int(v)
+        }
+    )*};
+}
+
 impl ser::Serializer for ValueSerializer {
     type Ok = Slot;
     type Error = Error;
@@ -104,35 +105,9 @@ impl ser::Serializer for ValueSerializer {
     fn serialize_bool(self, v: bool) -> Result<Slot> {
         Ok(Some(Value::Boolean(v)))
     }
-    fn serialize_i8(self, v: i8) -> Result<Slot> {
-        int(v)
-    }
-    fn serialize_i16(self, v: i16) -> Result<Slot> {
-        int(v)
-    }
-    fn serialize_i32(self, v: i32) -> Result<Slot> {
-        int(v)
-    }
-    fn serialize_i64(self, v: i64) -> Result<Slot> {
-        int(v)
-    }
-    fn serialize_i128(self, v: i128) -> Result<Slot> {
-        int(v)
-    }
-    fn serialize_u8(self, v: u8) -> Result<Slot> {
-        int(v)
-    }
-    fn serialize_u16(self, v: u16) -> Result<Slot> {
-        int(v)
-    }
-    fn serialize_u32(self, v: u32) -> Result<Slot> {
-        int(v)
-    }
-    fn serialize_u64(self, v: u64) -> Result<Slot> {
-        int(v)
-    }
-    fn serialize_u128(self, v: u128) -> Result<Slot> {
-        int(v)
+    integers! {
+        serialize_i8(i8) serialize_i16(i16) serialize_i32(i32) serialize_i64(i64) serialize_i128(i128)
+        serialize_u8(u8) serialize_u16(u16) serialize_u32(u32) serialize_u64(u64) serialize_u128(u128)
     }
     fn serialize_f32(self, v: f32) -> Result<Slot> {
         // Through the shortest text of the `f32`, so that 0.1f32 is written
@@ -185,12 +160,8 @@ impl ser::Serializer for ValueSerializer {
         variant: &'static str,
         value: &T,
     ) -> Result<Slot> {
-        let inner = value.serialize(self.inner()?)?;
-        let mut table = Table::new();
-        if let Some(v) = inner {
-            table.insert(variant, v);
-        }
-        Ok(Some(Value::Table(table)))
+        let content = value.serialize(self.inner()?)?;
+        Ok(variant_table(variant, content))
     }
     fn serialize_seq(self, len: Option<usize>) -> Result<SeqBuilder> {
         Ok(SeqBuilder { items: Vec::with_capacity(len.unwrap_or(0).min(4096)), inner: self.inner()? })
@@ -320,14 +291,14 @@ pub struct VariantBuilder<S> {
     inner: S,
 }
 
-impl<S> VariantBuilder<S> {
-    fn wrap(variant: &'static str, content: Slot) -> Result<Slot> {
-        let mut table = Table::new();
-        if let Some(v) = content {
-            table.insert(variant, v);
-        }
-        Ok(Some(Value::Table(table)))
+/// A variant with content: a table of one key, the variant's name (of no
+/// key when the content is `None`).
+fn variant_table(variant: &'static str, content: Slot) -> Slot {
+    let mut table = Table::new();
+    if let Some(v) = content {
+        table.insert(variant, v);
     }
+    Some(Value::Table(table))
 }
 
 impl ser::SerializeTupleVariant for VariantBuilder<SeqBuilder> {
@@ -337,7 +308,7 @@ impl ser::SerializeTupleVariant for VariantBuilder<SeqBuilder> {
         self.inner.push(value)
     }
     fn end(self) -> Result<Slot> {
-        Self::wrap(self.variant, Some(Value::Array(self.inner.items)))
+        Ok(variant_table(self.variant, Some(Value::Array(self.inner.items))))
     }
 }
 
@@ -348,7 +319,7 @@ impl ser::SerializeStructVariant for VariantBuilder<MapBuilder> {
         self.inner.entry(Cow::Borrowed(key), value)
     }
     fn end(self) -> Result<Slot> {
-        Self::wrap(self.variant, Some(Value::Table(self.inner.table)))
+        Ok(variant_table(self.variant, Some(Value::Table(self.inner.table))))
     }
 }
 
@@ -358,6 +329,15 @@ struct KeySerializer;
 
 fn not_a_string_key<T>(kind: &str) -> Result<T> {
     Err(Error::write(format!("a TOML key must be a string, this map has {} {kind} key", article(kind))))
+}
+
+/// Key methods for plain values that are not text.
+macro_rules! not_string_keys {
+    ($($method:ident($ty:ty) => $kind:literal,)*) => {$(
+        fn $method(self, _: $ty) -> Result<String> {
+            not_a_string_key($kind)
+        }
+    )*};
 }
 
 impl ser::Serializer for KeySerializer {
@@ -383,38 +363,18 @@ impl ser::Serializer for KeySerializer {
     fn serialize_newtype_struct<T: ?Sized + Serialize>(self, _name: &'static str, value: &T) -> Result<String> {
         value.serialize(self)
     }
-    fn serialize_bool(self, _: bool) -> Result<String> {
-        not_a_string_key("boolean")
-    }
-    fn serialize_i8(self, _: i8) -> Result<String> {
-        not_a_string_key("integer")
-    }
-    fn serialize_i16(self, _: i16) -> Result<String> {
-        not_a_string_key("integer")
-    }
-    fn serialize_i32(self, _: i32) -> Result<String> {
-        not_a_string_key("integer")
-    }
-    fn serialize_i64(self, _: i64) -> Result<String> {
-        not_a_string_key("integer")
-    }
-    fn serialize_u8(self, _: u8) -> Result<String> {
-        not_a_string_key("integer")
-    }
-    fn serialize_u16(self, _: u16) -> Result<String> {
-        not_a_string_key("integer")
-    }
-    fn serialize_u32(self, _: u32) -> Result<String> {
-        not_a_string_key("integer")
-    }
-    fn serialize_u64(self, _: u64) -> Result<String> {
-        not_a_string_key("integer")
-    }
-    fn serialize_f32(self, _: f32) -> Result<String> {
-        not_a_string_key("float")
-    }
-    fn serialize_f64(self, _: f64) -> Result<String> {
-        not_a_string_key("float")
+    not_string_keys! {
+        serialize_bool(bool) => "boolean",
+        serialize_i8(i8) => "integer",
+        serialize_i16(i16) => "integer",
+        serialize_i32(i32) => "integer",
+        serialize_i64(i64) => "integer",
+        serialize_u8(u8) => "integer",
+        serialize_u16(u16) => "integer",
+        serialize_u32(u32) => "integer",
+        serialize_u64(u64) => "integer",
+        serialize_f32(f32) => "float",
+        serialize_f64(f64) => "float",
     }
     fn serialize_bytes(self, _: &[u8]) -> Result<String> {
         not_a_string_key("bytes")

@@ -6,12 +6,13 @@
 use std::fmt::Write;
 
 use crate::error::{Error, Result};
+use crate::parse::is_bare_key_byte;
 use crate::value::{Table, Value};
 use crate::DEPTH_LIMIT;
 
 /// Writes `key` bare when it can stand bare, else quoted.
 pub(crate) fn write_key(out: &mut String, key: &str) {
-    if !key.is_empty() && key.bytes().all(|c| c.is_ascii_alphanumeric() || c == b'_' || c == b'-') {
+    if !key.is_empty() && key.bytes().all(is_bare_key_byte) {
         out.push_str(key);
     } else {
         write_string(out, key);

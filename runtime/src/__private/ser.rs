@@ -84,7 +84,10 @@ impl Display for Kind {
 /// that the serializer's `reject` builds for that kind.
 macro_rules! reject_kinds {
     // What neither the tagged-newtype nor the flatten serializer can hold:
-    // every plain value, sequences, tuples and tuple structs.
+    // every plain value, sequences, tuples and tuple structs; without
+    // `alloc`, also tuple and struct variants (their fields cannot be
+    // recorded) and text written through `Display` (`collect_str` has no
+    // default then).
     (@common $($more:tt)*) => {
         reject_kinds! {
             serialize_bool(bool) => Bool,
@@ -106,22 +109,25 @@ macro_rules! reject_kinds {
             serialize_seq(Option<usize>) -> SerializeSeq => Seq,
             serialize_tuple(usize) -> SerializeTuple => Tuple,
             serialize_tuple_struct(&'static str, usize) -> SerializeTupleStruct => TupleStruct,
+            #[cfg(not(feature = "alloc"))]
+            serialize_tuple_variant(&'static str, u32, &'static str, usize)
+                -> SerializeTupleVariant => TupleVariant,
+            #[cfg(not(feature = "alloc"))]
+            serialize_struct_variant(&'static str, u32, &'static str, usize)
+                -> SerializeStructVariant => StructVariant,
             $($more)*
         }
-    };
-    ($($method:ident($($arg:ty),*) $(-> $state:ident)? => $kind:ident,)*) => {$(
-        fn $method(self, $(_: $arg),*) -> Result<reject_kinds!(@ok $($state)?), Self::Error> {
-            Err(self.reject(Kind::$kind))
-        }
-    )*};
-    // Text written through `Display`, which needs its own method when
-    // `collect_str` has no default (without `alloc`).
-    (@collect_str) => {
         #[cfg(not(feature = "alloc"))]
         fn collect_str<T: ?Sized + Display>(self, _: &T) -> Result<Self::Ok, Self::Error> {
             Err(self.reject(Kind::Str))
         }
     };
+    ($($(#[$attr:meta])* $method:ident($($arg:ty),*) $(-> $state:ident)? => $kind:ident,)*) => {$(
+        $(#[$attr])*
+        fn $method(self, $(_: $arg),*) -> Result<reject_kinds!(@ok $($state)?), Self::Error> {
+            Err(self.reject(Kind::$kind))
+        }
+    )*};
     (@ok) => { Self::Ok };
     (@ok $state:ident) => { Self::$state };
 }
@@ -184,22 +190,33 @@ impl<S: Serializer, V: ?Sized + Serialize> TaggedSerializer<S, V> {
         map.serialize_entry(self.tag, self.variant_name)?;
         Ok(map)
     }
+
+    /// The tag map of an inner tuple or struct variant, up to the value of
+    /// its key; `record` gets whether the format is meant for people.
+    #[cfg(feature = "alloc")]
+    fn variant_content<R>(
+        self,
+        inner_variant: &'static str,
+        record: impl FnOnce(bool) -> R,
+    ) -> Result<TaggedVariantContent<S::SerializeMap, R>, S::Error> {
+        let human_readable = self.delegate.is_human_readable();
+        let mut map = self.tag_map(Some(2))?;
+        map.serialize_key(inner_variant)?;
+        Ok(TaggedVariantContent {
+            map,
+            content: record(human_readable),
+        })
+    }
 }
 
 /// The state of a tuple or struct variant inside an internally tagged
 /// newtype variant: the tag and the inner variant's key are written, its
-/// fields are recorded and become the key's value at `end`.
+/// fields are recorded (`R`: as a tuple or as a struct) and become the
+/// key's value at `end`.
 #[cfg(feature = "alloc")]
-pub struct TaggedVariantContent<M: SerializeMap> {
+pub struct TaggedVariantContent<M, R> {
     map: M,
-    content: self::content::RecordFields<M::Error>,
-}
-
-/// The same for a tuple variant, whose fields become a tuple.
-#[cfg(feature = "alloc")]
-pub struct TaggedTupleContent<M: SerializeMap> {
-    map: M,
-    content: self::content::RecordElements<M::Error>,
+    content: R,
 }
 
 impl<S: Serializer, V: ?Sized + Serialize> Serializer for TaggedSerializer<S, V> {
@@ -209,13 +226,15 @@ impl<S: Serializer, V: ?Sized + Serialize> Serializer for TaggedSerializer<S, V>
     type SerializeTuple = Impossible<S::Ok, S::Error>;
     type SerializeTupleStruct = Impossible<S::Ok, S::Error>;
     #[cfg(feature = "alloc")]
-    type SerializeTupleVariant = TaggedTupleContent<S::SerializeMap>;
+    type SerializeTupleVariant =
+        TaggedVariantContent<S::SerializeMap, content::RecordElements<S::Error>>;
     #[cfg(not(feature = "alloc"))]
     type SerializeTupleVariant = Impossible<S::Ok, S::Error>;
     type SerializeMap = S::SerializeMap;
     type SerializeStruct = S::SerializeStruct;
     #[cfg(feature = "alloc")]
-    type SerializeStructVariant = TaggedVariantContent<S::SerializeMap>;
+    type SerializeStructVariant =
+        TaggedVariantContent<S::SerializeMap, content::RecordFields<S::Error>>;
     #[cfg(not(feature = "alloc"))]
     type SerializeStructVariant = Impossible<S::Ok, S::Error>;
 
@@ -223,7 +242,6 @@ impl<S: Serializer, V: ?Sized + Serialize> Serializer for TaggedSerializer<S, V>
         @common
         serialize_none() => None,
     }
-    reject_kinds! { @collect_str }
     fn serialize_some<T: ?Sized + Serialize>(self, value: &T) -> Result<S::Ok, S::Error> {
         value.serialize(self)
     }
@@ -271,23 +289,9 @@ impl<S: Serializer, V: ?Sized + Serialize> Serializer for TaggedSerializer<S, V>
         inner_variant: &'static str,
         len: usize,
     ) -> Result<Self::SerializeTupleVariant, S::Error> {
-        let human_readable = self.delegate.is_human_readable();
-        let mut map = self.tag_map(Some(2))?;
-        map.serialize_key(inner_variant)?;
-        Ok(TaggedTupleContent {
-            map,
-            content: self::content::RecordElements::tuple(human_readable, len),
+        self.variant_content(inner_variant, |human_readable| {
+            content::RecordElements::tuple(human_readable, len)
         })
-    }
-    #[cfg(not(feature = "alloc"))]
-    fn serialize_tuple_variant(
-        self,
-        _: &'static str,
-        _: u32,
-        _: &'static str,
-        _: usize,
-    ) -> Result<Self::SerializeTupleVariant, S::Error> {
-        Err(self.reject(Kind::TupleVariant))
     }
     #[cfg(feature = "alloc")]
     fn serialize_struct_variant(
@@ -297,23 +301,9 @@ impl<S: Serializer, V: ?Sized + Serialize> Serializer for TaggedSerializer<S, V>
         inner_variant: &'static str,
         len: usize,
     ) -> Result<Self::SerializeStructVariant, S::Error> {
-        let human_readable = self.delegate.is_human_readable();
-        let mut map = self.tag_map(Some(2))?;
-        map.serialize_key(inner_variant)?;
-        Ok(TaggedVariantContent {
-            map,
-            content: self::content::RecordFields::structure(human_readable, inner_variant, len),
+        self.variant_content(inner_variant, |human_readable| {
+            content::RecordFields::structure(human_readable, inner_variant, len)
         })
-    }
-    #[cfg(not(feature = "alloc"))]
-    fn serialize_struct_variant(
-        self,
-        _: &'static str,
-        _: u32,
-        _: &'static str,
-        _: usize,
-    ) -> Result<Self::SerializeStructVariant, S::Error> {
-        Err(self.reject(Kind::StructVariant))
     }
     fn serialize_map(self, len: Option<usize>) -> Result<S::SerializeMap, S::Error> {
         self.tag_map(len.map(|n| n + 1))
@@ -333,7 +323,9 @@ impl<S: Serializer, V: ?Sized + Serialize> Serializer for TaggedSerializer<S, V>
 }
 
 #[cfg(feature = "alloc")]
-impl<M: SerializeMap> ser::SerializeTupleVariant for TaggedTupleContent<M> {
+impl<M: SerializeMap> ser::SerializeTupleVariant
+    for TaggedVariantContent<M, content::RecordElements<M::Error>>
+{
     type Ok = M::Ok;
     type Error = M::Error;
     fn serialize_field<T: ?Sized + Serialize>(&mut self, value: &T) -> Result<(), M::Error> {
@@ -346,7 +338,9 @@ impl<M: SerializeMap> ser::SerializeTupleVariant for TaggedTupleContent<M> {
 }
 
 #[cfg(feature = "alloc")]
-impl<M: SerializeMap> ser::SerializeStructVariant for TaggedVariantContent<M> {
+impl<M: SerializeMap> ser::SerializeStructVariant
+    for TaggedVariantContent<M, content::RecordFields<M::Error>>
+{
     type Ok = M::Ok;
     type Error = M::Error;
     fn serialize_field<T: ?Sized + Serialize>(
@@ -371,12 +365,28 @@ impl<M: SerializeMap> ser::SerializeStructVariant for TaggedVariantContent<M> {
 /// looked through; every other kind is an error.
 pub struct FlatMapSerializer<'a, M: 'a>(pub &'a mut M);
 
-impl<M: SerializeMap> FlatMapSerializer<'_, M> {
+impl<'a, M: SerializeMap> FlatMapSerializer<'a, M> {
     fn reject(&self, kind: Kind) -> M::Error {
         M::Error::custom(format_args!(
             "can only flatten structs and maps (got {})",
             kind
         ))
+    }
+
+    /// Writes the key of a tuple or struct variant and starts recording
+    /// its fields in both forms; `record` gets which form it records.
+    #[cfg(feature = "alloc")]
+    fn variant<R>(
+        self,
+        variant: &'static str,
+        record: impl Fn(bool) -> R,
+    ) -> Result<FlatMapVariant<'a, M, R>, M::Error> {
+        self.0.serialize_key(variant)?;
+        Ok(FlatMapVariant {
+            map: self.0,
+            readable: record(true),
+            compact: record(false),
+        })
     }
 }
 
@@ -390,18 +400,17 @@ where
     type SerializeTuple = Impossible<(), M::Error>;
     type SerializeTupleStruct = Impossible<(), M::Error>;
     #[cfg(feature = "alloc")]
-    type SerializeTupleVariant = FlatMapTupleVariant<'a, M>;
+    type SerializeTupleVariant = FlatMapVariant<'a, M, content::RecordElements<M::Error>>;
     #[cfg(not(feature = "alloc"))]
     type SerializeTupleVariant = Impossible<(), M::Error>;
     type SerializeMap = FlatMapSerializeMap<'a, M>;
     type SerializeStruct = FlatMapSerializeStruct<'a, M>;
     #[cfg(feature = "alloc")]
-    type SerializeStructVariant = FlatMapStructVariant<'a, M>;
+    type SerializeStructVariant = FlatMapVariant<'a, M, content::RecordFields<M::Error>>;
     #[cfg(not(feature = "alloc"))]
     type SerializeStructVariant = Impossible<(), M::Error>;
 
     reject_kinds! { @common }
-    reject_kinds! { @collect_str }
     fn serialize_none(self) -> Result<(), M::Error> {
         Ok(())
     }
@@ -446,22 +455,9 @@ where
         variant: &'static str,
         len: usize,
     ) -> Result<Self::SerializeTupleVariant, M::Error> {
-        self.0.serialize_key(variant)?;
-        Ok(FlatMapTupleVariant {
-            map: self.0,
-            readable: self::content::RecordElements::tuple(true, len),
-            compact: self::content::RecordElements::tuple(false, len),
+        self.variant(variant, |human_readable| {
+            content::RecordElements::tuple(human_readable, len)
         })
-    }
-    #[cfg(not(feature = "alloc"))]
-    fn serialize_tuple_variant(
-        self,
-        _: &'static str,
-        _: u32,
-        _: &'static str,
-        _: usize,
-    ) -> Result<Self::SerializeTupleVariant, M::Error> {
-        Err(self.reject(Kind::TupleVariant))
     }
     #[cfg(feature = "alloc")]
     fn serialize_struct_variant(
@@ -471,22 +467,9 @@ where
         variant: &'static str,
         len: usize,
     ) -> Result<Self::SerializeStructVariant, M::Error> {
-        self.0.serialize_key(variant)?;
-        Ok(FlatMapStructVariant {
-            map: self.0,
-            readable: self::content::RecordFields::structure(true, variant, len),
-            compact: self::content::RecordFields::structure(false, variant, len),
+        self.variant(variant, |human_readable| {
+            content::RecordFields::structure(human_readable, variant, len)
         })
-    }
-    #[cfg(not(feature = "alloc"))]
-    fn serialize_struct_variant(
-        self,
-        _: &'static str,
-        _: u32,
-        _: &'static str,
-        _: usize,
-    ) -> Result<Self::SerializeStructVariant, M::Error> {
-        Err(self.reject(Kind::StructVariant))
     }
     fn serialize_map(self, _: Option<usize>) -> Result<Self::SerializeMap, M::Error> {
         Ok(FlatMapSerializeMap(self.0))
@@ -542,20 +525,23 @@ impl<'a, M: SerializeMap + 'a> ser::SerializeStruct for FlatMapSerializeStruct<'
     }
 }
 
-/// A flattened tuple variant: its key is written into the enclosing map,
-/// its fields are recorded and written as the key's value at `end`. A map
+/// A flattened tuple or struct variant: its key is written into the
+/// enclosing map, its fields are recorded (`R`: as a tuple, or as a struct
+/// named after the variant) and written as the key's value at `end`. A map
 /// state does not tell whether its format is meant for people, and fields
 /// such as addresses are written differently for each, so the fields are
 /// recorded in both forms and the map's serializer picks one.
 #[cfg(feature = "alloc")]
-pub struct FlatMapTupleVariant<'a, M: SerializeMap + 'a> {
+pub struct FlatMapVariant<'a, M: 'a, R> {
     map: &'a mut M,
-    readable: self::content::RecordElements<M::Error>,
-    compact: self::content::RecordElements<M::Error>,
+    readable: R,
+    compact: R,
 }
 
 #[cfg(feature = "alloc")]
-impl<'a, M: SerializeMap + 'a> ser::SerializeTupleVariant for FlatMapTupleVariant<'a, M> {
+impl<'a, M: SerializeMap + 'a> ser::SerializeTupleVariant
+    for FlatMapVariant<'a, M, content::RecordElements<M::Error>>
+{
     type Ok = ();
     type Error = M::Error;
     fn serialize_field<T: ?Sized + Serialize>(&mut self, value: &T) -> Result<(), M::Error> {
@@ -563,22 +549,15 @@ impl<'a, M: SerializeMap + 'a> ser::SerializeTupleVariant for FlatMapTupleVarian
         self.compact.push(value)
     }
     fn end(self) -> Result<(), M::Error> {
-        let forms = self::content::BothForms::new(self.readable.finish()?, self.compact.finish()?);
+        let forms = content::BothForms::new(self.readable.finish()?, self.compact.finish()?);
         self.map.serialize_value(&forms)
     }
 }
 
-/// A flattened struct variant: like [`FlatMapTupleVariant`], with the
-/// fields written as a struct named after the variant.
 #[cfg(feature = "alloc")]
-pub struct FlatMapStructVariant<'a, M: SerializeMap + 'a> {
-    map: &'a mut M,
-    readable: self::content::RecordFields<M::Error>,
-    compact: self::content::RecordFields<M::Error>,
-}
-
-#[cfg(feature = "alloc")]
-impl<'a, M: SerializeMap + 'a> ser::SerializeStructVariant for FlatMapStructVariant<'a, M> {
+impl<'a, M: SerializeMap + 'a> ser::SerializeStructVariant
+    for FlatMapVariant<'a, M, content::RecordFields<M::Error>>
+{
     type Ok = ();
     type Error = M::Error;
     fn serialize_field<T: ?Sized + Serialize>(
@@ -590,7 +569,7 @@ impl<'a, M: SerializeMap + 'a> ser::SerializeStructVariant for FlatMapStructVari
         self.compact.push(key, value)
     }
     fn end(self) -> Result<(), M::Error> {
-        let forms = self::content::BothForms::new(self.readable.finish()?, self.compact.finish()?);
+        let forms = content::BothForms::new(self.readable.finish()?, self.compact.finish()?);
         self.map.serialize_value(&forms)
     }
 }

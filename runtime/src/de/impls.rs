@@ -37,8 +37,8 @@ use std::{
 };
 
 use super::{
-    Deserialize, Deserializer, EnumAccess, Error, MapAccess, SeqAccess, Unexpected, VariantAccess,
-    Visitor,
+    Deserialize, Deserializer, EnumAccess, Error, Expected, MapAccess, SeqAccess, Unexpected,
+    VariantAccess, Visitor,
 };
 
 /// Upper bound for capacities taken from a size hint, so that a hostile
@@ -46,7 +46,7 @@ use super::{
 /// elements, and at most 1 MiB of them, so that large elements (arrays,
 /// big structs) are not reserved by the thousand.
 #[cfg(feature = "alloc")]
-fn cautious<T>(hint: Option<usize>) -> usize {
+pub(crate) fn cautious<T>(hint: Option<usize>) -> usize {
     const MAX_BYTES: usize = 1 << 20;
     let per_element = core::mem::size_of::<T>().max(1);
     hint.unwrap_or(0).min(4096).min(MAX_BYTES / per_element)
@@ -693,33 +693,31 @@ impl<'de, T: Deserialize<'de>, const N: usize> Visitor<'de> for ArrayVisitor<T, 
             Err(_) => unreachable!("exactly N elements were collected"),
         }
     }
-    /// Without an allocator the elements are collected in place, each slot
-    /// empty until its element arrives; the first error or a short sequence
-    /// stops the reading.
+    /// Without an allocator the elements are collected in place.
     #[cfg(not(feature = "alloc"))]
     fn visit_seq<A: SeqAccess<'de>>(self, mut seq: A) -> Result<[T; N], A::Error> {
-        let mut failure = None;
-        let slots: [Option<T>; N] = core::array::from_fn(|i| {
-            if failure.is_some() {
-                return None;
-            }
-            match seq.next_element() {
-                Ok(Some(value)) => Some(value),
-                Ok(None) => {
-                    failure = Some(A::Error::invalid_length(i, &self));
-                    None
-                }
-                Err(e) => {
-                    failure = Some(e);
-                    None
-                }
-            }
-        });
-        match failure {
-            Some(e) => Err(e),
-            None => Ok(slots.map(|slot| slot.expect("every slot was filled"))),
+        elements_in_place(&mut seq, &self)
+    }
+}
+
+/// Reads the `N` elements of an array in place, each slot empty until its
+/// element arrives; the first error or a short sequence stops the reading.
+pub(super) fn elements_in_place<'de, A, T, const N: usize>(
+    seq: &mut A,
+    expected: &dyn Expected,
+) -> Result<[T; N], A::Error>
+where
+    A: SeqAccess<'de>,
+    T: Deserialize<'de>,
+{
+    let mut slots: [Option<T>; N] = core::array::from_fn(|_| None);
+    for (i, slot) in slots.iter_mut().enumerate() {
+        match seq.next_element()? {
+            Some(value) => *slot = Some(value),
+            None => return Err(A::Error::invalid_length(i, expected)),
         }
     }
+    Ok(slots.map(|slot| slot.expect("every slot was filled")))
 }
 
 impl<'de, T: Deserialize<'de>, const N: usize> Deserialize<'de> for [T; N] {

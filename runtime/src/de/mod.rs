@@ -20,6 +20,8 @@ mod ranges;
 pub mod value;
 
 pub use self::ignored_any::IgnoredAny;
+#[cfg(feature = "alloc")]
+pub(crate) use self::impls::cautious;
 #[doc(inline)]
 pub use self::value::IntoDeserializer;
 

@@ -7,6 +7,7 @@ use core::marker::PhantomData;
 use core::ops::{Bound, Range, RangeFrom, RangeInclusive, RangeTo};
 
 use super::field_index::FieldIndex;
+use super::impls::elements_in_place;
 use super::{
     Deserialize, Deserializer, EnumAccess, Error, MapAccess, SeqAccess, Unexpected, VariantAccess,
     Visitor,
@@ -25,14 +26,7 @@ impl<'de, T: Deserialize<'de>, const K: usize> Visitor<'de> for EndsVisitor<T, K
         write!(f, "struct {}", self.what)
     }
     fn visit_seq<A: SeqAccess<'de>>(self, mut seq: A) -> Result<[T; K], A::Error> {
-        let mut ends: [Option<T>; K] = core::array::from_fn(|_| None);
-        for (i, end) in ends.iter_mut().enumerate() {
-            match seq.next_element()? {
-                Some(value) => *end = Some(value),
-                None => return Err(A::Error::invalid_length(i, &self)),
-            }
-        }
-        Ok(ends.map(|end| end.expect("every end was read")))
+        elements_in_place(&mut seq, &self)
     }
     fn visit_map<A: MapAccess<'de>>(self, mut map: A) -> Result<[T; K], A::Error> {
         let mut ends: [Option<T>; K] = core::array::from_fn(|_| None);

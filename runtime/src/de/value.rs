@@ -111,9 +111,11 @@ macro_rules! forward_all_but_any {
     };
 }
 
-macro_rules! primitive_deserializer {
-    ($($ty:ty => $name:ident . $visit:ident,)*) => {$(
-        #[doc = concat!("A deserializer holding one `", stringify!($ty), "`.")]
+/// Declares a deserializer holding one plain value, and makes it the
+/// value's `IntoDeserializer`.
+macro_rules! holder {
+    ($(#[$doc:meta])* $ty:ty => $name:ident) => {
+        $(#[$doc])*
         pub struct $name<E> {
             value: $ty,
             marker: PhantomData<E>,
@@ -133,10 +135,35 @@ macro_rules! primitive_deserializer {
         }
         impl<E> Copy for $name<E> {}
 
+        impl<'de, E: DeError> IntoDeserializer<'de, E> for $ty {
+            type Deserializer = $name<E>;
+            fn into_deserializer(self) -> $name<E> {
+                $name::new(self)
+            }
+        }
+
+        into_self! {
+            ['de, E: DeError] $name<E>;
+        }
+    };
+}
+
+/// Deserializers of plain values that hand the value to one visit method,
+/// whatever is asked for; `as` widens it first.
+macro_rules! primitive_deserializer {
+    ($($ty:ty => $name:ident . $visit:ident $(as $wide:ty)?,)*) => {$(
+        holder! {
+            #[doc = concat!(
+                "A deserializer holding one `", stringify!($ty), "`",
+                $(", visited as `", stringify!($wide), "`",)? "."
+            )]
+            $ty => $name
+        }
+
         impl<'de, E: DeError> Deserializer<'de> for $name<E> {
             type Error = E;
             fn deserialize_any<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, E> {
-                visitor.$visit(self.value)
+                visitor.$visit(self.value $(as $wide)?)
             }
             fn deserialize_enum<V: Visitor<'de>>(
                 self,
@@ -144,16 +171,9 @@ macro_rules! primitive_deserializer {
                 _variants: &'static [&'static str],
                 visitor: V,
             ) -> Result<V::Value, E> {
-                visitor.$visit(self.value)
+                visitor.$visit(self.value $(as $wide)?)
             }
             forward_all_but_any!();
-        }
-
-        impl<'de, E: DeError> IntoDeserializer<'de, E> for $ty {
-            type Deserializer = $name<E>;
-            fn into_deserializer(self) -> $name<E> {
-                $name::new(self)
-            }
         }
     )*};
 }
@@ -172,78 +192,12 @@ primitive_deserializer! {
     f32 => F32Deserializer.visit_f32,
     f64 => F64Deserializer.visit_f64,
     char => CharDeserializer.visit_char,
-}
-
-/// Pointer-sized integers, handed over as 64-bit ones as they are written.
-macro_rules! pointer_sized_deserializer {
-    ($($ty:ty => $name:ident . $visit:ident($wide:ty),)*) => {$(
-        #[doc = concat!("A deserializer holding one `", stringify!($ty), "`, visited as `", stringify!($wide), "`.")]
-        pub struct $name<E> {
-            value: $ty,
-            marker: PhantomData<E>,
-        }
-
-        impl<E> $name<E> {
-            /// A deserializer that yields `value`.
-            pub fn new(value: $ty) -> Self {
-                $name { value, marker: PhantomData }
-            }
-        }
-
-        impl<E> Clone for $name<E> {
-            fn clone(&self) -> Self {
-                *self
-            }
-        }
-        impl<E> Copy for $name<E> {}
-
-        impl<'de, E: DeError> Deserializer<'de> for $name<E> {
-            type Error = E;
-            fn deserialize_any<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, E> {
-                visitor.$visit(self.value as $wide)
-            }
-            fn deserialize_enum<V: Visitor<'de>>(
-                self,
-                _name: &'static str,
-                _variants: &'static [&'static str],
-                visitor: V,
-            ) -> Result<V::Value, E> {
-                visitor.$visit(self.value as $wide)
-            }
-            forward_all_but_any!();
-        }
-
-        impl<'de, E: DeError> IntoDeserializer<'de, E> for $ty {
-            type Deserializer = $name<E>;
-            fn into_deserializer(self) -> $name<E> {
-                $name::new(self)
-            }
-        }
-    )*};
-}
-
-pointer_sized_deserializer! {
-    isize => IsizeDeserializer.visit_i64(i64),
-    usize => UsizeDeserializer.visit_u64(u64),
+    // Pointer-sized integers, handed over as 64-bit ones as they are written.
+    isize => IsizeDeserializer.visit_i64 as i64,
+    usize => UsizeDeserializer.visit_u64 as u64,
 }
 
 into_self! {
-    ['de, E: DeError] BoolDeserializer<E>;
-    ['de, E: DeError] I8Deserializer<E>;
-    ['de, E: DeError] I16Deserializer<E>;
-    ['de, E: DeError] I32Deserializer<E>;
-    ['de, E: DeError] I64Deserializer<E>;
-    ['de, E: DeError] I128Deserializer<E>;
-    ['de, E: DeError] IsizeDeserializer<E>;
-    ['de, E: DeError] U8Deserializer<E>;
-    ['de, E: DeError] U16Deserializer<E>;
-    ['de, E: DeError] U32Deserializer<E>;
-    ['de, E: DeError] U64Deserializer<E>;
-    ['de, E: DeError] U128Deserializer<E>;
-    ['de, E: DeError] UsizeDeserializer<E>;
-    ['de, E: DeError] F32Deserializer<E>;
-    ['de, E: DeError] F64Deserializer<E>;
-    ['de, E: DeError] CharDeserializer<E>;
     ['de, E: DeError] UnitDeserializer<E>;
     ['de, 'a, E: DeError] StrDeserializer<'a, E>;
     ['de, E: DeError] BorrowedStrDeserializer<'de, E>;
@@ -257,29 +211,11 @@ into_self! {
     ['de, 'a, E: DeError] CowStrDeserializer<'a, E>;
 }
 
-/// A deserializer holding one `u32`; as an enum it names the variant of
-/// that index, as a unit variant.
-pub struct U32Deserializer<E> {
-    value: u32,
-    marker: PhantomData<E>,
+holder! {
+    /// A deserializer holding one `u32`; as an enum it names the variant of
+    /// that index, as a unit variant.
+    u32 => U32Deserializer
 }
-
-impl<E> U32Deserializer<E> {
-    /// A deserializer that yields `value`.
-    pub fn new(value: u32) -> Self {
-        U32Deserializer {
-            value,
-            marker: PhantomData,
-        }
-    }
-}
-
-impl<E> Clone for U32Deserializer<E> {
-    fn clone(&self) -> Self {
-        *self
-    }
-}
-impl<E> Copy for U32Deserializer<E> {}
 
 impl<'de, E: DeError> Deserializer<'de> for U32Deserializer<E> {
     type Error = E;
@@ -302,13 +238,6 @@ impl<'de, E: DeError> EnumAccess<'de> for U32Deserializer<E> {
     type Variant = UnitOnly<E>;
     fn variant_seed<T: DeserializeSeed<'de>>(self, seed: T) -> Result<(T::Value, UnitOnly<E>), E> {
         seed.deserialize(self).map(|v| (v, UnitOnly(PhantomData)))
-    }
-}
-
-impl<'de, E: DeError> IntoDeserializer<'de, E> for u32 {
-    type Deserializer = U32Deserializer<E>;
-    fn into_deserializer(self) -> U32Deserializer<E> {
-        U32Deserializer::new(self)
     }
 }
 

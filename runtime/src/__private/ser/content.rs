@@ -8,6 +8,10 @@ use alloc::string::{String, ToString};
 use alloc::vec::Vec;
 use core::marker::PhantomData;
 
+// Lengths a `Serialize` impl announces are only hints, capped as a
+// deserializer caps the ones its input announces.
+use crate::de::cautious;
+
 use crate::ser::{
     self, Serialize, SerializeMap, SerializeSeq, SerializeStruct, SerializeStructVariant,
     SerializeTuple, SerializeTupleStruct, SerializeTupleVariant, Serializer,
@@ -284,7 +288,7 @@ impl<E: ser::Error> Serializer for ContentSerializer<E> {
     fn serialize_map(self, len: Option<usize>) -> Result<RecordMap<E>, E> {
         Ok(RecordMap {
             inner: self.nested(),
-            entries: Vec::with_capacity(cautious(len)),
+            entries: Vec::with_capacity(cautious::<(Content, Content)>(len)),
             key: None,
         })
     }
@@ -310,12 +314,6 @@ impl<E: ser::Error> Serializer for ContentSerializer<E> {
     }
 }
 
-/// Capacity for a length a `Serialize` impl announced: lengths are only
-/// hints, so a large one reserves no more than a few thousand entries.
-fn cautious(len: Option<usize>) -> usize {
-    len.unwrap_or(0).min(4096)
-}
-
 /// Which kind of element list is being recorded.
 enum Shape {
     Seq,
@@ -336,7 +334,7 @@ impl<E: ser::Error> RecordElements<E> {
         RecordElements {
             inner,
             shape,
-            elements: Vec::with_capacity(cautious(len)),
+            elements: Vec::with_capacity(cautious::<Content>(len)),
         }
     }
 
@@ -438,7 +436,7 @@ impl<E: ser::Error> RecordFields<E> {
             inner,
             variant,
             name,
-            fields: Vec::with_capacity(cautious(Some(len))),
+            fields: Vec::with_capacity(cautious::<(&str, Content)>(Some(len))),
         }
     }
 

@@ -37,15 +37,7 @@ where
     /// Checks that every element was read; formats call it after driving
     /// the sequence themselves.
     pub fn end(self) -> Result<(), E> {
-        let remaining = self.iter.count();
-        if remaining == 0 {
-            Ok(())
-        } else {
-            Err(E::invalid_length(
-                self.count + remaining,
-                &ExpectedCount(self.count, "in sequence"),
-            ))
-        }
+        all_taken(self.iter, self.count, "in sequence")
     }
 }
 
@@ -147,15 +139,7 @@ where
 {
     /// Checks that every entry was read.
     pub fn end(self) -> Result<(), E> {
-        let remaining = self.iter.count();
-        if remaining == 0 {
-            Ok(())
-        } else {
-            Err(E::invalid_length(
-                self.count + remaining,
-                &ExpectedCount(self.count, "in map"),
-            ))
-        }
+        all_taken(self.iter, self.count, "in map")
     }
 }
 
@@ -208,6 +192,18 @@ where
     }
     fn size_hint(&self) -> Option<usize> {
         exact(self.iter.size_hint())
+    }
+}
+
+/// Refuses what `rest` still holds after a visitor took `taken` items: it
+/// expected fewer than there are.
+fn all_taken<E: Error>(rest: impl Iterator, taken: usize, what: &'static str) -> Result<(), E> {
+    match rest.count() {
+        0 => Ok(()),
+        remaining => Err(E::invalid_length(
+            taken + remaining,
+            &ExpectedCount(taken, what),
+        )),
     }
 }
 
