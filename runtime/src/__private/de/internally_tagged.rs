@@ -169,7 +169,7 @@ where
     }
 
     fn streamed<D: Deserializer<'de, Error = E>>(self, deserializer: D) -> Result<V, E> {
-        let limit = deserializer.__private_stack_limit();
+        let limit = Some(StackLimit::of(&deserializer));
         let (tag, content) = deserializer.deserialize_any(self.visitor)?;
         Self::read_variant(self.variant, tag, content, limit)
     }

@@ -294,6 +294,10 @@ impl<'de, E: Error> Deserializer<'de> for ContentDeserializer<'de, E> {
         char str string bytes byte_buf seq tuple tuple_struct map struct identifier
     }
 
+    fn is_human_readable(&self) -> bool {
+        self.nest.limit().human_readable()
+    }
+
     fn __private_stack_limit(&self) -> Option<StackLimit> {
         Some(self.nest.limit())
     }
@@ -408,6 +412,10 @@ impl<'a, 'de, E: Error> Deserializer<'de> for ContentRefDeserializer<'a, 'de, E>
 
     crate::forward_to_deserialize_any! {
         char str string bytes byte_buf seq tuple tuple_struct map struct identifier
+    }
+
+    fn is_human_readable(&self) -> bool {
+        self.nest.limit().human_readable()
     }
 
     fn __private_stack_limit(&self) -> Option<StackLimit> {

@@ -278,7 +278,7 @@ where
     D: Deserializer<'de>,
     F: for<'a> FnOnce(ContentRefDeserializer<'a, 'de, D::Error>) -> Result<T, D::Error>,
 {
-    let limit = deserializer.__private_stack_limit();
+    let limit = Some(super::depth::StackLimit::of(&deserializer));
     let content = Content::deserialize(deserializer)?;
     let memo = Memo::for_buffer(&content);
     f(ContentRefDeserializer::at(&content, super::depth::Nest::within(limit), false, Some(&memo)))
