@@ -89,3 +89,91 @@ fn a_large_enum_lists_its_first_reasons_only() {
     );
     assert_eq!(message, expected);
 }
+
+/// Tagged variants first, then an untagged tail that takes anything.
+#[derive(Deserialize, Debug)]
+#[tarvo(tag = "type")]
+#[allow(dead_code)]
+enum Event {
+    Click { x: i32 },
+    #[tarvo(untagged)]
+    Raw(tarvo_json::Value),
+}
+
+/// The same, with a tail that refuses a map.
+#[derive(Deserialize, Debug)]
+#[tarvo(tag = "type")]
+#[allow(dead_code)]
+enum ByteEvent {
+    Click { x: i32 },
+    Scroll(Delta),
+    #[tarvo(untagged)]
+    Raw(Vec<u8>),
+}
+
+#[derive(Deserialize, Debug)]
+#[allow(dead_code)]
+struct Delta {
+    dy: i32,
+}
+
+#[derive(Deserialize, Debug)]
+#[allow(dead_code)]
+enum ExternalEvent {
+    Click { x: i32 },
+    #[tarvo(untagged)]
+    Raw(Vec<u8>),
+}
+
+/// A tagged variant holding another enum with an untagged tail, which fails
+/// on its own: the outer variant's error is that enum's message.
+#[derive(Deserialize, Debug)]
+#[tarvo(tag = "type")]
+#[allow(dead_code)]
+enum Wrapper {
+    Key { inner: ByteEvent },
+    #[tarvo(untagged)]
+    Raw(Vec<u8>),
+}
+
+#[derive(Deserialize, Debug)]
+#[tarvo(untagged)]
+#[allow(dead_code)]
+enum AnyEvent {
+    Event(ByteEvent),
+    Flag(bool),
+}
+
+#[test]
+fn a_tagged_variant_named_by_its_tag_reports_its_own_error() {
+    let raw = tarvo_json::from_str::<Event>(r#"{"type":"Click","x":"bad"}"#).unwrap();
+    assert!(matches!(raw, Event::Raw(_)), "{raw:?}");
+    let cases: [(String, &str); 7] = [
+        (error::<ByteEvent>(r#"{"type":"Click","x":"bad"}"#), r#"invalid type: string "bad", expected i32 at line 1 column 26"#),
+        (error::<ByteEvent>(r#"{"type":"Click"}"#), "missing field `x` at line 1 column 16"),
+        // A newtype variant reads the rest of the map as its own struct.
+        (error::<ByteEvent>(r#"{"type":"Scroll","dy":true}"#), "invalid type: boolean `true`, expected i32 at line 1 column 27"),
+        (error::<ExternalEvent>(r#"{"Click":{"x":"bad"}}"#), r#"invalid type: string "bad", expected i32 at line 1 column 21"#),
+        // A tag that names no tagged variant leaves the message of the whole enum.
+        (
+            error::<ByteEvent>(r#"{"type":"Drag","x":1}"#),
+            "data did not match any variant of untagged enum ByteEvent: tagged: unknown variant `Drag`, expected one of `Click`, \
+             `Scroll`; Raw: invalid type: map, expected a sequence at line 1 column 21",
+        ),
+        // The inner enum's tag names nothing, so its message is the outer variant's error,
+        // which the outer enum reports since its own tag named `Key`.
+        (
+            error::<Wrapper>(r#"{"type":"Key","inner":{"type":"Drag"}}"#),
+            "data did not match any variant of untagged enum ByteEvent: tagged: unknown variant `Drag`, expected one of `Click`, \
+             `Scroll`; Raw: invalid type: map, expected a sequence at line 1 column 38",
+        ),
+        // Inside an untagged enum, the tagged variant's error is the reason of the attempt.
+        (
+            error::<AnyEvent>(r#"{"type":"Click","x":"bad"}"#),
+            r#"data did not match any variant of untagged enum AnyEvent: Event: invalid type: string "bad", expected i32; Flag: invalid type: map, expected a boolean at line 1 column 26"#,
+        ),
+    ];
+    for (got, expected) in cases {
+        assert_eq!(got, expected);
+    }
+}

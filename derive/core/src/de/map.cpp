@@ -233,7 +233,7 @@ Fragment deserialize_struct(const Parameters& params, const Fields& fields, cons
                 where
                     __D: _tarvo::Deserializer<#delife>,
                 {
-                    _tarvo::Deserializer::deserialize_map(__deserializer, self)
+                    _tarvo::__private::de::deserialize_flattening(__deserializer, self)
                 }
             }
         )");
@@ -263,7 +263,10 @@ Fragment deserialize_struct(const Parameters& params, const Fields& fields, cons
     switch (form.kind) {
         case StructForm::Struct:
             if (cattrs.has_flatten()) {
-                static const Template map_tpl("_tarvo::Deserializer::deserialize_map(__deserializer, #visitor_value)");
+                // Through the runtime, which tells the flattened fields whether the format is
+                // meant for people.
+                static const Template map_tpl(
+                    "_tarvo::__private::de::deserialize_flattening(__deserializer, #visitor_value)");
                 dispatch = map_tpl.expand({{"visitor_value", std::move(value)}});
             } else {
                 static const Template struct_tpl(

@@ -44,7 +44,7 @@ Fragment deserialize_untagged_enum_after(const Parameters& params, VariantSlice 
         // A closure of its own, so that each `?` of the tagged body leaves only it.
         static const Template first_tpl(R"(
             if let _tarvo::__private::Some(__ok) =
-                __attempts.attempt("tagged", || -> _tarvo::__private::Result<_, __D::Error> { #expr })
+                __attempts.attempt_tagged(|| -> _tarvo::__private::Result<_, __D::Error> { #expr })
             {
                 return _tarvo::__private::Ok(__ok);
             }

@@ -8,7 +8,7 @@
 //! A count of levels backs the measure up, for recursion that the optimiser
 //! turned into a loop and that therefore uses no stack at all.
 
-use crate::de::Error;
+use crate::de::{Deserializer, Error};
 
 /// The stack that nesting may use below its outermost level unless the
 /// format tells otherwise: half of the 2 MiB a spawned thread gets.
@@ -29,22 +29,45 @@ fn stack_address() -> usize {
 /// Where the stack of one reading started and how much of it nesting may
 /// take. Formats that measure their own nesting hand theirs over, so that a
 /// replay inside their reading shares their budget instead of adding to it.
+///
+/// It also carries whether the format that filled a buffer is meant for
+/// people: a replay tells its values what the format would have told them,
+/// so that types with a textual and a compact form read back the form they
+/// were written in.
 #[derive(Clone, Copy, Debug)]
 pub struct StackLimit {
     base: usize,
     budget: usize,
+    human_readable: bool,
 }
 
 impl StackLimit {
     /// A limit measured from the caller's frame, with the default budget.
     #[inline(always)]
     pub fn here() -> StackLimit {
-        StackLimit { base: stack_address(), budget: DEFAULT_STACK_BUDGET }
+        StackLimit { base: stack_address(), budget: DEFAULT_STACK_BUDGET, human_readable: true }
     }
 
     /// A limit measured from `base`, an address on the current stack.
     pub fn new(base: usize, budget: usize) -> StackLimit {
-        StackLimit { base, budget }
+        StackLimit { base, budget, human_readable: true }
+    }
+
+    /// The limit of the reading `deserializer` belongs to (or one measured
+    /// from the caller's frame), with its format's human-readable flag.
+    #[inline(always)]
+    pub(crate) fn of<'de, D: Deserializer<'de>>(deserializer: &D) -> StackLimit {
+        let limit = deserializer.__private_stack_limit().unwrap_or_else(StackLimit::here);
+        StackLimit { human_readable: deserializer.is_human_readable(), ..limit }
+    }
+
+    pub(crate) fn with_human_readable(self, human_readable: bool) -> StackLimit {
+        StackLimit { human_readable, ..self }
+    }
+
+    #[inline(always)]
+    pub(crate) fn human_readable(&self) -> bool {
+        self.human_readable
     }
 
     #[inline(always)]

@@ -288,6 +288,10 @@ impl<'a, 'de, E: Error> Deserializer<'de> for FlatMapDeserializer<'a, 'de, E> {
         deserialize_identifier => "an identifier",
     }
 
+    fn is_human_readable(&self) -> bool {
+        self.nest.limit().human_readable()
+    }
+
     fn __private_stack_limit(&self) -> Option<StackLimit> {
         Some(self.nest.limit())
     }
@@ -393,5 +397,65 @@ impl<'a, 'de, E: Error> VariantAccess<'de> for ContentRefDeserializer<'a, 'de, E
     }
     fn struct_variant<V: Visitor<'de>>(self, _fields: &'static [&'static str], visitor: V) -> Result<V::Value, E> {
         self.deserialize_any(visitor)
+    }
+}
+
+/// Reads a struct with flattened fields from the map of `deserializer`.
+/// The map is given the format's human-readable flag, which a map of a
+/// format cannot tell itself, so that the replay of the flattened fields
+/// tells their values what the format would.
+pub fn deserialize_flattening<'de, D, V>(deserializer: D, visitor: V) -> Result<V::Value, D::Error>
+where
+    D: Deserializer<'de>,
+    V: Visitor<'de>,
+{
+    let limit = StackLimit::of(&deserializer);
+    deserializer.deserialize_map(FormatMapVisitor { visitor, limit })
+}
+
+struct FormatMapVisitor<V> {
+    visitor: V,
+    limit: StackLimit,
+}
+
+impl<'de, V: Visitor<'de>> Visitor<'de> for FormatMapVisitor<V> {
+    type Value = V::Value;
+
+    fn expecting(&self, f: &mut core::fmt::Formatter) -> core::fmt::Result {
+        self.visitor.expecting(f)
+    }
+
+    #[inline]
+    fn visit_map<A: MapAccess<'de>>(self, map: A) -> Result<V::Value, A::Error> {
+        self.visitor.visit_map(FormatMap { map, limit: self.limit })
+    }
+}
+
+/// A format's map, with the format's depth budget and flag.
+struct FormatMap<A> {
+    map: A,
+    limit: StackLimit,
+}
+
+impl<'de, A: MapAccess<'de>> MapAccess<'de> for FormatMap<A> {
+    type Error = A::Error;
+
+    #[inline]
+    fn next_key_seed<K: DeserializeSeed<'de>>(&mut self, seed: K) -> Result<Option<K::Value>, A::Error> {
+        self.map.next_key_seed(seed)
+    }
+    #[inline]
+    fn next_value_seed<T: DeserializeSeed<'de>>(&mut self, seed: T) -> Result<T::Value, A::Error> {
+        self.map.next_value_seed(seed)
+    }
+    fn size_hint(&self) -> Option<usize> {
+        self.map.size_hint()
+    }
+    fn __private_stack_limit(&self) -> Option<StackLimit> {
+        let limit = self.map.__private_stack_limit().unwrap_or(self.limit);
+        Some(limit.with_human_readable(self.limit.human_readable()))
+    }
+    fn __private_unclaimed(&mut self, entries: &FlatEntries<'de>) {
+        self.map.__private_unclaimed(entries)
     }
 }

@@ -7,7 +7,7 @@ use core::fmt;
 use core::marker::PhantomData;
 
 use super::content::{Content, ContentVisitor};
-use super::depth::Nest;
+use super::depth::{Nest, StackLimit};
 use super::replay::{BufferedOrStreamed, ContentRefDeserializer, NO_VIEW};
 use super::untagged::Memo;
 use super::untagged::unit_variant_visitor;
@@ -158,17 +158,32 @@ where
         // that is itself tagged is read as a stream, into a buffer of its own.
         let packed = matches!(content.content(), Content::Numbers(_));
         if content.view() != NO_VIEW || packed {
-            return self.streamed(content);
+            let limit = content.__private_stack_limit();
+            let (tag, rest) = content.deserialize_any(self.visitor)?;
+            content.note_tag();
+            return Self::read_variant(self.variant, tag, rest, limit);
         }
         let (tag, rest) = self.visitor.split(content)?;
+        content.note_tag();
         (self.variant)(tag, rest)
     }
 
     fn streamed<D: Deserializer<'de, Error = E>>(self, deserializer: D) -> Result<V, E> {
-        let limit = deserializer.__private_stack_limit();
+        let limit = Some(StackLimit::of(&deserializer));
         let (tag, content) = deserializer.deserialize_any(self.visitor)?;
-        let memo = Memo::for_buffer(&content);
-        (self.variant)(tag, ContentRefDeserializer::at(&content, Nest::within(limit), false, Some(&memo)))
+        Self::read_variant(self.variant, tag, content, limit)
+    }
+}
+
+impl<'de, T, F, V> InternallyTagged<T, F, V> {
+    /// Reads the variant `tag` names from the rest of the value, buffered.
+    fn read_variant<E>(variant: F, tag: T, rest: Content<'de>, limit: Option<StackLimit>) -> Result<V, E>
+    where
+        E: Error,
+        F: for<'a> FnOnce(T, ContentRefDeserializer<'a, 'de, E>) -> Result<V, E>,
+    {
+        let memo = Memo::for_buffer(&rest);
+        variant(tag, ContentRefDeserializer::at(&rest, Nest::within(limit), false, Some(&memo)))
     }
 }
 

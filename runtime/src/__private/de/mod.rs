@@ -22,7 +22,7 @@ pub use adjacently_tagged::{
 pub use content::Content;
 pub use depth::StackLimit;
 pub use fields::{borrow_cow_bytes, borrow_cow_str, missing_field};
-pub use flatten::{FlatEntries, FlatMapDeserializer};
+pub use flatten::{deserialize_flattening, FlatEntries, FlatMapDeserializer};
 pub use identifier::{Borrowed, IdentifierDeserializer};
 pub use numbers::{Numbers, Unsigned};
 pub use internally_tagged::{deserialize_internally_tagged, InternallyTaggedUnitVisitor, TaggedContentVisitor};

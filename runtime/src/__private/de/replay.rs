@@ -96,6 +96,13 @@ impl<'a, 'de, E> ContentRefDeserializer<'a, 'de, E> {
         self.memo
     }
 
+    /// A tag read on this content named a variant.
+    pub(crate) fn note_tag(&self) {
+        if let Some(memo) = self.memo {
+            memo.note_tag((self.content as *const Content<'de> as usize, self.skip));
+        }
+    }
+
     pub(crate) fn with_memo(self, memo: &'a Memo) -> Self {
         ContentRefDeserializer { memo: Some(memo), ..self }
     }
@@ -287,6 +294,10 @@ impl<'de, E: Error> Deserializer<'de> for ContentDeserializer<'de, E> {
         char str string bytes byte_buf seq tuple tuple_struct map struct identifier
     }
 
+    fn is_human_readable(&self) -> bool {
+        self.nest.limit().human_readable()
+    }
+
     fn __private_stack_limit(&self) -> Option<StackLimit> {
         Some(self.nest.limit())
     }
@@ -389,7 +400,8 @@ impl<'a, 'de, E: Error> Deserializer<'de> for ContentRefDeserializer<'a, 'de, E>
             ref s @ (Content::String(_) | Content::Str(_)) => (s, None),
             ref other => return Err(E::invalid_type(other.unexpected(), &"string or map")),
         };
-        visitor.visit_enum(EnumDeserializer { variant, value, nest, memo: self.memo, err: PhantomData })
+        let access = EnumDeserializer { variant, value, nest, memo: self.memo, err: PhantomData };
+        visitor.visit_enum(NotingTag { access, content: self })
     }
 
     fn deserialize_ignored_any<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, E> {
@@ -400,6 +412,10 @@ impl<'a, 'de, E: Error> Deserializer<'de> for ContentRefDeserializer<'a, 'de, E>
 
     crate::forward_to_deserialize_any! {
         char str string bytes byte_buf seq tuple tuple_struct map struct identifier
+    }
+
+    fn is_human_readable(&self) -> bool {
+        self.nest.limit().human_readable()
     }
 
     fn __private_stack_limit(&self) -> Option<StackLimit> {
@@ -710,6 +726,27 @@ where
     fn variant_seed<V: DeserializeSeed<'de>>(self, seed: V) -> Result<(V::Value, Self::Variant), E> {
         let variant = seed.deserialize(self.variant.replay(self.nest, true, self.memo))?;
         Ok((variant, VariantDeserializer { value: self.value, nest: self.nest, memo: self.memo, err: PhantomData }))
+    }
+}
+
+/// The enum of a buffered node, telling the node's memo when its variant
+/// identifier was read.
+struct NotingTag<'a, 'de, A, E> {
+    access: A,
+    content: ContentRefDeserializer<'a, 'de, E>,
+}
+
+impl<'de, A, E> EnumAccess<'de> for NotingTag<'_, 'de, A, E>
+where
+    A: EnumAccess<'de, Error = E>,
+    E: Error,
+{
+    type Error = E;
+    type Variant = A::Variant;
+    fn variant_seed<V: DeserializeSeed<'de>>(self, seed: V) -> Result<(V::Value, A::Variant), E> {
+        let variant = self.access.variant_seed(seed)?;
+        self.content.note_tag();
+        Ok(variant)
     }
 }
 

@@ -24,11 +24,39 @@ pub struct Memo {
     /// The address of the node the buffer starts at.
     root: Cell<usize>,
     failed: RefCell<BTreeMap<(usize, usize, usize), usize>>,
+    /// The node (and view) on which the tagged variants of an enum with an
+    /// untagged tail are being tried, and whether a tag read there named one
+    /// of them: the error of such a variant is the enum's own.
+    watched: Cell<Option<(usize, usize)>>,
+    tag_named: Cell<bool>,
 }
 
 impl Memo {
     pub(crate) fn for_buffer(root: &Content<'_>) -> Memo {
-        Memo { root: Cell::new(root as *const Content<'_> as usize), failed: RefCell::new(BTreeMap::new()) }
+        Memo {
+            root: Cell::new(root as *const Content<'_> as usize),
+            failed: RefCell::new(BTreeMap::new()),
+            watched: Cell::new(None),
+            tag_named: Cell::new(false),
+        }
+    }
+
+    /// A tag read on `node` named a variant.
+    pub(crate) fn note_tag(&self, node: (usize, usize)) {
+        if self.watched.get() == Some(node) {
+            self.tag_named.set(true);
+        }
+    }
+
+    /// Runs `attempt` watching for a tag read on `node`, and says whether one
+    /// named a variant. Watches of enums nested in the attempt are their own.
+    fn watch<T>(&self, node: (usize, usize), attempt: impl FnOnce() -> T) -> (T, bool) {
+        let outer = (self.watched.replace(Some(node)), self.tag_named.replace(false));
+        let result = attempt();
+        let named = self.tag_named.get();
+        self.watched.set(outer.0);
+        self.tag_named.set(outer.1);
+        (result, named)
     }
 
     fn known_failures(&self, key: (usize, usize, usize)) -> usize {
@@ -50,11 +78,16 @@ const MAX_REASON_CHARS: usize = 120;
 
 /// The attempts of one untagged enum on one node, in declaration order,
 /// with the errors of the first ones that failed.
-pub struct Attempts<E> {
+pub struct Attempts<'m, E> {
     known_failures: usize,
     next: usize,
     succeeded: Option<usize>,
     reasons: [Option<(&'static str, Reason<E>)>; MAX_REASONS],
+    memo: &'m Memo,
+    node: (usize, usize),
+    /// The tagged variants were tried first and the tag named one of them,
+    /// which failed.
+    tagged_failed: bool,
 }
 
 /// Why one attempt failed.
@@ -64,9 +97,36 @@ enum Reason<E> {
     Known,
 }
 
-impl<E: Error> Attempts<E> {
-    fn new(known_failures: usize) -> Self {
-        Attempts { known_failures, next: 0, succeeded: None, reasons: core::array::from_fn(|_| None) }
+impl<'m, E: Error> Attempts<'m, E> {
+    fn new(known_failures: usize, memo: &'m Memo, node: (usize, usize)) -> Self {
+        Attempts {
+            known_failures,
+            next: 0,
+            succeeded: None,
+            reasons: core::array::from_fn(|_| None),
+            memo,
+            node,
+            tagged_failed: false,
+        }
+    }
+
+    /// Runs the tagged variants of an enum with an untagged tail, the first
+    /// attempt. When its tag names one of them and that variant fails, its
+    /// error is the enum's, should no untagged variant take the input.
+    #[inline]
+    pub fn attempt_tagged<T, F>(&mut self, attempt: F) -> Option<T>
+    where
+        F: FnOnce() -> Result<T, E>,
+    {
+        let (memo, node) = (self.memo, self.node);
+        let mut named = false;
+        let result = self.attempt("tagged", || {
+            let (result, tag_named) = memo.watch(node, attempt);
+            named = tag_named;
+            result
+        });
+        self.tagged_failed = result.is_none() && named;
+        result
     }
 
     /// Runs the next attempt, the variant `name`, unless it is known to fail
@@ -96,9 +156,15 @@ impl<E: Error> Attempts<E> {
         None
     }
 
-    /// The error of the enum when no attempt succeeded: `message`, then why
-    /// each variant failed.
-    pub fn fail(&self, message: &str) -> E {
+    /// The error of the enum when no attempt succeeded: the error of the
+    /// tagged variant its tag named, or else `message`, then why each
+    /// variant failed.
+    pub fn fail(&mut self, message: &str) -> E {
+        if self.tagged_failed {
+            if let Some((_, Reason::Error(error))) = self.reasons[0].take() {
+                return error;
+            }
+        }
         E::custom(format_args!("{}{}", message, Reasons(self)))
     }
 
@@ -108,9 +174,9 @@ impl<E: Error> Attempts<E> {
 }
 
 /// The reasons of failed attempts, as `: A: reason; B: reason`.
-struct Reasons<'a, E>(&'a Attempts<E>);
+struct Reasons<'a, 'm, E>(&'a Attempts<'m, E>);
 
-impl<E: Error> fmt::Display for Reasons<'_, E> {
+impl<E: Error> fmt::Display for Reasons<'_, '_, E> {
     fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result {
         let mut separator = ": ";
         for (name, reason) in self.0.reasons.iter().flatten() {
@@ -175,7 +241,7 @@ impl fmt::Write for Limited<'_, '_> {
 pub fn deserialize_untagged<'de, T, D, F>(deserializer: D, attempts: F) -> Result<T, D::Error>
 where
     D: Deserializer<'de>,
-    F: for<'a> FnOnce(ContentRefDeserializer<'a, 'de, D::Error>, &mut Attempts<D::Error>) -> Result<T, D::Error>,
+    F: for<'a, 'm> FnOnce(ContentRefDeserializer<'a, 'de, D::Error>, &mut Attempts<'m, D::Error>) -> Result<T, D::Error>,
 {
     deserializer.__private_deserialize_buffered(move |buffered| {
         let local;
@@ -194,7 +260,8 @@ where
         // The whole buffer is read once: only the nodes inside it can come again.
         let root = node == memo.root.get() && buffered.view() == NO_VIEW;
         let key = (node, buffered.view(), core::any::type_name::<T>().as_ptr() as usize);
-        let mut tries = Attempts::new(if root { 0 } else { memo.known_failures(key) });
+        let known = if root { 0 } else { memo.known_failures(key) };
+        let mut tries = Attempts::new(known, memo, (node, buffered.view()));
         let result = attempts(buffered, &mut tries);
         if !root {
             memo.record(key, tries.failures());
@@ -211,7 +278,7 @@ where
     D: Deserializer<'de>,
     F: for<'a> FnOnce(ContentRefDeserializer<'a, 'de, D::Error>) -> Result<T, D::Error>,
 {
-    let limit = deserializer.__private_stack_limit();
+    let limit = Some(super::depth::StackLimit::of(&deserializer));
     let content = Content::deserialize(deserializer)?;
     let memo = Memo::for_buffer(&content);
     f(ContentRefDeserializer::at(&content, super::depth::Nest::within(limit), false, Some(&memo)))
