@@ -95,8 +95,11 @@ macro_rules! forward_states {
             type Error = $crate::error::Error;
             // Inlined into the caller, so that what the state writes before
             // the value (a field's name, a literal there) is known where it
-            // is written.
-            #[inline(always)]
+            // is written. Not forced in unoptimised builds: there every
+            // inlined copy keeps its own stack slots, and a derived struct of
+            // thousands of fields would overflow the stack.
+            #[cfg_attr(not(debug_assertions), inline(always))]
+            #[cfg_attr(debug_assertions, inline)]
             fn $method<T: ?Sized + ::tarvo::Serialize>(
                 &mut self,
                 $($arg: $aty,)?
@@ -349,7 +352,8 @@ impl<'a, W: Write, F: Formatter> Compound<'a, W, F> {
         key.serialize(MapKeySerializer { writer: &mut self.ser.writer })
     }
 
-    #[inline(always)]
+    #[cfg_attr(not(debug_assertions), inline(always))]
+    #[cfg_attr(debug_assertions, inline)]
     fn field<T: ?Sized + Serialize>(&mut self, key: &'static str, value: &T) -> Result<()> {
         self.ser.formatter.write_field_name(&mut self.ser.writer, self.first, key).map_err(io_err)?;
         self.first = false;
