@@ -3,7 +3,7 @@
 //!
 //! ```sh
 //! bash formats/toml/examples/bench/setup-tomlpp.sh   # toml++ with apt-get, when missing
-//! cargo run --release --offline -p tarvo_toml --example bench [SECONDS_PER_STEP]
+//! cargo run --release --offline -p tarvo_toml --example toml_bench [SECONDS_PER_STEP]
 //! ```
 //!
 //! Every figure is the median of the runs of one step that fit in the time
