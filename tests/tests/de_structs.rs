@@ -216,6 +216,75 @@ fn deny_unknown_fields_lists_every_accepted_name() {
     );
 }
 
+/// A struct with a tag writes it as its first entry: denying unknown fields
+/// must still read that key back, by name only.
+#[derive(Serialize, Deserialize, Debug, PartialEq)]
+#[tarvo(tag = "kind", deny_unknown_fields)]
+struct StrictTagged {
+    a: u8,
+}
+
+#[derive(Serialize, Deserialize, Debug, PartialEq)]
+#[tarvo(tag = "kind", deny_unknown_fields)]
+struct StrictTaggedEmpty {}
+
+#[derive(Serialize, Deserialize, Debug, PartialEq)]
+struct TaggedInner {
+    b: u8,
+}
+
+#[derive(Serialize, Deserialize, Debug, PartialEq)]
+#[tarvo(tag = "kind", deny_unknown_fields)]
+struct StrictTaggedFlattened {
+    a: u8,
+    #[tarvo(flatten)]
+    inner: TaggedInner,
+}
+
+#[test]
+fn a_tagged_struct_denying_unknown_fields_reads_its_own_output() {
+    assert_tokens(
+        &StrictTagged { a: 1 },
+        &[
+            Token::Struct { name: "StrictTagged", len: 2 },
+            Token::Str("kind"),
+            Token::Str("StrictTagged"),
+            Token::Str("a"),
+            Token::U8(1),
+            Token::StructEnd,
+        ],
+    );
+    let json_cases: [(&str, Result<&str, &str>); 6] = [
+        (r#"{"kind":"StrictTagged","a":1}"#, Ok("StrictTagged { a: 1 }")),
+        (r#"{"a":1,"kind":"StrictTagged"}"#, Ok("StrictTagged { a: 1 }")),
+        (r#"{"a":1}"#, Ok("StrictTagged { a: 1 }")),
+        // The tag's name is not a field: the message lists the fields only.
+        (r#"{"kind":"StrictTagged","a":1,"c":2}"#, Err("unknown field `c`, expected `a` at line 1 column 32")),
+        (r#"{"Kind":1,"a":1}"#, Err("unknown field `Kind`, expected `a` at line 1 column 7")),
+        (r#"{"kind":"StrictTagged"}"#, Err("missing field `a` at line 1 column 23")),
+    ];
+    for (input, expected) in json_cases {
+        let got = tarvo_json::from_str::<StrictTagged>(input).map(|v| format!("{v:?}")).map_err(|e| e.to_string());
+        assert_eq!(got, expected.map(str::to_string).map_err(str::to_string), "{input}");
+    }
+    // By index the tag is no field either.
+    assert_de_tokens_error::<StrictTagged>(
+        &[Token::Map { len: None }, Token::U64(1), Token::U8(1), Token::MapEnd],
+        "invalid value: integer `1`, expected field index 0 <= i < 1",
+    );
+    for text in [tarvo_json::to_string(&StrictTaggedEmpty {}).unwrap(), "{}".to_string()] {
+        assert_eq!(tarvo_json::from_str::<StrictTaggedEmpty>(&text).unwrap(), StrictTaggedEmpty {}, "{text}");
+    }
+    let flattened = StrictTaggedFlattened { a: 1, inner: TaggedInner { b: 2 } };
+    let text = tarvo_json::to_string(&flattened).unwrap();
+    assert_eq!(text, r#"{"kind":"StrictTaggedFlattened","a":1,"b":2}"#);
+    assert_eq!(tarvo_json::from_str::<StrictTaggedFlattened>(&text).unwrap(), flattened);
+    assert_eq!(
+        tarvo_json::from_str::<StrictTaggedFlattened>(r#"{"kind":"x","a":1,"b":2,"c":3}"#).unwrap_err().to_string(),
+        "unknown field `c` at line 1 column 30"
+    );
+}
+
 #[derive(Deserialize, Debug, PartialEq)]
 #[tarvo(deny_unknown_fields)]
 struct NothingToRead {

@@ -77,9 +77,10 @@ TokenStream visit_index_method(const TokenStream& this_value, const IdentifierLi
     std::vector<TokenStream> idents;
     indexes.reserve(fields.size());
     idents.reserve(fields.size());
-    for (size_t i = 0; i < fields.size(); ++i) {
-        indexes.push_back({tokens::lit_u64(i)});
-        idents.push_back({fields[i].ident});
+    for (const IdentifierEntry& entry : fields) {
+        if (entry.name_only) continue;
+        indexes.push_back({tokens::lit_u64(indexes.size())});
+        idents.push_back({entry.ident});
     }
     TokenStream otherwise;
     if (fallthrough) {
@@ -92,7 +93,7 @@ TokenStream visit_index_method(const TokenStream& this_value, const IdentifierLi
             ))
         )");
         const std::string message = std::string(is_variant ? "variant" : "field") + " index 0 <= i < " +
-                                    std::to_string(fields.size());
+                                    std::to_string(indexes.size());
         otherwise = invalid_tpl.expand({{"message", tokens::lit_str(message)}});
     }
     static const Template index_tpl(R"(

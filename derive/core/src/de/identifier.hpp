@@ -21,6 +21,7 @@ struct IdentifierEntry {
     std::string name;                        // its deserialize name
     tokens::Ident ident;                     // its case in the identifier enum
     const std::set<std::string>* aliases;    // every text accepted for it, the name included
+    bool name_only = false;                  // matched by name, never by index
 };
 using IdentifierList = std::vector<IdentifierEntry>;
 

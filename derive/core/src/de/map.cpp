@@ -1,5 +1,6 @@
 #include "de/map.hpp"
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,10 +68,29 @@ TokenStream ignored_arm(const attr::Container& cattrs) {
     return skip_tpl.expand();
 }
 
-TokenStream key_loop(const Parameters& params, const Fields& fields, const attr::Container& cattrs) {
+// A struct with `tag` writes the tag as its first entry. Under `deny_unknown_fields` the
+// identifier knows that key as `__tag`, so the struct reads its own output; its value is
+// skipped, as it is without the attribute.
+const std::string* own_tag_key(const attr::Container& cattrs, const StructForm& form) {
+    if (form.kind != StructForm::Struct || !cattrs.deny_unknown_fields()) return nullptr;
+    const attr::TagType::Internal* internal = cattrs.tag().internal();
+    return internal ? &internal->tag : nullptr;
+}
+
+TokenStream own_tag_arm() {
+    static const Template tag_tpl(R"(
+        __Field::__tag => {
+            let _ = _tarvo::de::MapAccess::next_value::<_tarvo::de::IgnoredAny>(&mut __map)?;
+        }
+    )");
+    return tag_tpl.expand();
+}
+
+TokenStream key_loop(const Parameters& params, const Fields& fields, const attr::Container& cattrs,
+                     bool skips_own_tag) {
     bool all_skipped = true;
     for (const Field& field : fields) all_skipped = all_skipped && field.attrs.skip_deserializing();
-    if (cattrs.deny_unknown_fields() && all_skipped) {
+    if (cattrs.deny_unknown_fields() && all_skipped && !skips_own_tag) {
         // `__Field` has no case at all: only an empty map is accepted.
         static const Template empty_tpl(R"(
             _tarvo::__private::Option::map(
@@ -91,6 +111,7 @@ TokenStream key_loop(const Parameters& params, const Fields& fields, const attr:
             }
         }
     )");
+    if (skips_own_tag) value_arms.push_back(own_tag_arm());
     return loop_tpl.expand({{"value_arms", std::move(value_arms)}, {"ignored_arm", ignored_arm(cattrs)}});
 }
 
@@ -108,7 +129,7 @@ TokenStream leftover_check(const attr::Container& cattrs) {
 }  // namespace
 
 Fragment deserialize_map(const TokenStream& type_path, const Parameters& params, const Fields& fields,
-                         const attr::Container& cattrs) {
+                         const attr::Container& cattrs, bool skips_own_tag) {
     std::vector<TokenStream> slots;
     std::vector<TokenStream> slot_types;
     std::vector<TokenStream> final_values;
@@ -184,7 +205,7 @@ Fragment deserialize_map(const TokenStream& type_path, const Parameters& params,
     return Fragment::block(body_tpl.expand({
         {"let_slots", std::move(let_slots)},
         {"collect", std::move(collect)},
-        {"key_loop", key_loop(params, fields, cattrs)},
+        {"key_loop", key_loop(params, fields, cattrs, skips_own_tag)},
         {"let_default", let_container_default(cattrs)},
         {"let_finals", std::move(let_finals)},
         {"let_flattened", let_each(std::move(flattened), std::move(flattened_types), std::move(flattened_values))},
@@ -201,7 +222,11 @@ Fragment deserialize_struct(const Parameters& params, const Fields& fields, cons
                     ? "struct " + params.type_name()
                     : "struct variant " + params.type_name() + "::" + tokens::ident_string(*form.variant));
     const IdentifierList identifiers = field_identifiers(fields);
-    Fragment field_visitor = deserialize_field_identifier(identifiers, cattrs);
+    const std::string* own_tag = own_tag_key(cattrs, form);
+    const std::set<std::string> own_tag_names = own_tag ? std::set<std::string>{*own_tag} : std::set<std::string>{};
+    IdentifierList known_keys = identifiers;
+    if (own_tag) known_keys.push_back({*own_tag, tokens::Ident("__tag"), &own_tag_names, true});
+    Fragment field_visitor = deserialize_field_identifier(known_keys, cattrs);
     const SplitWithDeLifetime split = split_with_de_lifetime(params);
     const syntax::Lifetime delife = params.borrowed.de_lifetime();
 
@@ -210,7 +235,7 @@ Fragment deserialize_struct(const Parameters& params, const Fields& fields, cons
         Fragment seq_body = deserialize_seq(type_path, params, fields, true, cattrs, expecting);
         visit_seq = visit_seq_method(params, fields, seq_body);
     }
-    Fragment visit_map = deserialize_map(type_path, params, fields, cattrs);
+    Fragment visit_map = deserialize_map(type_path, params, fields, cattrs, own_tag != nullptr);
     static const Template methods_tpl(R"(
         #visit_seq
         #[inline]

@@ -16,8 +16,9 @@ Fragment deserialize_struct(const Parameters& params, const Fields& fields, cons
                             const StructForm& form);
 
 // The statements of `visit_map`: the key loop with one slot per field read, the entries kept
-// for flattened fields, then the absent fields and the value.
+// for flattened fields, then the absent fields and the value. With `skips_own_tag`, the
+// identifier has a `__tag` case, whose value is skipped.
 Fragment deserialize_map(const tokens::TokenStream& type_path, const Parameters& params, const Fields& fields,
-                         const internals::attr::Container& cattrs);
+                         const internals::attr::Container& cattrs, bool skips_own_tag);
 
 }  // namespace tarvo::de
