@@ -289,6 +289,22 @@ struct CatchAll {
     rest: BTreeMap<String, i32>,
 }
 
+/// The catch-all map first: it reads in map form before `Units` takes its key.
+#[derive(Deserialize, Debug, PartialEq)]
+struct MapFirst {
+    #[tarvo(flatten)]
+    b: BTreeMap<String, i32>,
+    #[tarvo(flatten)]
+    a: Units,
+}
+
+#[derive(Deserialize, Debug, PartialEq)]
+#[tarvo(deny_unknown_fields)]
+struct StrictUnits {
+    #[tarvo(flatten)]
+    units: Units,
+}
+
 fn map(entries: &[(&str, i32)]) -> BTreeMap<String, i32> {
     entries.iter().map(|&(k, v)| (k.to_string(), v)).collect()
 }
@@ -296,11 +312,13 @@ fn map(entries: &[(&str, i32)]) -> BTreeMap<String, i32> {
 #[test]
 fn flattened_fields_lose_no_entry() {
     let input = r#"{"a":42,"c":24}"#;
-    // `Units` reads in map form (it flattens too), so it takes nothing and `b` sees both.
+    // `Units` reads in map form (it flattens too), then takes what its own field read.
+    assert_eq!(tarvo_json::from_str::<F1>(input).unwrap(), F1 { a: Units { a: 42, b: () }, b: map(&[("c", 24)]) });
     assert_eq!(
-        tarvo_json::from_str::<F1>(input).unwrap(),
-        F1 { a: Units { a: 42, b: () }, b: map(&[("a", 42), ("c", 24)]) }
+        tarvo_json::from_str::<MapFirst>(input).unwrap(),
+        MapFirst { b: map(&[("a", 42), ("c", 24)]), a: Units { a: 42, b: () } }
     );
+    assert_eq!(tarvo_json::from_str::<StrictUnits>(r#"{"a":1}"#).unwrap(), StrictUnits { units: Units { a: 1, b: () } });
     let input = r#"{"a":42,"b":24}"#;
     assert_eq!(
         tarvo_json::from_str::<F2>(input).unwrap(),
@@ -325,10 +343,11 @@ fn flattened_options_and_unknown_entries() {
         tarvo_json::from_str::<O>(r#"{"kind":"p","x":1,"y":2}"#).unwrap(),
         O { kind: "p".to_string(), coords: Some(Coords { x: 1, y: 2 }) }
     );
-    let errors: [ErrorCase; 4] = [
+    let errors: [ErrorCase; 5] = [
         ("present but wrong", json_error::<OptionalX>, r#"{"a":1,"x":"not a number"}"#, "invalid type: string \"not a number\", expected i64"),
         ("present but incomplete", json_error::<O>, r#"{"kind":"p","x":1}"#, "missing field `y`"),
         ("no level claims the key", json_error::<Top>, r#"{"a":1,"b":2,"c":3,"d":4}"#, "unknown field `d`"),
+        ("a flattened struct's own flattened fields leave the key", json_error::<StrictUnits>, r#"{"a":1,"c":2}"#, "unknown field `c`"),
         ("unknown beside a struct-form field", json_error::<O>, r#"{"kind":"p","z":1}"#, "unknown field `z`"),
     ];
     for (what, read, input, expected) in errors {

@@ -3,12 +3,13 @@
 //!
 //! A field read in struct form (a struct without flattened fields of its
 //! own) takes the entries its fields name, so later fields no longer see
-//! them. A field read in map form (a map, a struct with flattened fields,
-//! an untagged or internally tagged enum, any self-describing value) sees
-//! every entry still there and takes none; the entries it reads count as
-//! known for `deny_unknown_fields`. A struct with flattened fields that is
-//! itself flattened hands back the entries none of its own fields claimed,
-//! so that they stay unknown to the struct around it.
+//! them. A field read in map form (a map, an untagged or internally tagged
+//! enum, any self-describing value) sees every entry still there and takes
+//! none; the entries it reads count as known for `deny_unknown_fields`. A
+//! struct with flattened fields of its own reads in map form, then hands
+//! back what became of each entry: those its own fields read are taken, as
+//! in struct form, and those none of its fields claimed stay unknown to the
+//! struct around it.
 
 use alloc::vec::Vec;
 use core::cell::{Cell, RefCell};
@@ -297,6 +298,15 @@ impl<'a, 'de, E: Error> Deserializer<'de> for FlatMapDeserializer<'a, 'de, E> {
     }
 }
 
+/// Whether two keys are the same, text compared as text whether it is
+/// borrowed or owned.
+fn same_key(a: &Content<'_>, b: &Content<'_>) -> bool {
+    match (a.as_str(), b.as_str()) {
+        (Some(a), Some(b)) => a == b,
+        _ => a == b,
+    }
+}
+
 fn names_one_of(key: &Content<'_>, names: &[&str]) -> bool {
     key.as_str().is_some_and(|key| names.contains(&key))
 }
@@ -308,8 +318,9 @@ struct FlatMapAccess<'a, 'de: 'a, E> {
     next: usize,
     fields: Option<&'static [&'static str]>,
     nest: Nest,
-    /// The entries this access marked as read, in order.
-    read: Vec<usize>,
+    /// The entries this access handed out in map form, in order, with the
+    /// state each had before.
+    read: Vec<(usize, State)>,
     err: PhantomData<E>,
 }
 
@@ -340,9 +351,11 @@ impl<'a, 'de, E: Error> MapAccess<'de> for FlatMapAccess<'a, 'de, E> {
             None => return Err(E::custom("value is missing")),
         };
         let entry = &self.entries.entries[index];
-        if entry.state.get() == State::Unread {
-            entry.state.set(State::Read);
-            self.read.push(index);
+        if self.fields.is_none() {
+            self.read.push((index, entry.state.get()));
+            if entry.state.get() == State::Unread {
+                entry.state.set(State::Read);
+            }
         }
         seed.deserialize(ContentRefDeserializer::at(&entry.value, self.nest, false, None))
     }
@@ -351,18 +364,24 @@ impl<'a, 'de, E: Error> MapAccess<'de> for FlatMapAccess<'a, 'de, E> {
         Some(self.nest.limit())
     }
 
-    /// The entries that went to the reading struct's own flattened fields
-    /// and that none of them read are unread again. They were pushed there
-    /// in the order this access handed them out, so one walk pairs them.
+    /// What the reading struct did with each entry handed out: one that
+    /// none of its fields named went on to its own flattened fields (the
+    /// `child` entries, pushed in the order this access handed them out, so
+    /// one walk pairs them) and keeps what they did with it, back to its
+    /// earlier state when none read it; one that a field named is taken,
+    /// as a struct in struct form takes it.
     fn __private_unclaimed(&mut self, child: &FlatEntries<'de>) {
-        let mut read = self.read.iter();
-        for entry in &child.entries {
-            let Some(&origin) = read.find(|&&index| self.entries.entries[index].key == entry.key) else {
-                break;
+        let mut kept = child.entries.iter().peekable();
+        for &(index, before) in &self.read {
+            let entry = &self.entries.entries[index];
+            let after = match kept.next_if(|kept| same_key(&kept.key, &entry.key)) {
+                Some(kept) => match kept.state.get() {
+                    State::Unread => before,
+                    state => state,
+                },
+                None => State::Taken,
             };
-            if entry.state.get() == State::Unread {
-                self.entries.entries[origin].state.set(State::Unread);
-            }
+            entry.state.set(after);
         }
     }
 }
