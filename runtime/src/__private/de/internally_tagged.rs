@@ -9,7 +9,6 @@ use core::marker::PhantomData;
 use super::content::{Content, ContentVisitor};
 use super::depth::{Nest, StackLimit};
 use super::replay::{BufferedOrStreamed, ContentRefDeserializer, NO_VIEW};
-use super::untagged::Memo;
 use super::untagged::unit_variant_visitor;
 use crate::de::{
     Deserialize, DeserializeSeed, Deserializer, EnumAccess, Error, IgnoredAny, MapAccess,
@@ -182,8 +181,9 @@ impl<'de, T, F, V> InternallyTagged<T, F, V> {
         E: Error,
         F: for<'a> FnOnce(T, ContentRefDeserializer<'a, 'de, E>) -> Result<V, E>,
     {
-        let memo = Memo::for_buffer(&rest);
-        variant(tag, ContentRefDeserializer::at(&rest, Nest::within(limit), false, Some(&memo)))
+        // No memo: only an untagged enum inside reads a node more than once,
+        // and it keeps one for the part it reads.
+        variant(tag, ContentRefDeserializer::at(&rest, Nest::within(limit), false, None))
     }
 }
 
