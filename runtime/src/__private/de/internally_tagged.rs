@@ -52,7 +52,8 @@ impl<'de, T: Deserialize<'de>> Visitor<'de> for TaggedContentVisitor<T> {
 
     fn visit_map<M: MapAccess<'de>>(self, mut map: M) -> Result<Self::Value, M::Error> {
         let mut tag = None;
-        let mut entries = Vec::with_capacity(map.size_hint().unwrap_or(0).min(4096));
+        // Without a hint, room for a few entries: growing from nothing costs more.
+        let mut entries = Vec::with_capacity(map.size_hint().unwrap_or(4).min(4096));
         while let Some(key) = map.next_key_seed(TagOrContentVisitor {
             name: self.tag_name,
         })? {
