@@ -98,8 +98,8 @@ enum Reason<E> {
     Error(E),
     /// The attempt failed on this node before and was not run again.
     Known,
-    /// The unit variant `1` of the enum `0` found no unit: its error is
-    /// made when the enum's message is.
+    /// A unit variant (named by its enum and itself) found no unit: its
+    /// error is made when the enum's message is.
     NotUnit(&'static str, &'static str),
 }
 
@@ -196,6 +196,7 @@ impl<'m, 'de, E: Error> Attempts<'m, 'de, E> {
                 let visitor = UntaggedUnitVisitor::new(type_name, variant_name);
                 *reason = match buffered.deserialize_any(visitor) {
                     Err(error) => Reason::Error(error),
+                    // Not reached: the node was neither unit nor none.
                     Ok(()) => Reason::Error(E::invalid_type(
                         buffered.content().unexpected(),
                         &UntaggedUnitVisitor::new(type_name, variant_name),
