@@ -5,7 +5,7 @@
 
 use std::alloc::{GlobalAlloc, Layout, System};
 use std::sync::atomic::{AtomicUsize, Ordering};
-use std::sync::Mutex;
+use std::sync::{Mutex, MutexGuard};
 
 use tarvo::Deserialize;
 
@@ -30,12 +30,17 @@ unsafe impl GlobalAlloc for Counting {
 #[global_allocator]
 static ALLOCATOR: Counting = Counting;
 
-/// One measurement at a time: the counters are the whole process's.
+/// One test at a time: the counters are the whole process's, so another
+/// test allocating its input while one measures would count in its peak.
 static MEASURING: Mutex<()> = Mutex::new(());
 
-/// The peak of bytes allocated while `f` runs, above what was live before.
-fn peak_of<T>(f: impl FnOnce() -> T) -> (usize, T) {
-    let _one = MEASURING.lock().unwrap();
+fn alone() -> MutexGuard<'static, ()> {
+    MEASURING.lock().unwrap_or_else(|poisoned| poisoned.into_inner())
+}
+
+/// The peak of bytes allocated while `f` runs, above what was live before;
+/// `_alone` shows that no other test runs meanwhile.
+fn peak_of<T>(_alone: &MutexGuard<'static, ()>, f: impl FnOnce() -> T) -> (usize, T) {
     let before = LIVE.load(Ordering::Relaxed);
     PEAK.store(before, Ordering::Relaxed);
     let value = f();
@@ -80,6 +85,7 @@ fn digits(count: usize) -> String {
 
 #[test]
 fn nested_enums_buffer_their_input_once() {
+    let alone = alone();
     let levels = 64;
     let leaf = digits(100_000);
     let untagged = format!("{}{leaf}{}", r#"{"w":"#.repeat(levels), "}".repeat(levels));
@@ -91,7 +97,7 @@ fn nested_enums_buffer_their_input_once() {
         ("internally tagged in untagged", Box::new(|| tarvo_json::from_str::<Mixed>(&tagged).is_ok()), tagged.len()),
     ];
     for (what, read, input) in cases {
-        let (peak, ok) = peak_of(read);
+        let (peak, ok) = peak_of(&alone, read);
         assert!(ok, "{what}");
         // A copy per level would take `levels` times the buffer.
         assert!(peak < 4 * input, "{what}: {peak} bytes at the peak for {input} bytes of input");
@@ -100,8 +106,9 @@ fn nested_enums_buffer_their_input_once() {
 
 #[test]
 fn a_buffered_array_of_numbers_takes_a_few_bytes_a_number() {
+    let alone = alone();
     let input = digits(1_000_000);
-    let (direct, _) = peak_of(|| tarvo_json::from_str::<Vec<u8>>(&input).unwrap());
-    let (buffered, _) = peak_of(|| tarvo_json::from_str::<OneLevel>(&input).unwrap());
+    let (direct, _) = peak_of(&alone, || tarvo_json::from_str::<Vec<u8>>(&input).unwrap());
+    let (buffered, _) = peak_of(&alone, || tarvo_json::from_str::<OneLevel>(&input).unwrap());
     assert!(buffered - direct < input.len(), "buffering added {} bytes for {} bytes of input", buffered - direct, input.len());
 }

@@ -28,6 +28,16 @@ enum Expecting {
     Name(String),
 }
 
+/// A unit variant between two others: it takes unit only, and its reason
+/// stands in its place when nothing matched.
+#[derive(Deserialize, Debug, PartialEq)]
+#[tarvo(untagged)]
+enum WithUnit {
+    Number(u8),
+    Nothing,
+    Text(String),
+}
+
 /// An enum of a hundred variants, each taking one more field than the last.
 macro_rules! wide {
     ($($variant:ident)*) => {
@@ -54,7 +64,19 @@ fn error<T: for<'de> Deserialize<'de> + std::fmt::Debug>(input: &str) -> String 
 
 #[test]
 fn untagged_errors_list_each_variants_reason() {
-    let cases: [(String, &str); 3] = [
+    let cases: [(String, &str); 5] = [
+        (
+            error::<WithUnit>("[1]"),
+            "data did not match any variant of untagged enum WithUnit: Number: invalid type: sequence, expected u8; \
+             Nothing: invalid type: sequence, expected unit variant WithUnit::Nothing; \
+             Text: invalid type: sequence, expected a string at line 1 column 3",
+        ),
+        (
+            error::<Vec<WithUnit>>(r#"[null, {"a": true}]"#),
+            "data did not match any variant of untagged enum WithUnit: Number: invalid type: map, expected u8; \
+             Nothing: invalid type: map, expected unit variant WithUnit::Nothing; \
+             Text: invalid type: map, expected a string at line 1 column 19",
+        ),
         (
             error::<Untagged>(r#"{"x": 1}"#),
             "data did not match any variant of untagged enum Untagged: A: missing field `y`; \
@@ -76,6 +98,14 @@ fn untagged_errors_list_each_variants_reason() {
     ];
     for (got, expected) in cases {
         assert_eq!(got, expected);
+    }
+}
+
+#[test]
+fn a_unit_variant_takes_unit_wherever_it_stands() {
+    let cases = [("null", WithUnit::Nothing), ("7", WithUnit::Number(7)), (r#""x""#, WithUnit::Text("x".into()))];
+    for (input, expected) in cases {
+        assert_eq!(tarvo_json::from_str::<WithUnit>(input).unwrap(), expected, "{input}");
     }
 }
 

@@ -31,13 +31,35 @@ Fragment deserialize_untagged_enum_after(const Parameters& params, VariantSlice 
                                          const attr::Container& cattrs,
                                          const std::optional<TokenStream>& first_attempt) {
     static const Template deserializer_tpl("__deserializer");
+    static const Template attempt_tpl(R"(
+        if let _tarvo::__private::Some(__ok) = __attempts.attempt(#name, || #attempt) {
+            return _tarvo::__private::Ok(__ok);
+        }
+    )");
+    // A unit variant only asks whether the buffered input is unit: the runtime answers from
+    // the buffer and, when it is not, makes the attempt's error only if the enum's message
+    // needs it, since most inputs are some other variant's.
+    static const Template unit_attempt_tpl(R"(
+        if __attempts.attempt_unit(#name, #type_name, #variant_name) {
+            return _tarvo::__private::Ok(#value);
+        }
+    )");
     std::vector<TokenStream> attempts;
-    std::vector<TokenStream> names;
     for (const Variant& variant : variants) {
         if (variant.attrs.skip_deserializing()) continue;
+        TokenStream name{tokens::lit_str(tokens::ident_string(variant.ident))};
+        if (!variant.attrs.deserialize_with() &&
+            effective_style(variant, internals::Derive::Deserialize) == Style::Unit) {
+            attempts.push_back(unit_attempt_tpl.expand({
+                {"name", std::move(name)},
+                {"type_name", tokens::lit_str(params.type_name())},
+                {"variant_name", tokens::lit_str(tokens::ident_string(variant.ident))},
+                {"value", unit_variant_value(params, variant, cattrs)},
+            }));
+            continue;
+        }
         Fragment attempt = deserialize_untagged_variant(params, variant, cattrs, deserializer_tpl.expand());
-        attempts.push_back(tokens::tokens_of(Expr{attempt}));
-        names.push_back({tokens::lit_str(tokens::ident_string(variant.ident))});
+        attempts.push_back(attempt_tpl.expand({{"name", std::move(name)}, {"attempt", Expr{attempt}}}));
     }
     TokenStream first;
     if (first_attempt) {
@@ -58,11 +80,7 @@ Fragment deserialize_untagged_enum_after(const Parameters& params, VariantSlice 
     static const Template body_tpl(R"(
         _tarvo::__private::de::deserialize_untagged(__deserializer, |__deserializer, __attempts| {
             #first
-            #(
-                if let _tarvo::__private::Some(__ok) = __attempts.attempt(#names, || #attempts) {
-                    return _tarvo::__private::Ok(__ok);
-                }
-            )*
+            #(#attempts)*
             _tarvo::__private::Err(__attempts.fail(#fallthrough_msg))
         })
     )");
@@ -71,7 +89,6 @@ Fragment deserialize_untagged_enum_after(const Parameters& params, VariantSlice 
     return Fragment::block(body_tpl.expand({
         {"first", std::move(first)},
         {"attempts", std::move(attempts)},
-        {"names", std::move(names)},
         {"fallthrough_msg", tokens::lit_str(fallthrough_msg)},
     }));
 }

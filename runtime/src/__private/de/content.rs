@@ -184,7 +184,7 @@ impl<'de> Visitor<'de> for ContentVisitor {
         let mut numbers = Numbers::starting_with(&first);
         let mut items = Vec::new();
         if numbers.is_none() {
-            items.reserve(seq.size_hint().unwrap_or(0).min(4096) + 1);
+            items.reserve(seq.size_hint().unwrap_or(3).min(4096) + 1);
             items.push(first);
         }
         while let Some(item) = seq.next_element::<Content<'de>>()? {
@@ -203,7 +203,8 @@ impl<'de> Visitor<'de> for ContentVisitor {
         })
     }
     fn visit_map<A: MapAccess<'de>>(self, mut map: A) -> Result<Content<'de>, A::Error> {
-        let mut entries = Vec::with_capacity(map.size_hint().unwrap_or(0).min(4096));
+        // Without a hint, room for a few entries: growing from nothing costs more.
+        let mut entries = Vec::with_capacity(map.size_hint().unwrap_or(4).min(4096));
         while let Some(entry) = map.next_entry()? {
             entries.push(entry);
         }

@@ -9,7 +9,6 @@ use core::marker::PhantomData;
 use super::content::{Content, ContentVisitor};
 use super::depth::{Nest, StackLimit};
 use super::replay::{BufferedOrStreamed, ContentRefDeserializer, NO_VIEW};
-use super::untagged::Memo;
 use super::untagged::unit_variant_visitor;
 use crate::de::{
     Deserialize, DeserializeSeed, Deserializer, EnumAccess, Error, IgnoredAny, MapAccess,
@@ -53,7 +52,8 @@ impl<'de, T: Deserialize<'de>> Visitor<'de> for TaggedContentVisitor<T> {
 
     fn visit_map<M: MapAccess<'de>>(self, mut map: M) -> Result<Self::Value, M::Error> {
         let mut tag = None;
-        let mut entries = Vec::with_capacity(map.size_hint().unwrap_or(0).min(4096));
+        // Without a hint, room for a few entries: growing from nothing costs more.
+        let mut entries = Vec::with_capacity(map.size_hint().unwrap_or(4).min(4096));
         while let Some(key) = map.next_key_seed(TagOrContentVisitor {
             name: self.tag_name,
         })? {
@@ -182,8 +182,9 @@ impl<'de, T, F, V> InternallyTagged<T, F, V> {
         E: Error,
         F: for<'a> FnOnce(T, ContentRefDeserializer<'a, 'de, E>) -> Result<V, E>,
     {
-        let memo = Memo::for_buffer(&rest);
-        variant(tag, ContentRefDeserializer::at(&rest, Nest::within(limit), false, Some(&memo)))
+        // No memo: only an untagged enum inside reads a node more than once,
+        // and it keeps one for the part it reads.
+        variant(tag, ContentRefDeserializer::at(&rest, Nest::within(limit), false, None))
     }
 }
 

@@ -71,18 +71,30 @@ impl Unsigned {
     }
 }
 
+/// A vector of `first`, with room for a few more: the first push would
+/// otherwise grow it at once.
+fn first_of<T>(first: T) -> Vec<T> {
+    let mut items = Vec::with_capacity(4);
+    items.push(first);
+    items
+}
+
 impl Numbers {
     /// A packed sequence that starts with `first`, if it is a number of a
     /// kind that packs.
     pub(crate) fn starting_with(first: &Content<'_>) -> Option<Numbers> {
         match *first {
-            Content::U64(n) => {
-                let mut unsigned = Unsigned::U8(Vec::new());
-                unsigned.push(n);
-                Some(Numbers::Unsigned(unsigned))
-            }
-            Content::I64(n) => Some(Numbers::Signed(alloc::vec![n])),
-            Content::F64(x) => Some(Numbers::Float(alloc::vec![x])),
+            Content::U64(n) => Some(Numbers::Unsigned(if let Ok(n) = u8::try_from(n) {
+                Unsigned::U8(first_of(n))
+            } else if let Ok(n) = u16::try_from(n) {
+                Unsigned::U16(first_of(n))
+            } else if let Ok(n) = u32::try_from(n) {
+                Unsigned::U32(first_of(n))
+            } else {
+                Unsigned::U64(first_of(n))
+            })),
+            Content::I64(n) => Some(Numbers::Signed(first_of(n))),
+            Content::F64(x) => Some(Numbers::Float(first_of(x))),
             _ => None,
         }
     }

@@ -408,10 +408,31 @@ impl<'a, 'de, E: Error> Deserializer<'de> for ContentRefDeserializer<'a, 'de, E>
         visitor.visit_unit()
     }
 
+    /// Field names and text are mostly borrowed text: handed over at once,
+    /// as `deserialize_any` would.
+    #[inline]
+    fn deserialize_identifier<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, E> {
+        match *self.content {
+            Content::Str(v) => visitor.visit_borrowed_str(v),
+            Content::String(ref v) => visitor.visit_str(v),
+            _ => self.deserialize_any(visitor),
+        }
+    }
+
+    #[inline]
+    fn deserialize_str<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, E> {
+        self.deserialize_identifier(visitor)
+    }
+
+    #[inline]
+    fn deserialize_string<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, E> {
+        self.deserialize_identifier(visitor)
+    }
+
     key_methods!();
 
     crate::forward_to_deserialize_any! {
-        char str string bytes byte_buf seq tuple tuple_struct map struct identifier
+        char bytes byte_buf seq tuple tuple_struct map struct
     }
 
     fn is_human_readable(&self) -> bool {

@@ -78,7 +78,7 @@ const MAX_REASON_CHARS: usize = 120;
 
 /// The attempts of one untagged enum on one node, in declaration order,
 /// with the errors of the first ones that failed.
-pub struct Attempts<'m, E> {
+pub struct Attempts<'m, 'de, E> {
     known_failures: usize,
     next: usize,
     succeeded: Option<usize>,
@@ -88,6 +88,9 @@ pub struct Attempts<'m, E> {
     /// The tagged variants were tried first and the tag named one of them,
     /// which failed.
     tagged_failed: bool,
+    /// The node the attempts read, for the errors made only when the enum
+    /// fails.
+    buffered: ContentRefDeserializer<'m, 'de, E>,
 }
 
 /// Why one attempt failed.
@@ -95,10 +98,14 @@ enum Reason<E> {
     Error(E),
     /// The attempt failed on this node before and was not run again.
     Known,
+    /// A unit variant (named by its enum and itself) found no unit: its
+    /// error is made when the enum's message is.
+    NotUnit(&'static str, &'static str),
 }
 
-impl<'m, E: Error> Attempts<'m, E> {
-    fn new(known_failures: usize, memo: &'m Memo, node: (usize, usize)) -> Self {
+impl<'m, 'de, E: Error> Attempts<'m, 'de, E> {
+    fn new(known_failures: usize, memo: &'m Memo, buffered: ContentRefDeserializer<'m, 'de, E>) -> Self {
+        let node = (buffered.content() as *const Content<'de> as usize, buffered.view());
         Attempts {
             known_failures,
             next: 0,
@@ -107,6 +114,7 @@ impl<'m, E: Error> Attempts<'m, E> {
             memo,
             node,
             tagged_failed: false,
+            buffered,
         }
     }
 
@@ -156,10 +164,46 @@ impl<'m, E: Error> Attempts<'m, E> {
         None
     }
 
+    /// Runs the next attempt, the unit variant `name` (`variant_name` of
+    /// `type_name`), which takes unit and `None`: whether the node is one.
+    /// Its error, the one `UntaggedUnitVisitor` gives, is made only if the
+    /// enum fails.
+    #[inline]
+    pub fn attempt_unit(&mut self, name: &'static str, type_name: &'static str, variant_name: &'static str) -> bool {
+        let index = self.next;
+        self.next += 1;
+        let reason = if index < self.known_failures {
+            Reason::Known
+        } else if matches!(*self.buffered.content(), Content::Unit | Content::None) {
+            self.succeeded = Some(index);
+            return true;
+        } else {
+            Reason::NotUnit(type_name, variant_name)
+        };
+        if let Some(slot) = self.reasons.get_mut(index) {
+            *slot = Some((name, reason));
+        }
+        false
+    }
+
     /// The error of the enum when no attempt succeeded: the error of the
     /// tagged variant its tag named, or else `message`, then why each
     /// variant failed.
     pub fn fail(&mut self, message: &str) -> E {
+        let buffered = self.buffered;
+        for (_, reason) in self.reasons.iter_mut().flatten() {
+            if let Reason::NotUnit(type_name, variant_name) = *reason {
+                let visitor = UntaggedUnitVisitor::new(type_name, variant_name);
+                *reason = match buffered.deserialize_any(visitor) {
+                    Err(error) => Reason::Error(error),
+                    // Not reached: the node was neither unit nor none.
+                    Ok(()) => Reason::Error(E::invalid_type(
+                        buffered.content().unexpected(),
+                        &UntaggedUnitVisitor::new(type_name, variant_name),
+                    )),
+                };
+            }
+        }
         if self.tagged_failed {
             if let Some((_, Reason::Error(error))) = self.reasons[0].take() {
                 return error;
@@ -174,9 +218,9 @@ impl<'m, E: Error> Attempts<'m, E> {
 }
 
 /// The reasons of failed attempts, as `: A: reason; B: reason`.
-struct Reasons<'a, 'm, E>(&'a Attempts<'m, E>);
+struct Reasons<'a, 'm, 'de, E>(&'a Attempts<'m, 'de, E>);
 
-impl<E: Error> fmt::Display for Reasons<'_, '_, E> {
+impl<E: Error> fmt::Display for Reasons<'_, '_, '_, E> {
     fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result {
         let mut separator = ": ";
         for (name, reason) in self.0.reasons.iter().flatten() {
@@ -185,6 +229,15 @@ impl<E: Error> fmt::Display for Reasons<'_, '_, E> {
             match reason {
                 Reason::Error(error) => write!(f, "{}: {}", name, Cut(error))?,
                 Reason::Known => write!(f, "{}: failed on this value before", name)?,
+                // `fail` turns these into errors first; written as that error reads.
+                Reason::NotUnit(type_name, variant_name) => write!(
+                    f,
+                    "{}: invalid type: {}, expected unit variant {}::{}",
+                    name,
+                    self.0.buffered.content().unexpected(),
+                    type_name,
+                    variant_name
+                )?,
             }
         }
         let more = self.0.next.saturating_sub(MAX_REASONS);
@@ -241,7 +294,7 @@ impl fmt::Write for Limited<'_, '_> {
 pub fn deserialize_untagged<'de, T, D, F>(deserializer: D, attempts: F) -> Result<T, D::Error>
 where
     D: Deserializer<'de>,
-    F: for<'a, 'm> FnOnce(ContentRefDeserializer<'a, 'de, D::Error>, &mut Attempts<'m, D::Error>) -> Result<T, D::Error>,
+    F: for<'a, 'm> FnOnce(ContentRefDeserializer<'a, 'de, D::Error>, &mut Attempts<'m, 'de, D::Error>) -> Result<T, D::Error>,
 {
     deserializer.__private_deserialize_buffered(move |buffered| {
         let local;
@@ -261,7 +314,7 @@ where
         let root = node == memo.root.get() && buffered.view() == NO_VIEW;
         let key = (node, buffered.view(), core::any::type_name::<T>().as_ptr() as usize);
         let known = if root { 0 } else { memo.known_failures(key) };
-        let mut tries = Attempts::new(known, memo, (node, buffered.view()));
+        let mut tries = Attempts::new(known, memo, buffered);
         let result = attempts(buffered, &mut tries);
         if !root {
             memo.record(key, tries.failures());
