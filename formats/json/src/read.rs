@@ -8,7 +8,7 @@ use std::io;
 use std::str;
 
 use crate::error::{Error, ErrorCode, Position};
-use crate::number::{digits_value, leading_digits, Decimal, DecimalBuilder};
+use crate::number::{digits_value, leading_digits, scan_short, Decimal, DecimalBuilder};
 use crate::simd::Scanner;
 
 /// A string produced by a source: lent from the input or decoded into the
@@ -380,6 +380,80 @@ impl<'a> SliceRead<'a> {
         self.index = i;
         Ok(run)
     }
+
+    /// `scan_number` for what `scan_short` leaves: more than 19 digits, and
+    /// every malformed number, whose error it reports.
+    #[cold]
+    #[inline(never)]
+    fn scan_number_full(&mut self) -> Result<NumberText<'a>, Error> {
+        let s = self.slice;
+        let start = self.index;
+        let mut i = start;
+        let mut digits = DecimalBuilder::default();
+        let fail = |this: &mut Self, at: usize, code: ErrorCode| {
+            this.index = at;
+            Err(peek_error(this, code))
+        };
+        if s.get(i) == Some(&b'-') {
+            digits.negative();
+            i += 1;
+        }
+        match s.get(i) {
+            Some(b'0') => {
+                i += 1;
+                if s.get(i).is_some_and(u8::is_ascii_digit) {
+                    return fail(self, i, ErrorCode::InvalidNumber);
+                }
+            }
+            Some(b'1'..=b'9') => {
+                i = digits_by_words(s, i, |n, v| digits.integer_digits(n, v));
+                while let Some(&d @ b'0'..=b'9') = s.get(i) {
+                    digits.integer_digit(d - b'0');
+                    i += 1;
+                }
+            }
+            Some(_) => return fail(self, i, ErrorCode::InvalidNumber),
+            None => return fail(self, i, ErrorCode::EofWhileParsingValue),
+        }
+        let mut integer = true;
+        if s.get(i) == Some(&b'.') {
+            integer = false;
+            i += 1;
+            let from = i;
+            i = digits_by_words(s, i, |n, v| digits.fraction_digits(n, v));
+            while let Some(&d @ b'0'..=b'9') = s.get(i) {
+                digits.fraction_digit(d - b'0');
+                i += 1;
+            }
+            if i == from {
+                return fail(self, i, ErrorCode::InvalidNumber);
+            }
+        }
+        if let Some(b'e' | b'E') = s.get(i) {
+            integer = false;
+            i += 1;
+            match s.get(i) {
+                Some(b'-') => {
+                    digits.exponent_negative();
+                    i += 1;
+                }
+                Some(b'+') => i += 1,
+                _ => {}
+            }
+            let from = i;
+            while let Some(&d @ b'0'..=b'9') = s.get(i) {
+                digits.exponent_digit(d - b'0');
+                i += 1;
+            }
+            if i == from {
+                return fail(self, i, ErrorCode::InvalidNumber);
+            }
+        }
+        self.index = i;
+        // SAFETY: only ASCII bytes of the number grammar were accepted.
+        let text = unsafe { str::from_utf8_unchecked(&self.slice[start..i]) };
+        Ok(NumberText { text, integer, decimal: digits.finish() })
+    }
 }
 
 impl private::Sealed for SliceRead<'_> {}
@@ -502,78 +576,21 @@ impl<'a> Read<'a> for SliceRead<'a> {
         }
     }
 
-    /// The same grammar as `scan_number_generic`, over the slice directly,
-    /// gathering the digits as it checks them. Inlined, so that the digits
-    /// stay in registers on their way to the float.
+    /// The same grammar as `scan_number_generic`, over the slice directly.
+    /// A well-formed number of at most 19 digits, nearly every number of
+    /// real documents, is read by one tight pass (`scan_short`), inlined so
+    /// that the digits stay in registers on their way to the float;
+    /// anything else, errors included, by `scan_number_full`.
     #[inline(always)]
     fn scan_number<'s>(&'s mut self, _scratch: &'s mut Vec<u8>) -> Result<NumberText<'s>, Error> {
-        let s = self.slice;
         let start = self.index;
-        let mut i = start;
-        let mut digits = DecimalBuilder::default();
-        let fail = |this: &mut Self, at: usize, code: ErrorCode| {
-            this.index = at;
-            Err(peek_error(this, code))
-        };
-        if s.get(i) == Some(&b'-') {
-            digits.negative();
-            i += 1;
+        if let Some((end, integer, decimal)) = scan_short(self.slice, start) {
+            self.index = end;
+            // SAFETY: only ASCII bytes of the number grammar were accepted.
+            let text = unsafe { str::from_utf8_unchecked(&self.slice[start..end]) };
+            return Ok(NumberText { text, integer, decimal });
         }
-        match s.get(i) {
-            Some(b'0') => {
-                i += 1;
-                if s.get(i).is_some_and(u8::is_ascii_digit) {
-                    return fail(self, i, ErrorCode::InvalidNumber);
-                }
-            }
-            Some(b'1'..=b'9') => {
-                i = digits_by_words(s, i, |n, v| digits.integer_digits(n, v));
-                while let Some(&d @ b'0'..=b'9') = s.get(i) {
-                    digits.integer_digit(d - b'0');
-                    i += 1;
-                }
-            }
-            Some(_) => return fail(self, i, ErrorCode::InvalidNumber),
-            None => return fail(self, i, ErrorCode::EofWhileParsingValue),
-        }
-        let mut integer = true;
-        if s.get(i) == Some(&b'.') {
-            integer = false;
-            i += 1;
-            let from = i;
-            i = digits_by_words(s, i, |n, v| digits.fraction_digits(n, v));
-            while let Some(&d @ b'0'..=b'9') = s.get(i) {
-                digits.fraction_digit(d - b'0');
-                i += 1;
-            }
-            if i == from {
-                return fail(self, i, ErrorCode::InvalidNumber);
-            }
-        }
-        if let Some(b'e' | b'E') = s.get(i) {
-            integer = false;
-            i += 1;
-            match s.get(i) {
-                Some(b'-') => {
-                    digits.exponent_negative();
-                    i += 1;
-                }
-                Some(b'+') => i += 1,
-                _ => {}
-            }
-            let from = i;
-            while let Some(&d @ b'0'..=b'9') = s.get(i) {
-                digits.exponent_digit(d - b'0');
-                i += 1;
-            }
-            if i == from {
-                return fail(self, i, ErrorCode::InvalidNumber);
-            }
-        }
-        self.index = i;
-        // SAFETY: only ASCII bytes of the number grammar were accepted.
-        let text = unsafe { str::from_utf8_unchecked(&self.slice[start..i]) };
-        Ok(NumberText { text, integer, decimal: digits.finish() })
+        self.scan_number_full()
     }
 
     fn begin_raw(&mut self) {
