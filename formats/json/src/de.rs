@@ -567,11 +567,22 @@ impl<'de, R: Read<'de>> Deserializer<R> {
 /// The `f64` nearest to a number: built from its digits, or where that
 /// cannot decide, by the standard parser from its text (whose grammar was
 /// checked). Past the range of `f64` it is out of range.
-#[inline]
+///
+/// Inlined whole, so that the digits reach the conversion in registers: a
+/// call would take the decimal through memory, where reading its flags back
+/// as one word waits for the bytes written one by one.
+#[inline(always)]
 fn float_of(text: &str, decimal: Decimal) -> std::result::Result<f64, ErrorCode> {
     if let Some(x) = decimal.to_f64() {
         return Ok(x);
     }
+    float_of_text(text)
+}
+
+/// The standard parser's answer, for the few numbers the fast paths leave.
+#[cold]
+#[inline(never)]
+fn float_of_text(text: &str) -> std::result::Result<f64, ErrorCode> {
     match text.parse::<f64>() {
         Ok(x) if x.is_infinite() => Err(ErrorCode::NumberOutOfRange),
         Ok(x) => Ok(x),

@@ -83,12 +83,19 @@ fn eight_digits_value(x: u64) -> u64 {
 
 /// Reads a well-formed number of at most 19 digits from `s[start..]` in one
 /// pass: where it ends, whether it is an integer, and its digits, exactly as
-/// [`DecimalBuilder`] gathers them. `None` for anything else (more digits,
-/// a malformed number, or none at all), which the caller reads through the
-/// builder instead: no digit is dropped here, so the mantissa is the
-/// number's whole value and nothing is truncated.
+/// [`DecimalBuilder`] gathers them. An end of 0 for anything else (more
+/// digits, a malformed number, or none at all), which the caller reads
+/// through the builder instead: no digit is dropped here, so the mantissa is
+/// the number's whole value and nothing is truncated.
+///
+/// Not an `Option`: its tag would live in the niche of a `bool` of the
+/// result, which sends the whole result through memory, where reading the
+/// flags back as one word waits for the bytes written one by one (a
+/// quarter of the time of a number).
 #[inline(always)]
-pub(crate) fn scan_short(s: &[u8], start: usize) -> Option<(usize, bool, Decimal)> {
+pub(crate) fn scan_short(s: &[u8], start: usize) -> (usize, bool, Decimal) {
+    const DECLINED: (usize, bool, Decimal) =
+        (0, false, Decimal { negative: false, mantissa: 0, exponent: 0, truncated: false });
     let mut i = start;
     let negative = s.get(i) == Some(&b'-');
     i += negative as usize;
@@ -99,11 +106,11 @@ pub(crate) fn scan_short(s: &[u8], start: usize) -> Option<(usize, bool, Decimal
         Some(b'0') => {
             i += 1;
             if s.get(i).is_some_and(u8::is_ascii_digit) {
-                return None;
+                return DECLINED;
             }
         }
         Some(b'1'..=b'9') => (i, mantissa) = more_digits(s, i, 0),
-        _ => return None,
+        _ => return DECLINED,
     }
     // Every digit is counted, leading zeros of a fraction too, so that
     // the accumulation cannot have wrapped when the count says 19 or fewer.
@@ -115,13 +122,13 @@ pub(crate) fn scan_short(s: &[u8], start: usize) -> Option<(usize, bool, Decimal
         let from = i + 1;
         (i, mantissa) = more_digits(s, from, mantissa);
         if i == from {
-            return None;
+            return DECLINED;
         }
         count += i - from;
         exponent = -((i - from) as i64);
     }
     if count > 19 {
-        return None;
+        return DECLINED;
     }
     if let Some(b'e' | b'E') = s.get(i) {
         integer = false;
@@ -143,12 +150,12 @@ pub(crate) fn scan_short(s: &[u8], start: usize) -> Option<(usize, bool, Decimal
             i += 1;
         }
         if i == from {
-            return None;
+            return DECLINED;
         }
         let explicit = explicit.min(EXPONENT_CAP);
         exponent += if exponent_negative { -explicit } else { explicit };
     }
-    Some((i, integer, Decimal { negative, mantissa, exponent, truncated: false }))
+    (i, integer, Decimal { negative, mantissa, exponent, truncated: false })
 }
 
 /// Appends the digits from `s[i..]` to `mantissa` (eight at a time where
@@ -279,8 +286,9 @@ impl Decimal {
         (!self.truncated && self.exponent == 0).then_some(self.mantissa)
     }
 
-    /// The nearest `f64`, when the fast paths can decide it.
-    #[inline]
+    /// The nearest `f64`, when the fast paths can decide it. Inlined into
+    /// the readers, so that the decimal stays in registers.
+    #[inline(always)]
     pub fn to_f64(self) -> Option<f64> {
         let magnitude = self.magnitude::<F64>()?;
         Some(if self.negative { -f64::from_bits(magnitude) } else { f64::from_bits(magnitude) })
@@ -296,7 +304,7 @@ impl Decimal {
     }
 
     /// The bits of the absolute value in the format `F`.
-    #[inline]
+    #[inline(always)]
     fn magnitude<F: Format>(self) -> Option<u64> {
         if self.truncated {
             return None;

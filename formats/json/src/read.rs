@@ -584,7 +584,8 @@ impl<'a> Read<'a> for SliceRead<'a> {
     #[inline(always)]
     fn scan_number<'s>(&'s mut self, _scratch: &'s mut Vec<u8>) -> Result<NumberText<'s>, Error> {
         let start = self.index;
-        if let Some((end, integer, decimal)) = scan_short(self.slice, start) {
+        let (end, integer, decimal) = scan_short(self.slice, start);
+        if end != 0 {
             self.index = end;
             // SAFETY: only ASCII bytes of the number grammar were accepted.
             let text = unsafe { str::from_utf8_unchecked(&self.slice[start..end]) };
