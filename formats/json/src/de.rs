@@ -481,8 +481,18 @@ impl<'de, R: Read<'de>> Deserializer<R> {
         }
     }
 
-    #[inline]
+    /// The colon after a key, which nearly always follows its closing quote
+    /// at once: that case is one comparison, inlined.
+    #[inline(always)]
     fn parse_object_colon(&mut self) -> Result<()> {
+        if self.read.eat(b":") {
+            return Ok(());
+        }
+        self.parse_object_colon_after_whitespace()
+    }
+
+    #[inline(never)]
+    fn parse_object_colon_after_whitespace(&mut self) -> Result<()> {
         match self.parse_whitespace()? {
             Some(b':') => {
                 self.read.discard();
