@@ -158,18 +158,7 @@ impl Map {
     pub(crate) fn from_entries(entries: impl ExactSizeIterator<Item = (String, Value)>) -> Map {
         let n = entries.len();
         if n <= INDEX_FROM {
-            // Keys of an object are nearly always distinct: taken over as
-            // they come, and searched for a repeat afterwards, which
-            // inserting them one by one would search for at every entry.
-            let entries: Vec<(String, Value)> = entries.collect();
-            if !repeats_a_key(&entries) {
-                return Map { entries, index: None, names: PhantomData };
-            }
-            let mut map = Map::with_capacity(n);
-            for (k, v) in entries {
-                map.insert(k, v);
-            }
-            return map;
+            return Map::from_vec(entries.collect());
         }
         let mut map = Map::with_capacity(n);
         let mut index = Index { slots: vec![EMPTY; (n * 2).next_power_of_two().max(32)], hasher: Default::default() };
@@ -186,6 +175,25 @@ impl Map {
         // Repeated keys may leave it small: then it is searched as small
         // maps are.
         map.index = (map.entries.len() > INDEX_FROM).then(|| Box::new(index));
+        map
+    }
+
+    /// `from_entries` for entries already in a vector of their own, which
+    /// a small map takes over as it is.
+    pub(crate) fn from_vec(entries: Vec<(String, Value)>) -> Map {
+        if entries.len() > INDEX_FROM {
+            return Map::from_entries(entries.into_iter());
+        }
+        // Keys of an object are nearly always distinct: taken over as they
+        // come, and searched for a repeat afterwards, which inserting them
+        // one by one would search for at every entry.
+        if !repeats_a_key(&entries) {
+            return Map { entries, index: None, names: PhantomData };
+        }
+        let mut map = Map::with_capacity(entries.len());
+        for (k, v) in entries {
+            map.insert(k, v);
+        }
         map
     }
 
@@ -617,10 +625,13 @@ mod tests {
                 for (k, v) in entries.clone() {
                     inserted.insert(k, v);
                 }
+                let from_vec = Map::from_vec(entries.clone());
                 let mut built = Map::from_entries(entries.into_iter());
                 let what = format!("{n} entries named {prefix}.., repeated every {repeat_every}");
                 let pairs = |m: &Map| m.iter().map(|(k, v)| (k.clone(), v.clone())).collect::<Vec<_>>();
                 assert_eq!(pairs(&built), pairs(&inserted), "{what}");
+                assert_eq!(pairs(&from_vec), pairs(&inserted), "{what}, from a vector");
+                assert_eq!(from_vec.index.is_some(), inserted.index.is_some(), "{what}, from a vector");
                 assert_eq!(built.index.is_some(), inserted.index.is_some(), "{what}");
                 for (k, v) in inserted.iter() {
                     assert_eq!(built.get(k.as_str()), Some(v), "{what}: {k}");
