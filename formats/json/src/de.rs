@@ -286,11 +286,18 @@ impl<'de, R: Read<'de>> Deserializer<R> {
     }
 
     /// Enters an array or object.
+    #[inline]
     fn enter(&mut self) -> Result<()> {
         if !self.nesting.enter_compound() {
-            return Err(self.peek_error(ErrorCode::RecursionLimitExceeded));
+            return Err(self.too_deep());
         }
         Ok(())
+    }
+
+    #[cold]
+    #[inline(never)]
+    fn too_deep(&self) -> Error {
+        self.peek_error(ErrorCode::RecursionLimitExceeded)
     }
 
     fn leave(&mut self) {
@@ -319,8 +326,20 @@ impl<'de, R: Read<'de>> Deserializer<R> {
     }
 
     /// Consumes the closing byte of an array or object; a comma before it
-    /// is a trailing comma.
+    /// is a trailing comma. The closing byte found where it belongs is
+    /// decided inline, the rest out of the way.
+    #[inline]
     fn end_compound(&mut self, close: u8, eof: ErrorCode) -> Result<()> {
+        if self.parse_whitespace()? == Some(close) {
+            self.read.discard();
+            return Ok(());
+        }
+        self.end_compound_misplaced(close, eof)
+    }
+
+    #[cold]
+    #[inline(never)]
+    fn end_compound_misplaced(&mut self, close: u8, eof: ErrorCode) -> Result<()> {
         match self.parse_whitespace()? {
             Some(b) if b == close => {
                 self.read.discard();
