@@ -454,6 +454,46 @@ impl<'a> SliceRead<'a> {
         let text = unsafe { str::from_utf8_unchecked(&self.slice[start..i]) };
         Ok(NumberText { text, integer, decimal: digits.finish() })
     }
+
+    /// `parse_str` run by run: copies the runs between escapes into
+    /// `scratch`, decoding each escape, and checks UTF-8 past the part of
+    /// the input checked up front.
+    #[inline(never)]
+    fn parse_str_runs<'s>(&'s mut self, scratch: &'s mut Vec<u8>) -> Result<Reference<'a, 's>, Error> {
+        let mut copied = false;
+        loop {
+            let run = self.raw_run()?;
+            match self.slice.get(self.index) {
+                Some(b'"') => {
+                    self.index += 1;
+                    return Ok(if copied {
+                        scratch.extend_from_slice(run);
+                        // SAFETY: every run is UTF-8 (inside the part of the
+                        // input checked up front, or checked by `raw_run`) and
+                        // escapes decode to whole characters.
+                        Reference::Copied(unsafe { str::from_utf8_unchecked(scratch) })
+                    } else {
+                        // SAFETY: `raw_run` returns UTF-8 runs only.
+                        Reference::Borrowed(unsafe { str::from_utf8_unchecked(run) })
+                    });
+                }
+                Some(b'\\') => {
+                    if !copied {
+                        scratch.clear();
+                        copied = true;
+                    }
+                    scratch.extend_from_slice(run);
+                    self.index += 1;
+                    decode_escape(self, scratch)?;
+                }
+                Some(_) => {
+                    self.index += 1;
+                    return Err(read_error(self, ErrorCode::ControlCharacterInString));
+                }
+                None => return Err(read_error(self, ErrorCode::EofWhileParsingString)),
+            }
+        }
+    }
 }
 
 impl private::Sealed for SliceRead<'_> {}
@@ -517,41 +557,21 @@ impl<'a> Read<'a> for SliceRead<'a> {
         self.position_of(mark.index)
     }
 
+    /// A string whose first run of plain bytes ends at its closing quote,
+    /// as most do, is lent straight away; escapes, bytes past the checked
+    /// UTF-8 and errors go through `parse_str_runs`.
     #[inline]
     fn parse_str<'s>(&'s mut self, scratch: &'s mut Vec<u8>) -> Result<Reference<'a, 's>, Error> {
-        let mut copied = false;
-        loop {
-            let run = self.raw_run()?;
-            match self.slice.get(self.index) {
-                Some(b'"') => {
-                    self.index += 1;
-                    return Ok(if copied {
-                        scratch.extend_from_slice(run);
-                        // SAFETY: every run is UTF-8 (inside the part of the
-                        // input checked up front, or checked by `raw_run`) and
-                        // escapes decode to whole characters.
-                        Reference::Copied(unsafe { str::from_utf8_unchecked(scratch) })
-                    } else {
-                        // SAFETY: `raw_run` returns UTF-8 runs only.
-                        Reference::Borrowed(unsafe { str::from_utf8_unchecked(run) })
-                    });
-                }
-                Some(b'\\') => {
-                    if !copied {
-                        scratch.clear();
-                        copied = true;
-                    }
-                    scratch.extend_from_slice(run);
-                    self.index += 1;
-                    decode_escape(self, scratch)?;
-                }
-                Some(_) => {
-                    self.index += 1;
-                    return Err(read_error(self, ErrorCode::ControlCharacterInString));
-                }
-                None => return Err(read_error(self, ErrorCode::EofWhileParsingString)),
-            }
+        let start = self.index;
+        let slice = self.slice;
+        let i = self.scanner.string_run_end(slice, start);
+        if i <= self.utf8_valid_until && slice.get(i) == Some(&b'"') {
+            self.index = i + 1;
+            // SAFETY: the run lies inside the part of the input known to
+            // be UTF-8, and ends before a quote, which starts a character.
+            return Ok(Reference::Borrowed(unsafe { str::from_utf8_unchecked(&slice[start..i]) }));
         }
+        self.parse_str_runs(scratch)
     }
 
     fn ignore_str(&mut self, scratch: &mut Vec<u8>) -> Result<(), Error> {
