@@ -560,7 +560,7 @@ impl<'a> Read<'a> for SliceRead<'a> {
     /// A string whose first run of plain bytes ends at its closing quote,
     /// as most do, is lent straight away; escapes, bytes past the checked
     /// UTF-8 and errors go through `parse_str_runs`.
-    #[inline]
+    #[inline(always)]
     fn parse_str<'s>(&'s mut self, scratch: &'s mut Vec<u8>) -> Result<Reference<'a, 's>, Error> {
         let start = self.index;
         let slice = self.slice;
@@ -687,7 +687,7 @@ impl<'a> Read<'a> for StrRead<'a> {
         mut end_raw() -> Result<Reference<'a, '_>, Error>;
         ref byte_offset() -> usize;
     }
-    #[inline]
+    #[inline(always)]
     fn parse_str<'s>(&'s mut self, scratch: &'s mut Vec<u8>) -> Result<Reference<'a, 's>, Error> {
         self.slice.parse_str(scratch)
     }
