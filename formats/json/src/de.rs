@@ -286,11 +286,18 @@ impl<'de, R: Read<'de>> Deserializer<R> {
     }
 
     /// Enters an array or object.
+    #[inline]
     fn enter(&mut self) -> Result<()> {
         if !self.nesting.enter_compound() {
-            return Err(self.peek_error(ErrorCode::RecursionLimitExceeded));
+            return Err(self.too_deep());
         }
         Ok(())
+    }
+
+    #[cold]
+    #[inline(never)]
+    fn too_deep(&self) -> Error {
+        self.peek_error(ErrorCode::RecursionLimitExceeded)
     }
 
     fn leave(&mut self) {
@@ -319,8 +326,20 @@ impl<'de, R: Read<'de>> Deserializer<R> {
     }
 
     /// Consumes the closing byte of an array or object; a comma before it
-    /// is a trailing comma.
+    /// is a trailing comma. The closing byte found where it belongs is
+    /// decided inline, the rest out of the way.
+    #[inline]
     fn end_compound(&mut self, close: u8, eof: ErrorCode) -> Result<()> {
+        if self.parse_whitespace()? == Some(close) {
+            self.read.discard();
+            return Ok(());
+        }
+        self.end_compound_misplaced(close, eof)
+    }
+
+    #[cold]
+    #[inline(never)]
+    fn end_compound_misplaced(&mut self, close: u8, eof: ErrorCode) -> Result<()> {
         match self.parse_whitespace()? {
             Some(b) if b == close => {
                 self.read.discard();
@@ -481,8 +500,18 @@ impl<'de, R: Read<'de>> Deserializer<R> {
         }
     }
 
-    #[inline]
+    /// The colon after a key, which nearly always follows its closing quote
+    /// at once: that case is one comparison, inlined.
+    #[inline(always)]
     fn parse_object_colon(&mut self) -> Result<()> {
+        if self.read.eat(b":") {
+            return Ok(());
+        }
+        self.parse_object_colon_after_whitespace()
+    }
+
+    #[inline(never)]
+    fn parse_object_colon_after_whitespace(&mut self) -> Result<()> {
         match self.parse_whitespace()? {
             Some(b':') => {
                 self.read.discard();
@@ -567,11 +596,22 @@ impl<'de, R: Read<'de>> Deserializer<R> {
 /// The `f64` nearest to a number: built from its digits, or where that
 /// cannot decide, by the standard parser from its text (whose grammar was
 /// checked). Past the range of `f64` it is out of range.
-#[inline]
+///
+/// Inlined whole, so that the digits reach the conversion in registers: a
+/// call would take the decimal through memory, where reading its flags back
+/// as one word waits for the bytes written one by one.
+#[inline(always)]
 fn float_of(text: &str, decimal: Decimal) -> std::result::Result<f64, ErrorCode> {
     if let Some(x) = decimal.to_f64() {
         return Ok(x);
     }
+    float_of_text(text)
+}
+
+/// The standard parser's answer, for the few numbers the fast paths leave.
+#[cold]
+#[inline(never)]
+fn float_of_text(text: &str) -> std::result::Result<f64, ErrorCode> {
     match text.parse::<f64>() {
         Ok(x) if x.is_infinite() => Err(ErrorCode::NumberOutOfRange),
         Ok(x) => Ok(x),

@@ -116,6 +116,30 @@ impl Index {
     }
 }
 
+/// Whether two of at most `INDEX_FROM` entries have the same key. Each key
+/// is first summed up by its length and first eight bytes, so that only keys
+/// alike in both are compared whole (two different keys summed up alike
+/// cost one comparison more, nothing else).
+fn repeats_a_key(entries: &[(String, Value)]) -> bool {
+    debug_assert!(entries.len() <= INDEX_FROM);
+    let mut seen = [0u64; INDEX_FROM];
+    for (i, (key, _)) in entries.iter().enumerate() {
+        let bytes = key.as_bytes();
+        let head = match bytes.first_chunk::<8>() {
+            Some(head) => u64::from_le_bytes(*head),
+            None => bytes.iter().fold(0, |h, &b| (h << 8) | b as u64),
+        };
+        let summary = head ^ (bytes.len() as u64).wrapping_mul(0x9e37_79b9_7f4a_7c15);
+        for (j, &other) in seen[..i].iter().enumerate() {
+            if other == summary && entries[j].0 == *key {
+                return true;
+            }
+        }
+        seen[i] = summary;
+    }
+    false
+}
+
 impl Map {
     /// An empty map.
     pub fn new() -> Map {
@@ -133,13 +157,10 @@ impl Map {
     /// them and each key hashed once.
     pub(crate) fn from_entries(entries: impl ExactSizeIterator<Item = (String, Value)>) -> Map {
         let n = entries.len();
-        let mut map = Map::with_capacity(n);
         if n <= INDEX_FROM {
-            for (k, v) in entries {
-                map.insert(k, v);
-            }
-            return map;
+            return Map::from_vec(entries.collect());
         }
+        let mut map = Map::with_capacity(n);
         let mut index = Index { slots: vec![EMPTY; (n * 2).next_power_of_two().max(32)], hasher: Default::default() };
         for (k, v) in entries {
             let hash = index.hash(&k);
@@ -154,6 +175,25 @@ impl Map {
         // Repeated keys may leave it small: then it is searched as small
         // maps are.
         map.index = (map.entries.len() > INDEX_FROM).then(|| Box::new(index));
+        map
+    }
+
+    /// `from_entries` for entries already in a vector of their own, which
+    /// a small map takes over as it is.
+    pub(crate) fn from_vec(entries: Vec<(String, Value)>) -> Map {
+        if entries.len() > INDEX_FROM {
+            return Map::from_entries(entries.into_iter());
+        }
+        // Keys of an object are nearly always distinct: taken over as they
+        // come, and searched for a repeat afterwards, which inserting them
+        // one by one would search for at every entry.
+        if !repeats_a_key(&entries) {
+            return Map { entries, index: None, names: PhantomData };
+        }
+        let mut map = Map::with_capacity(entries.len());
+        for (k, v) in entries {
+            map.insert(k, v);
+        }
         map
     }
 
@@ -571,22 +611,27 @@ mod tests {
     fn built_at_once_it_is_the_map_that_insertion_builds() {
         // Around the index threshold, with and without repeated keys (which
         // can take a map back under it).
-        for n in [0usize, 5, 12, 13, 14, 40, 100] {
+        // Short keys, and long ones that share their first eight bytes, so
+        // that only the whole key tells them apart.
+        for (n, prefix) in [0usize, 5, 12, 13, 14, 40, 100].into_iter().flat_map(|n| [(n, "k"), (n, "same_head_")]) {
             for repeat_every in [0usize, 2, 7] {
                 let entries: Vec<(String, Value)> = (0..n)
                     .map(|i| {
                         let key = if repeat_every > 0 && i % repeat_every == 1 { i / 3 } else { i };
-                        (format!("k{key}"), Value::from(i as u64))
+                        (format!("{prefix}{key}"), Value::from(i as u64))
                     })
                     .collect();
                 let mut inserted = Map::new();
                 for (k, v) in entries.clone() {
                     inserted.insert(k, v);
                 }
+                let from_vec = Map::from_vec(entries.clone());
                 let mut built = Map::from_entries(entries.into_iter());
-                let what = format!("{n} entries, repeated every {repeat_every}");
+                let what = format!("{n} entries named {prefix}.., repeated every {repeat_every}");
                 let pairs = |m: &Map| m.iter().map(|(k, v)| (k.clone(), v.clone())).collect::<Vec<_>>();
                 assert_eq!(pairs(&built), pairs(&inserted), "{what}");
+                assert_eq!(pairs(&from_vec), pairs(&inserted), "{what}, from a vector");
+                assert_eq!(from_vec.index.is_some(), inserted.index.is_some(), "{what}, from a vector");
                 assert_eq!(built.index.is_some(), inserted.index.is_some(), "{what}");
                 for (k, v) in inserted.iter() {
                     assert_eq!(built.get(k.as_str()), Some(v), "{what}: {k}");

@@ -81,6 +81,108 @@ fn eight_digits_value(x: u64) -> u64 {
     (x * 10_000 + (x >> 32)) & 0xffff_ffff
 }
 
+/// Reads a well-formed number of at most 19 digits from `s[start..]` in one
+/// pass: where it ends, whether it is an integer, and its digits, exactly as
+/// [`DecimalBuilder`] gathers them. An end of 0 for anything else (more
+/// digits, a malformed number, or none at all), which the caller reads
+/// through the builder instead: no digit is dropped here, so the mantissa is
+/// the number's whole value and nothing is truncated.
+///
+/// Not an `Option`: its tag would live in the niche of a `bool` of the
+/// result, which sends the whole result through memory, where reading the
+/// flags back as one word waits for the bytes written one by one (a
+/// quarter of the time of a number).
+#[inline(always)]
+pub(crate) fn scan_short(s: &[u8], start: usize) -> (usize, bool, Decimal) {
+    const DECLINED: (usize, bool, Decimal) =
+        (0, false, Decimal { negative: false, mantissa: 0, exponent: 0, truncated: false });
+    let mut i = start;
+    let negative = s.get(i) == Some(&b'-');
+    i += negative as usize;
+    let int_start = i;
+    let mut mantissa = 0u64;
+    match s.get(i) {
+        // A zero stands alone; `01` is the full scan's error to report.
+        Some(b'0') => {
+            i += 1;
+            if s.get(i).is_some_and(u8::is_ascii_digit) {
+                return DECLINED;
+            }
+        }
+        Some(b'1'..=b'9') => (i, mantissa) = more_digits(s, i, 0),
+        _ => return DECLINED,
+    }
+    // Every digit is counted, leading zeros of a fraction too, so that
+    // the accumulation cannot have wrapped when the count says 19 or fewer.
+    let mut count = i - int_start;
+    let mut exponent = 0i64;
+    let mut integer = true;
+    if s.get(i) == Some(&b'.') {
+        integer = false;
+        let from = i + 1;
+        (i, mantissa) = more_digits(s, from, mantissa);
+        if i == from {
+            return DECLINED;
+        }
+        count += i - from;
+        exponent = -((i - from) as i64);
+    }
+    if count > 19 {
+        return DECLINED;
+    }
+    if let Some(b'e' | b'E') = s.get(i) {
+        integer = false;
+        i += 1;
+        let exponent_negative = s.get(i) == Some(&b'-');
+        if exponent_negative || s.get(i) == Some(&b'+') {
+            i += 1;
+        }
+        let from = i;
+        let mut explicit = 0i64;
+        while let Some(&b) = s.get(i) {
+            let d = b.wrapping_sub(b'0');
+            if d > 9 {
+                break;
+            }
+            if explicit < EXPONENT_CAP {
+                explicit = explicit * 10 + d as i64;
+            }
+            i += 1;
+        }
+        if i == from {
+            return DECLINED;
+        }
+        let explicit = explicit.min(EXPONENT_CAP);
+        exponent += if exponent_negative { -explicit } else { explicit };
+    }
+    (i, integer, Decimal { negative, mantissa, exponent, truncated: false })
+}
+
+/// Appends the digits from `s[i..]` to `mantissa` (eight at a time where
+/// eight follow, then one by one), wrapping past 64 bits: the caller counts
+/// the digits and discards a mantissa that had too many. Returns where the
+/// digits end.
+#[inline(always)]
+fn more_digits(s: &[u8], mut i: usize, mut mantissa: u64) -> (usize, u64) {
+    while let Some(chunk) = s.get(i..i + 8) {
+        let x = u64::from_le_bytes(chunk.try_into().expect("eight bytes"));
+        if leading_digits(x) != 8 {
+            break;
+        }
+        mantissa = mantissa.wrapping_mul(100_000_000).wrapping_add(eight_digits_value(x));
+        i += 8;
+    }
+    while let Some(&b) = s.get(i) {
+        let d = b.wrapping_sub(b'0');
+        if d > 9 {
+            break;
+        }
+        mantissa = mantissa.wrapping_mul(10).wrapping_add(d as u64);
+        i += 1;
+    }
+    (i, mantissa)
+}
+
 impl DecimalBuilder {
     #[inline]
     pub(crate) fn negative(&mut self) {
@@ -106,8 +208,18 @@ impl DecimalBuilder {
     #[inline]
     fn take_some(&mut self, count: u32, value: u64) -> bool {
         const POW10: [u64; 9] = [1, 10, 100, 1_000, 10_000, 100_000, 1_000_000, 10_000_000, 100_000_000];
-        // Room for `count` more: below 10^(19 - count).
-        if self.d.mantissa < ROOM_FOR_ONE * 10 / POW10[count as usize] {
+        // Room for `count` more: below 10^(19 - count). A table, not a
+        // division by the power, which would cost more than the digits.
+        const ROOM: [u64; 9] = {
+            let mut room = [0; 9];
+            let mut i = 0;
+            while i < 9 {
+                room[i] = ROOM_FOR_ONE * 10 / POW10[i];
+                i += 1;
+            }
+            room
+        };
+        if self.d.mantissa < ROOM[count as usize] {
             self.d.mantissa = self.d.mantissa * POW10[count as usize] + value;
             true
         } else {
@@ -174,8 +286,9 @@ impl Decimal {
         (!self.truncated && self.exponent == 0).then_some(self.mantissa)
     }
 
-    /// The nearest `f64`, when the fast paths can decide it.
-    #[inline]
+    /// The nearest `f64`, when the fast paths can decide it. Inlined into
+    /// the readers, so that the decimal stays in registers.
+    #[inline(always)]
     pub fn to_f64(self) -> Option<f64> {
         let magnitude = self.magnitude::<F64>()?;
         Some(if self.negative { -f64::from_bits(magnitude) } else { f64::from_bits(magnitude) })
@@ -191,7 +304,7 @@ impl Decimal {
     }
 
     /// The bits of the absolute value in the format `F`.
-    #[inline]
+    #[inline(always)]
     fn magnitude<F: Format>(self) -> Option<u64> {
         if self.truncated {
             return None;
@@ -446,18 +559,26 @@ mod tests {
                     }
                     texts.push(t.clone());
                     texts.push(format!("0.{}{}", "0".repeat(zeros), &digits[..int_len]));
-                    texts.push(t + "e-7");
+                    texts.push(t.clone() + "e-7");
+                    texts.push(t + "E+123456789012345678901234");
                 }
             }
         }
+        // The slice reader takes numbers of up to 19 digits in one pass and
+        // longer ones through the builder: both must end where the number
+        // ends, at the end of the input too, and know an integer.
         for text in &texts {
-            let input = format!("{text},");
             let want = decimal(text);
-            let mut scratch = Vec::new();
-            let mut slice = SliceRead::new(input.as_bytes());
-            assert_eq!(slice.scan_number(&mut scratch).unwrap().decimal, want, "slice: {text}");
-            let mut io = IoRead::new(input.as_bytes());
-            assert_eq!(io.scan_number(&mut scratch).unwrap().decimal, want, "reader: {text}");
+            let integer = !text.contains(['.', 'e', 'E']);
+            for input in [format!("{text},"), text.clone(), format!("{text}]     ")] {
+                let mut scratch = Vec::new();
+                let mut slice = SliceRead::new(input.as_bytes());
+                let got = slice.scan_number(&mut scratch).unwrap();
+                assert_eq!((got.text, got.integer, got.decimal), (text.as_str(), integer, want), "slice: {input:?}");
+                let mut io = IoRead::new(input.as_bytes());
+                let got = io.scan_number(&mut scratch).unwrap();
+                assert_eq!((got.text, got.integer, got.decimal), (text.as_str(), integer, want), "reader: {input:?}");
+            }
         }
     }
 

@@ -8,7 +8,7 @@ use std::io;
 use std::str;
 
 use crate::error::{Error, ErrorCode, Position};
-use crate::number::{digits_value, leading_digits, Decimal, DecimalBuilder};
+use crate::number::{digits_value, leading_digits, scan_short, Decimal, DecimalBuilder};
 use crate::simd::Scanner;
 
 /// A string produced by a source: lent from the input or decoded into the
@@ -380,133 +380,12 @@ impl<'a> SliceRead<'a> {
         self.index = i;
         Ok(run)
     }
-}
 
-impl private::Sealed for SliceRead<'_> {}
-
-impl<'a> Read<'a> for SliceRead<'a> {
-    #[inline]
-    fn peek(&mut self) -> Result<Option<u8>, Error> {
-        Ok(self.slice.get(self.index).copied())
-    }
-
-    #[inline]
-    fn discard(&mut self) {
-        self.index += 1;
-    }
-
-    #[inline]
-    fn next(&mut self) -> Result<Option<u8>, Error> {
-        let b = self.slice.get(self.index).copied();
-        if b.is_some() {
-            self.index += 1;
-        }
-        Ok(b)
-    }
-
-    #[inline]
-    fn eat(&mut self, bytes: &[u8]) -> bool {
-        let found = self.slice[self.index..].starts_with(bytes);
-        if found {
-            self.index += bytes.len();
-        }
-        found
-    }
-
-    #[inline]
-    fn skip_whitespace(&mut self) -> Result<Option<u8>, Error> {
-        let i = self.scanner.whitespace_end(self.slice, self.index);
-        self.index = i;
-        Ok(self.slice.get(i).copied())
-    }
-
-    fn position(&self) -> Position {
-        if self.index == 0 {
-            return Position { line: 1, column: 0 };
-        }
-        self.position_of(self.index - 1)
-    }
-
-    fn peek_position(&self) -> Position {
-        if self.index >= self.slice.len() {
-            // At the end, point at the last byte there is.
-            return self.position();
-        }
-        self.position_of(self.index)
-    }
-
-    fn mark(&self) -> Mark {
-        Mark { index: self.index, line: 0, column: 0 }
-    }
-
-    fn mark_position(&self, mark: Mark) -> Position {
-        self.position_of(mark.index)
-    }
-
-    #[inline]
-    fn parse_str<'s>(&'s mut self, scratch: &'s mut Vec<u8>) -> Result<Reference<'a, 's>, Error> {
-        let mut copied = false;
-        loop {
-            let run = self.raw_run()?;
-            match self.slice.get(self.index) {
-                Some(b'"') => {
-                    self.index += 1;
-                    return Ok(if copied {
-                        scratch.extend_from_slice(run);
-                        // SAFETY: every run is UTF-8 (inside the part of the
-                        // input checked up front, or checked by `raw_run`) and
-                        // escapes decode to whole characters.
-                        Reference::Copied(unsafe { str::from_utf8_unchecked(scratch) })
-                    } else {
-                        // SAFETY: `raw_run` returns UTF-8 runs only.
-                        Reference::Borrowed(unsafe { str::from_utf8_unchecked(run) })
-                    });
-                }
-                Some(b'\\') => {
-                    if !copied {
-                        scratch.clear();
-                        copied = true;
-                    }
-                    scratch.extend_from_slice(run);
-                    self.index += 1;
-                    decode_escape(self, scratch)?;
-                }
-                Some(_) => {
-                    self.index += 1;
-                    return Err(read_error(self, ErrorCode::ControlCharacterInString));
-                }
-                None => return Err(read_error(self, ErrorCode::EofWhileParsingString)),
-            }
-        }
-    }
-
-    fn ignore_str(&mut self, scratch: &mut Vec<u8>) -> Result<(), Error> {
-        loop {
-            self.raw_run()?;
-            match self.slice.get(self.index) {
-                Some(b'"') => {
-                    self.index += 1;
-                    return Ok(());
-                }
-                Some(b'\\') => {
-                    self.index += 1;
-                    scratch.clear();
-                    decode_escape(self, scratch)?;
-                }
-                Some(_) => {
-                    self.index += 1;
-                    return Err(read_error(self, ErrorCode::ControlCharacterInString));
-                }
-                None => return Err(read_error(self, ErrorCode::EofWhileParsingString)),
-            }
-        }
-    }
-
-    /// The same grammar as `scan_number_generic`, over the slice directly,
-    /// gathering the digits as it checks them. Inlined, so that the digits
-    /// stay in registers on their way to the float.
-    #[inline(always)]
-    fn scan_number<'s>(&'s mut self, _scratch: &'s mut Vec<u8>) -> Result<NumberText<'s>, Error> {
+    /// `scan_number` for what `scan_short` leaves: more than 19 digits, and
+    /// every malformed number, whose error it reports.
+    #[cold]
+    #[inline(never)]
+    fn scan_number_full(&mut self) -> Result<NumberText<'a>, Error> {
         let s = self.slice;
         let start = self.index;
         let mut i = start;
@@ -574,6 +453,165 @@ impl<'a> Read<'a> for SliceRead<'a> {
         // SAFETY: only ASCII bytes of the number grammar were accepted.
         let text = unsafe { str::from_utf8_unchecked(&self.slice[start..i]) };
         Ok(NumberText { text, integer, decimal: digits.finish() })
+    }
+
+    /// `parse_str` run by run: copies the runs between escapes into
+    /// `scratch`, decoding each escape, and checks UTF-8 past the part of
+    /// the input checked up front.
+    #[inline(never)]
+    fn parse_str_runs<'s>(&'s mut self, scratch: &'s mut Vec<u8>) -> Result<Reference<'a, 's>, Error> {
+        let mut copied = false;
+        loop {
+            let run = self.raw_run()?;
+            match self.slice.get(self.index) {
+                Some(b'"') => {
+                    self.index += 1;
+                    return Ok(if copied {
+                        scratch.extend_from_slice(run);
+                        // SAFETY: every run is UTF-8 (inside the part of the
+                        // input checked up front, or checked by `raw_run`) and
+                        // escapes decode to whole characters.
+                        Reference::Copied(unsafe { str::from_utf8_unchecked(scratch) })
+                    } else {
+                        // SAFETY: `raw_run` returns UTF-8 runs only.
+                        Reference::Borrowed(unsafe { str::from_utf8_unchecked(run) })
+                    });
+                }
+                Some(b'\\') => {
+                    if !copied {
+                        scratch.clear();
+                        copied = true;
+                    }
+                    scratch.extend_from_slice(run);
+                    self.index += 1;
+                    decode_escape(self, scratch)?;
+                }
+                Some(_) => {
+                    self.index += 1;
+                    return Err(read_error(self, ErrorCode::ControlCharacterInString));
+                }
+                None => return Err(read_error(self, ErrorCode::EofWhileParsingString)),
+            }
+        }
+    }
+}
+
+impl private::Sealed for SliceRead<'_> {}
+
+impl<'a> Read<'a> for SliceRead<'a> {
+    #[inline]
+    fn peek(&mut self) -> Result<Option<u8>, Error> {
+        Ok(self.slice.get(self.index).copied())
+    }
+
+    #[inline]
+    fn discard(&mut self) {
+        self.index += 1;
+    }
+
+    #[inline]
+    fn next(&mut self) -> Result<Option<u8>, Error> {
+        let b = self.slice.get(self.index).copied();
+        if b.is_some() {
+            self.index += 1;
+        }
+        Ok(b)
+    }
+
+    #[inline]
+    fn eat(&mut self, bytes: &[u8]) -> bool {
+        let found = self.slice[self.index..].starts_with(bytes);
+        if found {
+            self.index += bytes.len();
+        }
+        found
+    }
+
+    #[inline]
+    fn skip_whitespace(&mut self) -> Result<Option<u8>, Error> {
+        let i = self.scanner.whitespace_end(self.slice, self.index);
+        self.index = i;
+        Ok(self.slice.get(i).copied())
+    }
+
+    fn position(&self) -> Position {
+        if self.index == 0 {
+            return Position { line: 1, column: 0 };
+        }
+        self.position_of(self.index - 1)
+    }
+
+    fn peek_position(&self) -> Position {
+        if self.index >= self.slice.len() {
+            // At the end, point at the last byte there is.
+            return self.position();
+        }
+        self.position_of(self.index)
+    }
+
+    fn mark(&self) -> Mark {
+        Mark { index: self.index, line: 0, column: 0 }
+    }
+
+    fn mark_position(&self, mark: Mark) -> Position {
+        self.position_of(mark.index)
+    }
+
+    /// A string whose first run of plain bytes ends at its closing quote,
+    /// as most do, is lent straight away; escapes, bytes past the checked
+    /// UTF-8 and errors go through `parse_str_runs`.
+    #[inline(always)]
+    fn parse_str<'s>(&'s mut self, scratch: &'s mut Vec<u8>) -> Result<Reference<'a, 's>, Error> {
+        let start = self.index;
+        let slice = self.slice;
+        let i = self.scanner.string_run_end(slice, start);
+        if i <= self.utf8_valid_until && slice.get(i) == Some(&b'"') {
+            self.index = i + 1;
+            // SAFETY: the run lies inside the part of the input known to
+            // be UTF-8, and ends before a quote, which starts a character.
+            return Ok(Reference::Borrowed(unsafe { str::from_utf8_unchecked(&slice[start..i]) }));
+        }
+        self.parse_str_runs(scratch)
+    }
+
+    fn ignore_str(&mut self, scratch: &mut Vec<u8>) -> Result<(), Error> {
+        loop {
+            self.raw_run()?;
+            match self.slice.get(self.index) {
+                Some(b'"') => {
+                    self.index += 1;
+                    return Ok(());
+                }
+                Some(b'\\') => {
+                    self.index += 1;
+                    scratch.clear();
+                    decode_escape(self, scratch)?;
+                }
+                Some(_) => {
+                    self.index += 1;
+                    return Err(read_error(self, ErrorCode::ControlCharacterInString));
+                }
+                None => return Err(read_error(self, ErrorCode::EofWhileParsingString)),
+            }
+        }
+    }
+
+    /// The same grammar as `scan_number_generic`, over the slice directly.
+    /// A well-formed number of at most 19 digits, nearly every number of
+    /// real documents, is read by one tight pass (`scan_short`), inlined so
+    /// that the digits stay in registers on their way to the float;
+    /// anything else, errors included, by `scan_number_full`.
+    #[inline(always)]
+    fn scan_number<'s>(&'s mut self, _scratch: &'s mut Vec<u8>) -> Result<NumberText<'s>, Error> {
+        let start = self.index;
+        let (end, integer, decimal) = scan_short(self.slice, start);
+        if end != 0 {
+            self.index = end;
+            // SAFETY: only ASCII bytes of the number grammar were accepted.
+            let text = unsafe { str::from_utf8_unchecked(&self.slice[start..end]) };
+            return Ok(NumberText { text, integer, decimal });
+        }
+        self.scan_number_full()
     }
 
     fn begin_raw(&mut self) {
@@ -649,7 +687,7 @@ impl<'a> Read<'a> for StrRead<'a> {
         mut end_raw() -> Result<Reference<'a, '_>, Error>;
         ref byte_offset() -> usize;
     }
-    #[inline]
+    #[inline(always)]
     fn parse_str<'s>(&'s mut self, scratch: &'s mut Vec<u8>) -> Result<Reference<'a, 's>, Error> {
         self.slice.parse_str(scratch)
     }

@@ -119,7 +119,13 @@ impl<'de> Visitor<'de> for ValueVisitor<'_> {
             self.stacks.entries.truncate(base);
             return Err(e);
         }
-        Ok(Value::Object(Map::from_entries(self.stacks.entries.drain(base..))))
+        // As for arrays: the entries moved out in one copy (`split_off`)
+        // unless they are the whole stack.
+        let entries = &mut self.stacks.entries;
+        if base > 0 {
+            return Ok(Value::Object(Map::from_vec(entries.split_off(base))));
+        }
+        Ok(Value::Object(Map::from_entries(entries.drain(..))))
     }
 }
 
