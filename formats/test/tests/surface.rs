@@ -470,6 +470,33 @@ fn deserialize_in_place_replaces_the_value_and_keeps_it_on_error() {
     assert_eq!(place, [9]);
 }
 
+#[test]
+fn a_string_read_in_place_keeps_its_allocation() {
+    // Text the format lends or borrows is copied into the place's buffer;
+    // a String it hands over replaces the place.
+    let cases: [(Token, &str, bool); 4] = [
+        (Token::Str("new"), "new", true),
+        (Token::BorrowedStr("lent"), "lent", true),
+        (Token::Bytes(b"bytes"), "bytes", true),
+        (Token::String("owned"), "owned", false),
+    ];
+    for (token, expected, keeps) in cases {
+        let mut place = String::with_capacity(64);
+        place.push_str("old");
+        let buffer = place.as_ptr();
+        let tokens = [token];
+        String::deserialize_in_place(&mut tarvo_test::Deserializer::new(&tokens), &mut place).unwrap();
+        assert_eq!(place, expected);
+        assert_eq!(place.as_ptr() == buffer, keeps, "{expected}");
+    }
+    for bad in [Token::U8(1), Token::Bytes(b"\xff")] {
+        let mut place = String::from("old");
+        let tokens = [bad];
+        assert!(String::deserialize_in_place(&mut tarvo_test::Deserializer::new(&tokens), &mut place).is_err());
+        assert_eq!(place, "old");
+    }
+}
+
 tarvo::tarvo_if_integer128! {
     fn widest() -> u128 {
         u128::MAX

@@ -275,6 +275,44 @@ impl<'de> Deserialize<'de> for String {
     fn deserialize<D: Deserializer<'de>>(d: D) -> Result<String, D::Error> {
         d.deserialize_string(StringVisitor)
     }
+
+    /// Keeps the place's allocation: lent or borrowed text is copied into
+    /// it; a `String` the format hands over replaces it.
+    fn deserialize_in_place<D: Deserializer<'de>>(d: D, place: &mut String) -> Result<(), D::Error> {
+        d.deserialize_string(StringInPlaceVisitor(place))
+    }
+}
+
+#[cfg(feature = "alloc")]
+struct StringInPlaceVisitor<'a>(&'a mut String);
+
+#[cfg(feature = "alloc")]
+impl Visitor<'_> for StringInPlaceVisitor<'_> {
+    type Value = ();
+    fn expecting(&self, f: &mut fmt::Formatter) -> fmt::Result {
+        f.write_str("a string")
+    }
+    fn visit_str<E: Error>(self, v: &str) -> Result<(), E> {
+        self.0.clear();
+        self.0.push_str(v);
+        Ok(())
+    }
+    fn visit_string<E: Error>(self, v: String) -> Result<(), E> {
+        *self.0 = v;
+        Ok(())
+    }
+    fn visit_bytes<E: Error>(self, v: &[u8]) -> Result<(), E> {
+        match core::str::from_utf8(v) {
+            Ok(s) => self.visit_str(s),
+            Err(_) => Err(E::invalid_value(Unexpected::Bytes(v), &self)),
+        }
+    }
+    fn visit_byte_buf<E: Error>(self, v: Vec<u8>) -> Result<(), E> {
+        match String::from_utf8(v) {
+            Ok(s) => self.visit_string(s),
+            Err(e) => Err(E::invalid_value(Unexpected::Bytes(e.as_bytes()), &self)),
+        }
+    }
 }
 
 #[cfg(feature = "alloc")]
