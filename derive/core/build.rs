@@ -31,6 +31,17 @@
 //! -O1, 7.8 at -Og, 12.6 at -O0) for a parse that runs once per input token. On two slots the
 //! parser and the tokens together take about as long as the rest beside them.
 //!
+//! -Og was measured for everything above the syntax tree as well (g++ 12, with GCC's
+//! `-finline-functions-called-once` added back): it takes about 2.4 CPU-s off that unit's 8.6,
+//! but expansion then runs 10 to 18% more instructions on the expansion benchmark. Most of that
+//! is not the generators' own code: that unit holds the entry points, so the linker loads its
+//! object first and keeps its copies of the inline code of the token streams (copying, moving
+//! and growing streams of trees), compiled at its level. With the tokens' object loaded first
+//! (a whole-archive link, tokens first) and the streams' members instantiated there, the cost
+//! falls to 3 to 5.5% more instructions, still 5% or more for Serialize of a 1000-field struct
+//! and of a 1000-variant enum; the tokens at -O2 on top of that bring those to 5.0 and 4.8%.
+//! Hence -O1 above the syntax tree.
+//!
 //! `$CXX` names the compiler (default `c++`), `$CXXFLAGS` adds flags. Compiler processes run in
 //! parallel up to cargo's job count, the largest unit first, and a slot takes the next unit as
 //! soon as its compiler exits. A unit is recompiled only when one of its sources or of the
