@@ -23,13 +23,29 @@
 //! rather than relying on the error. Macros defined in a .cpp file must be `#undef`ined at
 //! its end.
 //!
-//! Every unit is compiled at -O1 except the syntax tree's parser, at -Og: -O1 was chosen with
-//! the expansion benchmark (at -O2, with GCC told to inline in a large unit as it does in a
-//! small file, expansion runs 5 to 10% fewer instructions for about 60% more compile time),
-//! and -Og costs the template expansion and the generators far more than it saves, but in the
-//! parser it takes a third of the unit's compile time (measured with g++ 12: 11.3 CPU-s at
-//! -O1, 7.8 at -Og, 12.6 at -O0) for a parse that runs once per input token. On two slots the
-//! parser and the tokens together take about as long as the rest beside them.
+//! Each unit is compiled at the level its code needs:
+//! - the tokens at -O1: every expansion runs through them for each token it builds, copies,
+//!   moves and prints, and at -Og expansion runs about 50% more instructions;
+//! - the syntax tree's parser at -Og: there -Og takes a third of the unit's compile time
+//!   (measured with g++ 12: 11.3 CPU-s at -O1, 7.8 at -Og, 12.6 at -O0) for a parse that runs
+//!   once per input token;
+//! - everything above the syntax tree (the model, the attribute records and checks, the
+//!   generators) at -Og with GCC's `-finline-functions-called-once`, which -Og leaves out: that
+//!   code does a fixed amount of work per field or variant and spends its time in the token
+//!   code. Measured with g++ 12 on the grouping for two slots: that unit's compile time goes from
+//!   8.6 CPU-s at -O1 to 6.2. On the expansion benchmark (1000 fields or variants) it costs 10
+//!   to 15% more instructions than the same sources at -O1, and plain -Og 15 to 29%. Part of
+//!   that is the token code itself: this unit holds the entry points, so the linker loads its
+//!   object first and keeps its copies of the inline code of the streams (copying, moving and
+//!   growing streams of trees), compiled at its level. The generators move the finished impl
+//!   body and the match arms into the output rather than copying them, which paid for this:
+//!   against the sources before that, all at -O1, the four cases come out between -6.5% and
+//!   +2.6%.
+//!
+//! At -O2, with GCC told to inline in a large unit as it does in a small file, expansion runs
+//! 5 to 10% fewer instructions than at -O1 for about 60% more compile time.
+//!
+//! On two slots the parser and the tokens share one slot, and the rest has the other.
 //!
 //! `$CXX` names the compiler (default `c++`), `$CXXFLAGS` adds flags. Compiler processes run in
 //! parallel up to cargo's job count, the largest unit first, and a slot takes the next unit as
@@ -51,6 +67,20 @@ const SYNTAX_TREE: &[&str] = &["tokens", "syntax"];
 /// The folder compiled at -Og, in a unit of its own (see the top of this file).
 const PARSER: &str = "syntax";
 
+/// The folder whose code every expansion runs per token: a unit holding it is compiled at -O1.
+const TOKENS: &str = "tokens";
+
+/// How a unit is compiled (see the top of this file).
+#[derive(Clone, Copy, PartialEq)]
+enum Level {
+    /// The tokens, and any unit that holds them.
+    Tokens,
+    /// The parser, in a unit of its own.
+    Parser,
+    /// Everything above the syntax tree.
+    Generators,
+}
+
 /// One translation unit: the sources of one or more folders, and what compiling them takes.
 struct Unit {
     source: PathBuf,
@@ -58,7 +88,7 @@ struct Unit {
     depfile: PathBuf,
     /// What it costs to compile, estimated: the order in which units start, largest first.
     size: u64,
-    opt_level: &'static str,
+    level: Level,
 }
 
 fn main() {
@@ -150,13 +180,19 @@ fn write_units(src_dir: &Path, obj_dir: &Path, sources: &[PathBuf], jobs: usize)
         if fs::read_to_string(&source).ok().as_deref() != Some(text.as_str()) {
             fs::write(&source, &text).unwrap_or_else(|e| panic!("write {}: {e}", source.display()));
         }
-        let is_parser = group.len() == 1 && group[0].name == PARSER;
+        let level = if group.iter().any(|f| f.name == TOKENS) {
+            Level::Tokens
+        } else if group.len() == 1 && group[0].name == PARSER {
+            Level::Parser
+        } else {
+            Level::Generators
+        };
         units.push(Unit {
             object: obj_dir.join(format!("{name}.o")),
             depfile: obj_dir.join(format!("{name}.d")),
             source,
             size: group.iter().map(|f| f.size).sum(),
-            opt_level: if is_parser { "-Og" } else { "-O1" },
+            level,
         });
     }
     units
@@ -208,13 +244,14 @@ fn is_up_to_date(object: &Path, depfile: &Path) -> bool {
 /// Runs the compiler on every unit, `jobs` at a time: each worker takes the next unit as soon
 /// as its previous compiler exits.
 fn compile_all(cxx: &str, extra_flags: &[String], include: &Path, pending: Vec<Unit>, jobs: usize) {
+    let gcc = !pending.is_empty() && is_gcc(cxx);
     let queue = Mutex::new(pending.into_iter());
     let failed = Mutex::new(Vec::new());
     thread::scope(|scope| {
         for _ in 0..jobs {
             scope.spawn(|| loop {
                 let Some(unit) = queue.lock().expect("unit queue").next() else { break };
-                if !compile(cxx, extra_flags, include, &unit) {
+                if !compile(cxx, gcc, extra_flags, include, &unit) {
                     failed.lock().expect("failure list").push(unit.source.display().to_string());
                 }
             });
@@ -226,9 +263,30 @@ fn compile_all(cxx: &str, extra_flags: &[String], include: &Path, pending: Vec<U
     }
 }
 
-fn compile(cxx: &str, extra_flags: &[String], include: &Path, unit: &Unit) -> bool {
+/// The optimisation flags of a level. `-finline-functions-called-once` is only given to GCC:
+/// clang's -Og is its -O1, and it warns about the flag.
+fn level_flags(level: Level, gcc: bool) -> &'static [&'static str] {
+    match level {
+        Level::Tokens => &["-O1"],
+        Level::Parser => &["-Og"],
+        Level::Generators if gcc => &["-Og", "-finline-functions-called-once"],
+        Level::Generators => &["-Og"],
+    }
+}
+
+/// Whether `cxx` is GCC, by what its `--version` says.
+fn is_gcc(cxx: &str) -> bool {
     Command::new(cxx)
-        .args(["-std=c++20", unit.opt_level, "-fPIC", "-fvisibility=hidden", "-MMD"])
+        .arg("--version")
+        .output()
+        .is_ok_and(|out| String::from_utf8_lossy(&out.stdout).contains("Free Software Foundation"))
+}
+
+fn compile(cxx: &str, gcc: bool, extra_flags: &[String], include: &Path, unit: &Unit) -> bool {
+    Command::new(cxx)
+        .arg("-std=c++20")
+        .args(level_flags(unit.level, gcc))
+        .args(["-fPIC", "-fvisibility=hidden", "-MMD"])
         .arg("-MF")
         .arg(&unit.depfile)
         .arg("-I")

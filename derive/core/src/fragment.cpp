@@ -1,5 +1,7 @@
 #include "fragment.hpp"
 
+#include <utility>
+
 #include "tokens/template.hpp"
 
 namespace tarvo {
@@ -33,6 +35,20 @@ void to_tokens(const Match& arm, TokenStream& out) {
         tokens::extend(out, arm.fragment.tokens());
         out.push_back(tokens::Punct{',', tokens::Spacing::Alone, tokens::Span::call_site()});
     }
+}
+
+TokenStream into_stmts(Fragment&& fragment) { return std::move(fragment).into_tokens(); }
+
+TokenStream into_match(Fragment&& fragment) {
+    const Fragment::Kind kind = fragment.kind();
+    TokenStream tokens = std::move(fragment).into_tokens();
+    if (kind == Fragment::Kind::Block) {
+        TokenStream out;
+        out.push_back(Group::with_span(Delimiter::Brace, std::move(tokens), tokens::Span::call_site()));
+        return out;
+    }
+    tokens.push_back(tokens::Punct{',', tokens::Spacing::Alone, tokens::Span::call_site()});
+    return tokens;
 }
 
 }  // namespace tarvo

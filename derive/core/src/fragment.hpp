@@ -17,6 +17,8 @@ public:
 
     Kind kind() const { return kind_; }
     const tokens::TokenStream& tokens() const { return tokens_; }
+    // The tokens, taken out of a fragment that is not used again.
+    tokens::TokenStream into_tokens() && { return std::move(tokens_); }
 
 private:
     Fragment(Kind kind, tokens::TokenStream tokens) : kind_(kind), tokens_(std::move(tokens)) {}
@@ -40,5 +42,10 @@ struct Match {
 void to_tokens(const Expr& expr, tokens::TokenStream& out);
 void to_tokens(const Stmts& stmts, tokens::TokenStream& out);
 void to_tokens(const Match& arm, tokens::TokenStream& out);
+
+// The same printings of a fragment printed once, as the last use of it: its tokens are moved
+// into the result rather than copied (a whole impl body, or a match arm per variant).
+tokens::TokenStream into_stmts(Fragment&& fragment);
+tokens::TokenStream into_match(Fragment&& fragment);
 
 }  // namespace tarvo

@@ -13,6 +13,7 @@
 #include "tokens/printer.hpp"
 #include "tokens/template.hpp"
 #include "tokens/wire.hpp"
+#include "tokens_describe.hpp"
 
 namespace {
 
@@ -199,20 +200,28 @@ TEST(WrapInConst, CustomRuntimePathReplacesTheExternCrate) {
 }
 
 TEST(Fragment, EachPlaceDecidesThePunctuation) {
-    TokenStream body = lex_fixture("x").tokens;
+    // Spans of the user's tokens, so that a printer that dropped or replaced them shows.
+    TokenStream body = tarvo::tokens::testing::lexed("x . f ( )", Span::from_handle(7));
     auto expr = tarvo::Fragment::expr(body);
     auto block = tarvo::Fragment::block(body);
     struct Case {
         const tarvo::Fragment& fragment;
         std::string as_expr, as_stmts, as_arm;
     } cases[] = {
-        {expr, "x", "x", "x ,"},
-        {block, "{ x }", "x", "{ x }"},
+        {expr, "x.f()", "x.f()", "x.f() ,"},
+        {block, "{ x.f() }", "x.f()", "{ x.f() }"},
     };
     for (const auto& c : cases) {
+        const TokenStream stmts = tarvo::tokens::tokens_of(tarvo::Stmts{c.fragment});
+        const TokenStream arm = tarvo::tokens::tokens_of(tarvo::Match{c.fragment});
         EXPECT_EQ(printed(tarvo::tokens::tokens_of(tarvo::Expr{c.fragment})), squeezed(c.as_expr));
-        EXPECT_EQ(printed(tarvo::tokens::tokens_of(tarvo::Stmts{c.fragment})), squeezed(c.as_stmts));
-        EXPECT_EQ(printed(tarvo::tokens::tokens_of(tarvo::Match{c.fragment})), squeezed(c.as_arm));
+        EXPECT_EQ(printed(stmts), squeezed(c.as_stmts));
+        EXPECT_EQ(printed(arm), squeezed(c.as_arm));
+        // The forms that take the fragment's tokens print the same trees with the same spans.
+        EXPECT_TRUE(tarvo::tokens::testing::same_trees(tarvo::into_stmts(tarvo::Fragment(c.fragment)), stmts))
+            << c.as_stmts;
+        EXPECT_TRUE(tarvo::tokens::testing::same_trees(tarvo::into_match(tarvo::Fragment(c.fragment)), arm))
+            << c.as_arm;
     }
 }
 

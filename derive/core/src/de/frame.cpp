@@ -1,6 +1,7 @@
 #include "de/frame.hpp"
 
 #include <stdexcept>
+#include <utility>
 
 #include "de/convert.hpp"
 #include "de/enums.hpp"
@@ -65,7 +66,7 @@ void deserialize_preconditions(const Ctxt& cx, const Container& cont) {
     report_unsupported_deserialize(cx, cont);
 }
 
-TokenStream deserialize_impl_for_local(const Container& cont, const Parameters& params, const Fragment& body) {
+TokenStream deserialize_impl_for_local(const Container& cont, const Parameters& params, Fragment body) {
     static const Template impl_tpl(R"(
         #[automatically_derived]
         impl #de_impl_generics #tarvo_path::Deserialize<#delife> for #ident #ty_generics #where_clause {
@@ -85,13 +86,13 @@ TokenStream deserialize_impl_for_local(const Container& cont, const Parameters& 
         {"ident", cont.ident},
         {"ty_generics", split.ty_generics},
         {"where_clause", split.where_clause},
-        {"body", Stmts{body}},
+        {"body", into_stmts(std::move(body))},
     });
 }
 
 // A remote container gets no trait impl: an inherent function of the local mirror
 // deserializes the type it mirrors.
-TokenStream deserialize_impl_for_remote(const Container& cont, const Parameters& params, const Fragment& body) {
+TokenStream deserialize_impl_for_remote(const Container& cont, const Parameters& params, Fragment body) {
     static const Template impl_tpl(R"(
         impl #de_impl_generics #ident #ty_generics #where_clause {
             #vis fn deserialize<__D>(__deserializer: __D)
@@ -115,7 +116,7 @@ TokenStream deserialize_impl_for_remote(const Container& cont, const Parameters&
         {"remote", *cont.attrs.remote()},
         {"delife", params.borrowed.de_lifetime()},
         {"used", pretend_used(cont, params.is_packed)},
-        {"body", Stmts{body}},
+        {"body", into_stmts(std::move(body))},
     });
 }
 
@@ -143,8 +144,8 @@ TokenStream generate_deserialize(const Container& cont) {
     const Parameters params = Parameters::new_(cont);
     Fragment body = deserialize_body(cont, params);
     if (const syntax::ExprPath* validate = cont.attrs.validate()) body = validated(*validate, body);
-    if (cont.attrs.remote()) return deserialize_impl_for_remote(cont, params, body);
-    return deserialize_impl_for_local(cont, params, body);
+    if (cont.attrs.remote()) return deserialize_impl_for_remote(cont, params, std::move(body));
+    return deserialize_impl_for_local(cont, params, std::move(body));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ser/enums.hpp"
 
 #include <stdexcept>
+#include <utility>
 
 #include "fields.hpp"
 #include "ser/tagged.hpp"
@@ -133,7 +134,7 @@ TokenStream serialize_variant(const Parameters& params, const Variant& variant, 
     }();
 
     static const Template arm("#case => #body");
-    return arm.expand({{"case", std::move(case_)}, {"body", Match{body}}});
+    return arm.expand({{"case", std::move(case_)}, {"body", into_match(std::move(body))}});
 }
 
 Fragment serialize_externally_tagged_variant(const Parameters& params, const Variant& variant,

@@ -1,6 +1,7 @@
 #include "ser/frame.hpp"
 
 #include <stdexcept>
+#include <utility>
 
 #include "pipeline.hpp"
 #include "pretend.hpp"
@@ -32,7 +33,7 @@ void precondition(const Ctxt& ctxt, const Container& container) {
 
 namespace {
 
-TokenStream serialize_impl_for_local(const Container& container, const Parameters& params, const Fragment& body) {
+TokenStream serialize_impl_for_local(const Container& container, const Parameters& params, Fragment body) {
     static const Template impl_tpl(R"(
         #[automatically_derived]
         impl #impl_generics #runtime::Serialize for #ident #ty_generics #where_clause {
@@ -51,13 +52,13 @@ TokenStream serialize_impl_for_local(const Container& container, const Parameter
         {"ident", container.ident},
         {"ty_generics", split.ty_generics},
         {"where_clause", split.where_clause},
-        {"body", Stmts{body}},
+        {"body", into_stmts(std::move(body))},
     });
 }
 
 // A remote container gets no trait impl: an inherent function of the local mirror
 // serializes the type it mirrors.
-TokenStream serialize_impl_for_remote(const Container& container, const Parameters& params, const Fragment& body) {
+TokenStream serialize_impl_for_remote(const Container& container, const Parameters& params, Fragment body) {
     static const Template impl_tpl(R"(
         impl #impl_generics #ident #ty_generics #where_clause {
             #vis fn serialize<__S>(__self: &#remote #ty_generics, __serializer: __S)
@@ -80,15 +81,15 @@ TokenStream serialize_impl_for_remote(const Container& container, const Paramete
         {"remote", *container.attrs.remote()},
         {"runtime", container.attrs.tarvo_path()},
         {"used", pretend_used(container, params.is_packed)},
-        {"body", Stmts{body}},
+        {"body", into_stmts(std::move(body))},
     });
 }
 
 TokenStream generate_serialize(const Container& container) {
     Parameters params = Parameters::new_(container);
     Fragment body = serialize_body(container, params);
-    if (params.is_remote) return serialize_impl_for_remote(container, params, body);
-    return serialize_impl_for_local(container, params, body);
+    if (params.is_remote) return serialize_impl_for_remote(container, params, std::move(body));
+    return serialize_impl_for_local(container, params, std::move(body));
 }
 
 }  // namespace
