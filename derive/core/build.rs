@@ -8,7 +8,7 @@
 //! slots, since a unit repeats the header work of the others and is only worth it when it
 //! runs beside them: from three slots on, every folder is a unit; on two, the syntax tree's
 //! parser (syntax) is one unit, the tokens another, and everything above the syntax tree
-//! (internals, the shared generator files of src/, ser, de) the third; on one slot, syntax is
+//! (internals, the shared generator files of src/, ser, de) with the tree's walks the third; on one slot, syntax is
 //! one unit and everything else the other. Editing one source recompiles the
 //! unit holding its folder.
 //!
@@ -45,7 +45,9 @@
 //! At -O2, with GCC told to inline in a large unit as it does in a small file, expansion runs
 //! 5 to 10% fewer instructions than at -O1 for about 60% more compile time.
 //!
-//! On two slots the parser and the tokens share one slot, and the rest has the other.
+//! On two slots the parser and the tokens share one slot, and the rest has the other; the
+//! syntax tree's walks and rewrites (`TREE_WALKS`), which only the generators call, go with the
+//! rest so that both slots take about as long.
 //!
 //! `$CXX` names the compiler (default `c++`), `$CXXFLAGS` adds flags. Compiler processes run in
 //! parallel up to cargo's job count, the largest unit first, and a slot takes the next unit as
@@ -66,6 +68,13 @@ const SYNTAX_TREE: &[&str] = &["tokens", "syntax"];
 
 /// The folder compiled at -Og, in a unit of its own (see the top of this file).
 const PARSER: &str = "syntax";
+
+/// The files of the parser's folder that walk and rewrite finished trees: the parser does not
+/// use them, the generators do. On two slots they are compiled with everything above the
+/// syntax tree, which levels the slots (measured with g++ 12, one pinned core: the parser's
+/// unit goes from about 11.4 CPU-s to 9.4 and the other unit from 13.5 to 14.3, beside the
+/// tokens' 6 on the parser's slot).
+const TREE_WALKS: &[&str] = &["respan.cpp", "split_generics.cpp", "visit.cpp"];
 
 /// The folder whose code every expansion runs per token: a unit holding it is compiled at -O1.
 const TOKENS: &str = "tokens";
@@ -205,13 +214,48 @@ fn group_folders(folders: Vec<Folder>, jobs: usize) -> Vec<Vec<Folder>> {
     let groups = match jobs {
         1 => vec![parser, others],
         2 => {
-            let (tree, rest): (Vec<Folder>, Vec<Folder>) =
+            let (tree, mut rest): (Vec<Folder>, Vec<Folder>) =
                 others.into_iter().partition(|f| SYNTAX_TREE.contains(&f.name.as_str()));
+            let (parser, walks) = split_walks(parser);
+            rest.splice(0..0, walks);
             vec![tree, parser, rest]
         }
         _ => parser.into_iter().chain(others).map(|f| vec![f]).collect(),
     };
     groups.into_iter().filter(|group| !group.is_empty()).collect()
+}
+
+/// Takes the files of `TREE_WALKS` out of the parser's folder, as a folder of their own with
+/// the same name (what they hold is named after their folder).
+fn split_walks(parser: Vec<Folder>) -> (Vec<Folder>, Vec<Folder>) {
+    let mut walks = Vec::new();
+    let parser = parser
+        .into_iter()
+        .map(|mut folder| {
+            let is_walk = |file: &PathBuf| {
+                file.file_name().is_some_and(|n| TREE_WALKS.iter().any(|w| n.to_string_lossy() == *w))
+            };
+            let (walk_files, files): (Vec<PathBuf>, Vec<PathBuf>) = folder.files.into_iter().partition(is_walk);
+            if !walk_files.is_empty() {
+                let size: u64 = walk_files.iter().map(|f| source_bytes(f)).sum();
+                folder.size -= size.min(folder.size);
+                walks.push(Folder { name: folder.name.clone(), files: walk_files, size });
+            }
+            folder.files = files;
+            folder
+        })
+        .filter(|folder| !folder.files.is_empty())
+        .collect();
+    (parser, walks)
+}
+
+/// The bytes of a source and of its header.
+fn source_bytes(source: &Path) -> u64 {
+    [source.to_path_buf(), source.with_extension("hpp")]
+        .iter()
+        .filter_map(|p| fs::metadata(p).ok())
+        .map(|m| m.len())
+        .sum()
 }
 
 fn folder_bytes(dir: &Path) -> u64 {
