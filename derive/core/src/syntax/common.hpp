@@ -15,7 +15,7 @@
 #include <array>
 #include <concepts>
 #include <cstddef>
-#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -180,36 +180,40 @@ inline void to_tokens(const Lifetime& node, TokenStream& out) {
 template <class T>
 class Box {
 public:
-    Box() : ptr_(std::make_unique<T>()) {}
-    Box(T value) : ptr_(std::make_unique<T>(std::move(value))) {}
+    Box() : ptr_(new T()) {}
+    Box(T value) : ptr_(new T(std::move(value))) {}
     Box(const Box& other) : ptr_(copy_of(other)) {}
-    Box(Box&& other) noexcept : ptr_(std::move(other.ptr_)) {}
+    Box(Box&& other) noexcept : ptr_(std::exchange(other.ptr_, nullptr)) {}
+    ~Box() { delete ptr_; }
     Box& operator=(const Box& other) {
-        if (this != &other) ptr_ = copy_of(other);
+        if (this != &other) replace(copy_of(other));
         return *this;
     }
     Box& operator=(Box&& other) noexcept {
-        ptr_.swap(other.ptr_);
+        std::swap(ptr_, other.ptr_);
         return *this;
     }
     Box& operator=(T value) {
-        ptr_ = std::make_unique<T>(std::move(value));
+        replace(new T(std::move(value)));
         return *this;
     }
     T& operator*() { return *ptr_; }
     const T& operator*() const { return *ptr_; }
-    T* operator->() { return ptr_.get(); }
-    const T* operator->() const { return ptr_.get(); }
+    T* operator->() { return ptr_; }
+    const T* operator->() const { return ptr_; }
     T& get() { return *ptr_; }
     const T& get() const { return *ptr_; }
 
 private:
     // A moved-from box copies as a default value rather than as a null pointer.
-    static std::unique_ptr<T> copy_of(const Box& other) {
-        return other.ptr_ ? std::make_unique<T>(*other.ptr_) : std::make_unique<T>();
-    }
+    static T* copy_of(const Box& other) { return other.ptr_ ? new T(*other.ptr_) : new T(); }
 
-    std::unique_ptr<T> ptr_;  // null only after a move
+    // The new value is in place before the old one is destroyed, as `unique_ptr::reset` does.
+    void replace(T* fresh) noexcept { delete std::exchange(ptr_, fresh); }
+
+    // Owned; a raw pointer rather than `std::unique_ptr` keeps <memory> out of every unit
+    // that reads the syntax tree.
+    T* ptr_;  // null only after a move
 };
 
 template <class T>
@@ -334,8 +338,8 @@ inline constexpr bool is_kind_of<Kind, std::variant<Kinds...>> = (std::same_as<K
     Node& Node::operator=(Node&& other) noexcept {     \
         if (this != &other) {                          \
             Node value(std::move(other));              \
-            std::destroy_at(this);                     \
-            std::construct_at(this, std::move(value)); \
+            this->~Node();                             \
+            ::new (this) Node(std::move(value));       \
         }                                              \
         return *this;                                  \
     }

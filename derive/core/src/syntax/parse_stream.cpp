@@ -1,6 +1,5 @@
 #include "syntax/parse_stream.hpp"
 
-#include <algorithm>
 #include <array>
 
 namespace tarvo::syntax {
@@ -37,8 +36,23 @@ bool is_keyword(std::string_view word) {
         "where",   "while",    "become",   "extern", "return", "static", "struct", "typeof",
         "unsafe",  "unsized",  "virtual",  "abstract", "continue", "override",
     };
-    static_assert(std::is_sorted(keywords.begin(), keywords.end(), keyword_order));
-    return std::binary_search(keywords.begin(), keywords.end(), word, keyword_order);
+    // A binary search, written out: <algorithm> would be this unit's only reason to read it.
+    static_assert([] {
+        for (size_t i = 1; i < keywords.size(); ++i) {
+            if (!keyword_order(keywords[i - 1], keywords[i])) return false;
+        }
+        return true;
+    }());
+    size_t low = 0, high = keywords.size();
+    while (low < high) {
+        size_t middle = low + (high - low) / 2;
+        if (keyword_order(keywords[middle], word)) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low < keywords.size() && !keyword_order(word, keywords[low]);
 }
 
 const TokenTree& ParseStream::next() {

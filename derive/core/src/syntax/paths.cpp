@@ -1,6 +1,5 @@
 #include "syntax/paths.hpp"
 
-#include <algorithm>
 #include <utility>
 
 #include "syntax/generics.hpp"
@@ -274,7 +273,7 @@ void print_qualified_path(const std::optional<QSelf>& qself, const Path& path, T
     }
     to_tokens(qself->lt_token, out);
     to_tokens(*qself->ty, out);
-    size_t position = std::min(qself->position, path.segments.size());
+    size_t position = qself->position < path.segments.size() ? qself->position : path.segments.size();
     if (position > 0) {
         print_keyword("as", qself->as_token.value_or(Span::call_site()), out);
         print_in_optional_group(Delimiter::None, qself->trait_group, out,

@@ -1,7 +1,6 @@
 // Token trees: what the compiler hands us and what we hand back.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -134,7 +133,7 @@ inline void extend(TokenStream& head, TokenStream&& tail) {
     // Growth stays geometric: reserving exactly what one call needs would make a loop of
     // appends quadratic.
     const size_t needed = head.size() + tail.size();
-    if (head.capacity() < needed) head.reserve(std::max(needed, 2 * head.capacity()));
+    if (head.capacity() < needed) head.reserve(needed > 2 * head.capacity() ? needed : 2 * head.capacity());
     for (auto& t : tail) head.push_back(std::move(t));
 }
 inline void extend(TokenStream& head, const TokenStream& tail) {
