@@ -1,7 +1,6 @@
 #include "syntax/visit.hpp"
 
 #include <stdexcept>
-#include <type_traits>
 
 #include "syntax/generics.hpp"
 
@@ -9,13 +8,12 @@ namespace tarvo::syntax {
 
 namespace {
 
-// One walk, read-only or mutable: `Ref<T>` is `const T&` or `T&`.
-template <bool Mut>
+// The walk, over nodes it may let its hooks rewrite.
 class Walk {
 public:
     template <class T>
-    using Ref = std::conditional_t<Mut, T&, const T&>;
-    using Hooks = std::conditional_t<Mut, VisitorMut, Visitor>;
+    using Ref = T&;
+    using Hooks = VisitorMut;
 
     explicit Walk(const Hooks& hooks) : hooks_(hooks) {}
 
@@ -192,20 +190,40 @@ private:
     size_t depth_ = 0;
 };
 
+// The read-only walk is the mutable one with hooks that only read: compiling the walk once
+// rather than twice. Nothing is written through the nodes it is given.
+VisitorMut reading(const Visitor& v) {
+    VisitorMut hooks;
+    if (v.type) hooks.type = [&v](Type& n) { return v.type(n); };
+    if (v.path) hooks.path = [&v](Path& n) { return v.path(n); };
+    if (v.arguments) hooks.arguments = [&v](PathArguments& n) { return v.arguments(n); };
+    if (v.generic_argument) hooks.generic_argument = [&v](GenericArgument& n) { return v.generic_argument(n); };
+    if (v.expr) hooks.expr = [&v](Expr& n) { return v.expr(n); };
+    if (v.lifetime) hooks.lifetime = [&v](Lifetime& n) { v.lifetime(n); };
+    return hooks;
+}
+
+template <class Node>
+Node& unlocked(const Node& node) {
+    return const_cast<Node&>(node);
+}
+
 }  // namespace
 
-void visit_type(const Type& node, const Visitor& v) { Walk<false>(v).type(node); }
-void visit_path(const Path& node, const Visitor& v) { Walk<false>(v).path(node); }
-void visit_expr(const Expr& node, const Visitor& v) { Walk<false>(v).expr(node); }
-void visit_bound(const TypeParamBound& node, const Visitor& v) { Walk<false>(v).bound(node); }
-void visit_where_predicate(const WherePredicate& node, const Visitor& v) { Walk<false>(v).where_predicate(node); }
-void visit_generics(const Generics& node, const Visitor& v) { Walk<false>(v).generics(node); }
+void visit_type(const Type& node, const Visitor& v) { Walk(reading(v)).type(unlocked(node)); }
+void visit_path(const Path& node, const Visitor& v) { Walk(reading(v)).path(unlocked(node)); }
+void visit_expr(const Expr& node, const Visitor& v) { Walk(reading(v)).expr(unlocked(node)); }
+void visit_bound(const TypeParamBound& node, const Visitor& v) { Walk(reading(v)).bound(unlocked(node)); }
+void visit_where_predicate(const WherePredicate& node, const Visitor& v) {
+    Walk(reading(v)).where_predicate(unlocked(node));
+}
+void visit_generics(const Generics& node, const Visitor& v) { Walk(reading(v)).generics(unlocked(node)); }
 
-void visit_type_mut(Type& node, const VisitorMut& v) { Walk<true>(v).type(node); }
-void visit_path_mut(Path& node, const VisitorMut& v) { Walk<true>(v).path(node); }
-void visit_expr_mut(Expr& node, const VisitorMut& v) { Walk<true>(v).expr(node); }
-void visit_bound_mut(TypeParamBound& node, const VisitorMut& v) { Walk<true>(v).bound(node); }
-void visit_where_predicate_mut(WherePredicate& node, const VisitorMut& v) { Walk<true>(v).where_predicate(node); }
-void visit_generics_mut(Generics& node, const VisitorMut& v) { Walk<true>(v).generics(node); }
+void visit_type_mut(Type& node, const VisitorMut& v) { Walk(v).type(node); }
+void visit_path_mut(Path& node, const VisitorMut& v) { Walk(v).path(node); }
+void visit_expr_mut(Expr& node, const VisitorMut& v) { Walk(v).expr(node); }
+void visit_bound_mut(TypeParamBound& node, const VisitorMut& v) { Walk(v).bound(node); }
+void visit_where_predicate_mut(WherePredicate& node, const VisitorMut& v) { Walk(v).where_predicate(node); }
+void visit_generics_mut(Generics& node, const VisitorMut& v) { Walk(v).generics(node); }
 
 }  // namespace tarvo::syntax
