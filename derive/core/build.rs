@@ -71,9 +71,9 @@ const PARSER: &str = "syntax";
 
 /// The files of the parser's folder that walk and rewrite finished trees: the parser does not
 /// use them, the generators do. On two slots they are compiled with everything above the
-/// syntax tree, which levels the slots (measured with g++ 12, one pinned core: the parser's
-/// unit goes from about 11.4 CPU-s to 9.4 and the other unit from 13.5 to 14.3, beside the
-/// tokens' 6 on the parser's slot).
+/// syntax tree, which levels the slots (g++ 12, each unit alone on a core, median of 3, with
+/// the walk compiled once and the syntax headers without <memory> and <algorithm>: the
+/// parser's unit 10.0 CPU-s before and 8.9 after, the other 12.5 and 12.8, the tokens 4.8).
 const TREE_WALKS: &[&str] = &["respan.cpp", "split_generics.cpp", "visit.cpp"];
 
 /// The folder whose code every expansion runs per token: a unit holding it is compiled at -O1.
