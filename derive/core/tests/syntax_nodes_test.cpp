@@ -30,5 +30,30 @@ TEST(Nodes, ACopyIsDeepAndANodeTakesOneOfItsOwnParts) {
     EXPECT_EQ(type_text(outer), normalized("Vec<u16>"));
 }
 
+// The box under every recursive node: its copy is deep, it can be given a part of its own
+// value, and a box moved from still copies (as a default node).
+TEST(Nodes, ABoxKeepsItsValueThroughCopiesMovesAndItsOwnParts) {
+    Box<Type> whole(parse_type(lex("((u8, Vec<u16>))")));
+    Box<Type> copy(whole);
+    *copy = parse_type(lex("u32"));
+    EXPECT_EQ(type_text(*whole), normalized("((u8, Vec<u16>))"));
+    EXPECT_EQ(type_text(*copy), normalized("u32"));
+
+    const Box<Type>& self = whole;
+    whole = self;
+    EXPECT_EQ(type_text(*whole), normalized("((u8, Vec<u16>))"));
+    whole = whole->as<TypeParen>()->elem;
+    EXPECT_EQ(type_text(*whole), normalized("(u8, Vec<u16>)"));
+    whole = whole->as<TypeTuple>()->elems[1];
+    EXPECT_EQ(type_text(*whole), normalized("Vec<u16>"));
+
+    Box<Type> taken(std::move(whole));
+    EXPECT_EQ(type_text(*taken), normalized("Vec<u16>"));
+    Box<Type> after_move(whole);
+    EXPECT_EQ(type_text(*after_move), "");
+    copy = std::move(taken);
+    EXPECT_EQ(type_text(*copy), normalized("Vec<u16>"));
+}
+
 }  // namespace
 }  // namespace tarvo::syntax
