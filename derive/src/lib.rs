@@ -63,12 +63,14 @@ fn push_u32(out: &mut Vec<u8>, value: u32) {
 fn push_span(out: &mut Vec<u8>, sent: &mut Sent, span: Span, token: Option<TokenTree>) {
     sent.spans.push(span);
     sent.tokens.push(token);
-    let handle = u32::try_from(sent.spans.len()).ok().filter(|n| n & CALL_SITE_AT == 0);
-    push_u32(out, handle.expect("fewer than 2^31 tokens in one item"));
+    let handle = sent.spans.len();
+    assert!(handle < CALL_SITE_AT as usize, "fewer than 2^31 tokens in one item");
+    push_u32(out, handle as u32);
 }
 
 fn push_text(out: &mut Vec<u8>, text: &str) {
-    push_u32(out, u32::try_from(text.len()).expect("token text under 4 GiB"));
+    assert!(text.len() <= u32::MAX as usize, "token text under 4 GiB");
+    push_u32(out, text.len() as u32);
     out.extend_from_slice(text.as_bytes());
 }
 
@@ -86,9 +88,10 @@ fn encode(input: TokenStream, sent: &mut Sent) -> Vec<u8> {
         };
         match tree {
             TokenTree::Ident(ident) => {
-                out.push(IDENT);
-                push_span(&mut out, sent, ident.span(), Some(TokenTree::Ident(ident.clone())));
+                let span = ident.span();
                 let text = ident.to_string();
+                out.push(IDENT);
+                push_span(&mut out, sent, span, Some(TokenTree::Ident(ident)));
                 match text.strip_prefix("r#") {
                     Some(bare) => {
                         out.push(1);
@@ -101,16 +104,18 @@ fn encode(input: TokenStream, sent: &mut Sent) -> Vec<u8> {
                 }
             }
             TokenTree::Punct(punct) => {
+                let (span, ch, joint) = (punct.span(), punct.as_char(), punct.spacing() == Spacing::Joint);
                 out.push(PUNCT);
-                push_span(&mut out, sent, punct.span(), Some(TokenTree::Punct(punct.clone())));
-                out.push(punct.as_char() as u8);
-                out.push(u8::from(punct.spacing() == Spacing::Joint));
+                push_span(&mut out, sent, span, Some(TokenTree::Punct(punct)));
+                out.push(ch as u8);
+                out.push(u8::from(joint));
             }
             TokenTree::Literal(literal) => {
+                let span = literal.span();
+                let text = literal.to_string();
                 out.push(LITERAL);
-                push_span(&mut out, sent, literal.span(), None);
-                push_text(&mut out, &literal.to_string());
-                *sent.tokens.last_mut().expect("just pushed") = Some(TokenTree::Literal(literal));
+                push_span(&mut out, sent, span, Some(TokenTree::Literal(literal)));
+                push_text(&mut out, &text);
             }
             TokenTree::Group(group) => {
                 out.push(GROUP_OPEN);
@@ -136,34 +141,37 @@ struct Reader<'a> {
 }
 
 impl<'a> Reader<'a> {
+    // Plain indexing: this crate is built unoptimised, where each checked conversion is a call.
+    // An index past the end still panics, with the compiler's own message.
     fn byte(&mut self) -> u8 {
-        let b = *self.bytes.get(self.at).expect("the core's output ends early");
+        let b = self.bytes[self.at];
         self.at += 1;
         b
     }
 
     fn u32(&mut self) -> u32 {
-        let end = self.at + 4;
-        let raw = self.bytes.get(self.at..end).expect("the core's output ends early");
-        self.at = end;
-        u32::from_le_bytes(raw.try_into().expect("four bytes"))
+        let at = self.at;
+        let b = &self.bytes[at..at + 4];
+        self.at = at + 4;
+        u32::from_le_bytes([b[0], b[1], b[2], b[3]])
     }
 
     fn text(&mut self) -> &'a str {
         let len = self.u32() as usize;
-        let end = self.at + len;
-        let raw = self.bytes.get(self.at..end).expect("the core's output ends early");
-        self.at = end;
+        let at = self.at;
+        let raw = &self.bytes[at..at + len];
+        self.at = at + len;
         std::str::from_utf8(raw).expect("the core's output is UTF-8")
     }
 
     fn span(&mut self, spans: &[Span]) -> Span {
         let handle = self.u32();
-        let input = |n: u32| *spans.get((n as usize).wrapping_sub(1)).expect("the core names a span it was given");
-        match handle {
-            0 => Span::call_site(),
-            n if n & CALL_SITE_AT != 0 => Span::call_site().located_at(input(n & !CALL_SITE_AT)),
-            n => input(n),
+        if handle == 0 {
+            Span::call_site()
+        } else if handle & CALL_SITE_AT != 0 {
+            Span::call_site().located_at(spans[(handle & !CALL_SITE_AT) as usize - 1])
+        } else {
+            spans[handle as usize - 1]
         }
     }
 }
@@ -228,15 +236,16 @@ fn decode(bytes: &[u8], sent: &Sent) -> TokenStream {
                 continue;
             }
             SLICE => {
-                let first = (reader.u32() as usize).wrapping_sub(1);
+                let first = reader.u32() as usize - 1;
                 let count = reader.u32() as usize;
-                let tokens = first
-                    .checked_add(count)
-                    .and_then(|end| sent.tokens.get(first..end))
-                    .expect("the core names tokens it was given");
+                let tokens = &sent.tokens[first..first + count];
                 let trees = &mut stack.last_mut().expect("an open stream").trees;
+                trees.reserve(count);
                 for token in tokens {
-                    trees.push(token.clone().expect("the core names a token, not a group"));
+                    match token {
+                        Some(tree) => trees.push(tree.clone()),
+                        None => panic!("the core names a group as a token"),
+                    }
                 }
                 continue;
             }
