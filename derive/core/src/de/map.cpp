@@ -224,9 +224,13 @@ Fragment deserialize_struct(const Parameters& params, const Fields& fields, cons
     const IdentifierList identifiers = field_identifiers(fields);
     const std::string* own_tag = own_tag_key(cattrs, form);
     const std::set<std::string> own_tag_names = own_tag ? std::set<std::string>{*own_tag} : std::set<std::string>{};
-    IdentifierList known_keys = identifiers;
-    if (own_tag) known_keys.push_back({*own_tag, tokens::Ident("__tag"), &own_tag_names, true});
-    Fragment field_visitor = deserialize_field_identifier(known_keys, cattrs);
+    // Copied only for the rare struct that knows its own tag.
+    IdentifierList with_own_tag;
+    if (own_tag) {
+        with_own_tag = identifiers;
+        with_own_tag.push_back({*own_tag, tokens::Ident("__tag"), &own_tag_names, true});
+    }
+    Fragment field_visitor = deserialize_field_identifier(own_tag ? with_own_tag : identifiers, cattrs);
     const SplitWithDeLifetime split = split_with_de_lifetime(params);
     const syntax::Lifetime delife = params.borrowed.de_lifetime();
 
