@@ -1268,6 +1268,10 @@ impl de::Error for Error {
     fn custom<T: std::fmt::Display>(msg: T) -> Error {
         Error::message(msg.to_string())
     }
+
+    fn missing_field(field: &'static str) -> Error {
+        Error::code(ErrorCode::MissingField(field))
+    }
 }
 
 /// Iterator over the values of one input, one after the other: JSON lines,

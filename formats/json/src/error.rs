@@ -33,6 +33,9 @@ pub enum Category {
 #[derive(Debug)]
 pub(crate) enum ErrorCode {
     Message(Box<str>),
+    /// Kept apart from `Message` so that making it formats nothing: the
+    /// attempts of an untagged enum make and drop one per variant that fails.
+    MissingField(&'static str),
     Io(io::Error),
     EofWhileParsingList,
     EofWhileParsingObject,
@@ -61,6 +64,7 @@ impl fmt::Display for ErrorCode {
     fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
         let s = match self {
             ErrorCode::Message(m) => return f.write_str(m),
+            ErrorCode::MissingField(field) => return write!(f, "missing field `{}`", field),
             ErrorCode::Io(e) => return fmt::Display::fmt(e, f),
             ErrorCode::EofWhileParsingList => "EOF while parsing a list",
             ErrorCode::EofWhileParsingObject => "EOF while parsing an object",
@@ -124,7 +128,7 @@ impl Error {
             | ErrorCode::EofWhileParsingString
             | ErrorCode::EofWhileParsingValue => Category::Eof,
             ErrorCode::Io(_) => Category::Io,
-            ErrorCode::Message(_) | ErrorCode::KeyMustBeAString => Category::Data,
+            ErrorCode::Message(_) | ErrorCode::MissingField(_) | ErrorCode::KeyMustBeAString => Category::Data,
             _ => Category::Syntax,
         };
         Error { inner: Box::new(ErrorImpl { code, category, line, column, path: Path::root() }) }

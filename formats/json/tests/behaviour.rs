@@ -9,7 +9,7 @@ use tarvo::ser::{
     Serialize, SerializeStruct, SerializeStructVariant, SerializeTupleStruct, SerializeTupleVariant, Serializer,
 };
 use tarvo_json::value::RawValue;
-use tarvo_json::{from_reader, from_slice, from_str, json, to_string, to_string_pretty, to_value, Value};
+use tarvo_json::{from_reader, from_slice, from_str, json, to_string, to_string_pretty, to_value, Category, Value};
 
 // ---- fixtures -------------------------------------------------------------
 
@@ -527,6 +527,20 @@ fn every_integer_width_reads_edge_numbers_alike() {
     let out_of_range = [err::<u64>("1e400"), err::<i64>("1e400"), err::<u128>("1e400"), err::<i128>("-1e400")];
     for text in out_of_range {
         assert!(text.starts_with("number out of range at line 1 column"), "{text}");
+    }
+}
+
+#[test]
+fn errors_are_classified_by_what_failed() {
+    let cases: Vec<(&str, tarvo_json::Error, Category)> = vec![
+        ("bad syntax", from_str::<Value>("[1 2]").unwrap_err(), Category::Syntax),
+        ("cut short", from_str::<Value>("[1,").unwrap_err(), Category::Eof),
+        ("wrong type", from_str::<u8>("\"a\"").unwrap_err(), Category::Data),
+        ("missing field", from_str::<Point>("{\"x\": 1}").unwrap_err(), Category::Data),
+        ("unknown field", from_str::<Point>("{\"x\": 1, \"z\": 2}").unwrap_err(), Category::Data),
+    ];
+    for (what, error, category) in cases {
+        assert_eq!(error.classify(), category, "{what}: {error}");
     }
 }
 
