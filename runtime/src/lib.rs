@@ -21,28 +21,8 @@
 #![no_std]
 #![deny(missing_docs)]
 
-#[cfg(feature = "alloc")]
-extern crate alloc;
-
-#[cfg(feature = "std")]
-extern crate std;
-
-mod macros;
-
-pub mod de;
-pub mod ser;
-
-#[doc(hidden)]
-pub mod __private;
-
 #[doc(inline)]
-pub use crate::de::{Deserialize, Deserializer};
-#[doc(inline)]
-pub use crate::ser::{Serialize, Serializer};
+pub use tarvo_base::*;
 
 #[cfg(feature = "derive")]
 pub use tarvo_derive::{Deserialize, Serialize};
-
-// Run without `alloc` by `tests/no_std`.
-#[cfg(all(test, not(feature = "alloc")))]
-mod without_alloc_tests;

@@ -54,7 +54,7 @@ fn builds_without_std_with_and_without_alloc() {
             "--features",
             "alloc",
         ],
-        &["test", "--lib", "-p", "tarvo"],
+        &["test", "--lib", "-p", "tarvo_base"],
     ];
     for args in runs {
         if let Err(output) = cargo(args) {

@@ -250,6 +250,7 @@ impl Display for dyn Expected + '_ {
 /// it expects and gives it a [`Visitor`] that builds the value:
 ///
 /// ```
+/// # extern crate tarvo_base as tarvo;
 /// use std::fmt;
 /// use tarvo::de::value::{Error, U32Deserializer};
 /// use tarvo::de::{self, Deserialize, Deserializer, Visitor};
@@ -364,6 +365,7 @@ macro_rules! unsupported_requests {
 /// (`visit_borrowed_str`).
 ///
 /// ```
+/// # extern crate tarvo_base as tarvo;
 /// use tarvo::de::value::Error;
 /// use tarvo::de::{Deserialize, Deserializer, Visitor};
 ///
@@ -942,6 +944,7 @@ pub trait VariantAccess<'de>: Sized {
 /// input describes itself.
 ///
 /// ```
+/// # extern crate tarvo_base as tarvo;
 /// use tarvo::de::{Deserializer, Visitor};
 ///
 /// /// Input that always holds the number 42.

@@ -5,6 +5,7 @@
 /// them now, so the items are always kept.
 ///
 /// ```
+/// # extern crate tarvo_base as tarvo;
 /// struct Sink;
 /// impl Sink {
 ///     tarvo::tarvo_if_integer128! {

@@ -75,6 +75,7 @@ impl super::StdError for Error {}
 /// Turns a value into a deserializer that yields it.
 ///
 /// ```
+/// # extern crate tarvo_base as tarvo;
 /// use tarvo::de::value::{Error, IntoDeserializer};
 /// use tarvo::Deserialize;
 ///

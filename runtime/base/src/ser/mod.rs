@@ -30,6 +30,7 @@ pub trait Error: Sized + StdError {
 /// serializer that describes the value:
 ///
 /// ```
+/// # extern crate tarvo_base as tarvo;
 /// use tarvo::ser::SerializeStruct;
 /// use tarvo::{Serialize, Serializer};
 ///
@@ -67,6 +68,7 @@ pub trait Serialize {
 /// takes the elements, entries or fields and is closed by `end`.
 ///
 /// ```
+/// # extern crate tarvo_base as tarvo;
 /// use tarvo::ser::{Impossible, Serialize, Serializer};
 ///
 /// /// Counts the bytes of the string a value serializes as; refuses all else.
