@@ -17,6 +17,11 @@
 
 #![deny(missing_docs)]
 
+// The data model, by the name users know it by: `tarvo` re-exports all of
+// `tarvo_base`, so the types are the same, and depending on the base alone
+// lets this crate compile beside the derive's C++ core.
+extern crate tarvo_base as tarvo;
+
 pub mod de;
 mod error;
 mod float;

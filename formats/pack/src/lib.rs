@@ -14,6 +14,11 @@
 //! assert_eq!(back, (1, "hi".to_owned()));
 //! ```
 
+// The data model, by the name users know it by: `tarvo` re-exports all of
+// `tarvo_base`, so the types are the same, and depending on the base alone
+// lets this crate compile beside the derive's C++ core.
+extern crate tarvo_base as tarvo;
+
 mod de;
 mod error;
 mod marker;

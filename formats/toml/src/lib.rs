@@ -8,6 +8,11 @@
 //! - [`Value`] and [`Table`] hold documents of any shape, [`Datetime`] (with
 //!   [`Date`], [`Time`] and [`Offset`]) the four date-time kinds.
 
+// The data model, by the name users know it by: `tarvo` re-exports all of
+// `tarvo_base`, so the types are the same, and depending on the base alone
+// lets this crate compile beside the derive's C++ core.
+extern crate tarvo_base as tarvo;
+
 mod datetime;
 pub mod de;
 mod direct;
