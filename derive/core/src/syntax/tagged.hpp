@@ -66,14 +66,10 @@ public:
     }
 
     Tagged() : kind_(0) { ::new (static_cast<void*>(bytes_)) First(); }
-    explicit Tagged(KindValue from) : kind_(from.kind) {
-        with_kind(kind_, [this, &from]<class K>(std::type_identity<K>) {
-            ::new (static_cast<void*>(bytes_)) K(std::move(*static_cast<K*>(from.value)));
-        });
-    }
-    Tagged(const Tagged& other) : kind_(other.kind_) { construct_from(other); }
-    Tagged(Tagged&& other) noexcept : kind_(other.kind_) { construct_from(std::move(other)); }
-    ~Tagged() { destroy(); }
+    explicit Tagged(KindValue from) : kind_(from.kind) { construct_moved(from.value, Indices{}); }
+    Tagged(const Tagged& other) : kind_(other.kind_) { construct_copied(other.bytes_, Indices{}); }
+    Tagged(Tagged&& other) noexcept : kind_(other.kind_) { construct_moved(other.bytes_, Indices{}); }
+    ~Tagged() { destroy(Indices{}); }
 
     // Both assignments take the value out of `other` before this value is destroyed, so that
     // assigning a node one of its own parts works.
@@ -84,9 +80,9 @@ public:
     Tagged& operator=(Tagged&& other) noexcept {
         if (this != &other) {
             Tagged value(std::move(other));
-            destroy();
+            destroy(Indices{});
             kind_ = value.kind_;
-            construct_from(std::move(value));
+            construct_moved(value.bytes_, Indices{});
         }
         return *this;
     }
@@ -103,55 +99,54 @@ public:
     template <class K>
         requires holds<K>
     K* get_if() {
-        return kind_ == position_of<K, Kinds...>() ? value<K>() : nullptr;
+        return kind_ == position_of<K, Kinds...>() ? std::launder(reinterpret_cast<K*>(bytes_)) : nullptr;
     }
     template <class K>
         requires holds<K>
     const K* get_if() const {
-        return kind_ == position_of<K, Kinds...>() ? value<K>() : nullptr;
+        return kind_ == position_of<K, Kinds...>() ? std::launder(reinterpret_cast<const K*>(bytes_)) : nullptr;
     }
 
     // Calls `f` with the value, as its own type.
     template <class F>
     void visit(F&& f) {
-        with_kind(kind_, [this, &f]<class K>(std::type_identity<K>) { f(*value<K>()); });
+        visit_as(f, Indices{});
     }
     template <class F>
     void visit(F&& f) const {
-        with_kind(kind_, [this, &f]<class K>(std::type_identity<K>) { f(*value<K>()); });
+        visit_as(f, Indices{});
     }
 
 private:
-    template <class K>
-    K* value() {
-        return std::launder(reinterpret_cast<K*>(bytes_));
-    }
-    template <class K>
-    const K* value() const {
-        return std::launder(reinterpret_cast<const K*>(bytes_));
-    }
+    using Indices = std::index_sequence_for<Kinds...>;
 
-    // Calls `f(std::type_identity<K>{})` for the kind `K` numbered `kind`.
-    template <class F>
-    static void with_kind(unsigned char kind, F&& f) {
-        [&]<std::size_t... I>(std::index_sequence<I...>) {
-            (void)((kind == I ? (f(std::type_identity<Kinds>{}), true) : false) || ...);
-        }(std::index_sequence_for<Kinds...>{});
+    // Each operation tests the kind against every kind in turn: a fold over the kinds and
+    // their numbers, with no function between the test and the work.
+    template <class F, std::size_t... I>
+    void visit_as(F& f, std::index_sequence<I...>) {
+        (void)((kind_ == I ? (f(*std::launder(reinterpret_cast<Kinds*>(bytes_))), true) : false) || ...);
     }
-
-    // Builds this storage's kind (already set) from `other`'s value.
-    void construct_from(const Tagged& other) {
-        with_kind(kind_, [this, &other]<class K>(std::type_identity<K>) {
-            ::new (static_cast<void*>(bytes_)) K(*other.value<K>());
-        });
+    template <class F, std::size_t... I>
+    void visit_as(F& f, std::index_sequence<I...>) const {
+        (void)((kind_ == I ? (f(*std::launder(reinterpret_cast<const Kinds*>(bytes_))), true) : false) || ...);
     }
-    void construct_from(Tagged&& other) {
-        with_kind(kind_, [this, &other]<class K>(std::type_identity<K>) {
-            ::new (static_cast<void*>(bytes_)) K(std::move(*other.value<K>()));
-        });
+    // Builds a value of this storage's kind (already set) from the one at `from`.
+    template <std::size_t... I>
+    void construct_copied(const void* from, std::index_sequence<I...>) {
+        (void)((kind_ == I ? (::new (static_cast<void*>(bytes_)) Kinds(*std::launder(static_cast<const Kinds*>(from))), true)
+                           : false) ||
+               ...);
     }
-    void destroy() {
-        with_kind(kind_, [this]<class K>(std::type_identity<K>) { value<K>()->~K(); });
+    template <std::size_t... I>
+    void construct_moved(void* from, std::index_sequence<I...>) {
+        (void)((kind_ == I
+                    ? (::new (static_cast<void*>(bytes_)) Kinds(std::move(*std::launder(static_cast<Kinds*>(from)))), true)
+                    : false) ||
+               ...);
+    }
+    template <std::size_t... I>
+    void destroy(std::index_sequence<I...>) {
+        (void)((kind_ == I ? (std::launder(reinterpret_cast<Kinds*>(bytes_))->~Kinds(), true) : false) || ...);
     }
 
     alignas(Kinds...) unsigned char bytes_[largest()];
