@@ -13,7 +13,6 @@
 #pragma once
 
 #include <array>
-#include <concepts>
 #include <cstddef>
 #include <new>
 #include <optional>
