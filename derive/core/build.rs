@@ -74,6 +74,11 @@ const PARSER: &str = "syntax";
 /// syntax tree, which levels the slots (g++ 12, each unit alone on a core, median of 3, with
 /// the walk compiled once and the syntax headers without <memory> and <algorithm>: the
 /// parser's unit 10.0 CPU-s before and 8.9 after, the other 12.5 and 12.8, the tokens 4.8).
+/// With the nodes of several kinds in tagged storage instead of `std::variant`
+/// (`scripts/unit-times main`): the parser's unit 8.6 CPU-s before and 5.8 after, the other
+/// 13.0 and 12.3, the tokens 5.0 and 4.7, so the parser's slot is now the shorter (10.5
+/// against 12.3); with the walks in the parser's unit, measured apart, the slots would take
+/// about 12.1 and 10.9, which is no shorter, so the walks stay here.
 const TREE_WALKS: &[&str] = &["respan.cpp", "split_generics.cpp", "visit.cpp"];
 
 /// The folder whose code every expansion runs per token: a unit holding it is compiled at -O1.

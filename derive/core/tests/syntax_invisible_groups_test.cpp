@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_TRUE(item.attrs[0].path().is_ident("tarvo"));
                       EXPECT_NE(item.attrs[0].meta.list(), nullptr);
                       EXPECT_NE(item.attrs[1].meta.name_value(), nullptr);
-                      const auto* restricted = std::get_if<VisRestricted>(&item.vis.node);
+                      const auto* restricted = item.vis.node.get_if<VisRestricted>();
                       ASSERT_NE(restricted, nullptr);
                       EXPECT_EQ(restricted->path.segments.size(), 2u);
                   }},

@@ -42,8 +42,8 @@ TEST(ParseType, GenericArgumentKinds) {
     EXPECT_NE(args[3].const_expr()->as<ExprUnary>(), nullptr);
     EXPECT_NE(args[4].const_expr()->as<ExprVerbatim>(), nullptr);
     EXPECT_EQ(args[5].assoc_type()->ident.text, "Item");
-    EXPECT_NE(std::get_if<AssocConst>(&args[6].node), nullptr);
-    EXPECT_EQ(std::get<Constraint>(args[7].node).bounds.size(), 2u);
+    EXPECT_NE(args[6].node.get_if<AssocConst>(), nullptr);
+    EXPECT_EQ(args[7].node.get_if<Constraint>()->bounds.size(), 2u);
     EXPECT_TRUE(args[8].assoc_type()->generics.has_value());
     EXPECT_NE(args[9].type(), nullptr);  // `V<u8>` is a type, not an associated item
 }
@@ -150,7 +150,7 @@ TEST(ParseItem, WhereClausePlacementAndFields) {
     // `pub (A, B)` is a public field of tuple type, not a restricted visibility.
     DeriveInput pub_tuple = parse_derive_input(lex("struct S(pub (u8, u8));"));
     const Field& f = pub_tuple.data.struct_data()->fields.unnamed()->unnamed[0];
-    EXPECT_NE(std::get_if<VisPublic>(&f.vis.node), nullptr);
+    EXPECT_NE(f.vis.node.get_if<VisPublic>(), nullptr);
     EXPECT_NE(f.ty.as<TypeTuple>(), nullptr);
 
     DeriveInput e = parse_derive_input(lex("enum E { A = 1, B(u8), C {} }"));

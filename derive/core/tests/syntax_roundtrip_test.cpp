@@ -109,12 +109,12 @@ TEST(DeriveInputRoundTrip, InvisibleGroupsAroundVisibilityBoundsAndAttributes) {
     EXPECT_EQ(first_difference(input, tokens::tokens_of(item)), "");
     EXPECT_TRUE(item.attrs[0].path().is_ident("tarvo"));
     EXPECT_NE(item.attrs[0].meta.list(), nullptr);
-    EXPECT_NE(std::get_if<VisRestricted>(&item.vis.node), nullptr);
+    EXPECT_NE(item.vis.node.get_if<VisRestricted>(), nullptr);
     const TraitBound* bound = item.generics.params[0].type()->bounds[0].trait();
     EXPECT_EQ(bound->path.segments.size(), 2u);
     const Punctuated<Field>& parsed = item.data.struct_data()->fields.named()->named;
     EXPECT_TRUE(parsed[0].vis.is_inherited());
-    EXPECT_NE(std::get_if<VisPublic>(&parsed[1].vis.node), nullptr);
+    EXPECT_NE(parsed[1].vis.node.get_if<VisPublic>(), nullptr);
 }
 
 }  // namespace

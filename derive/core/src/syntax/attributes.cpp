@@ -8,7 +8,7 @@ namespace tarvo::syntax {
 
 using namespace detail;
 
-TARVO_SYNTAX_VARIANT_NODE_DEFAULTS(Meta)
+TARVO_SYNTAX_TAGGED_NODE_DEFAULTS(Meta);
 
 // ---------------------------------------------------------------------------------------
 // Parsing
@@ -23,7 +23,7 @@ Meta parse_meta(ParseStream& input) {
     const tokens::TokenTree* t = input.peek();
     if (const tokens::Group* g = t->group(); g && g->delimiter != Delimiter::None) {
         const tokens::Group& group = *input.next().group();
-        meta.args = MetaList{group.delimiter, Delim::of(group), group.stream};
+        meta.args.set(MetaList{group.delimiter, Delim::of(group), group.stream});
         input.expect_end();
         return meta;
     }
@@ -37,7 +37,7 @@ Meta parse_meta(ParseStream& input) {
             input.reset(start);
             nv.value = Expr(ExprVerbatim{input.take_rest()});
         }
-        meta.args = std::move(nv);
+        meta.args.set(std::move(nv));
         return meta;
     }
     throw input.error("expected `=`, parentheses or the end of the attribute");

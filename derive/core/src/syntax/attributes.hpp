@@ -26,15 +26,18 @@ struct MetaNameValue {
     Expr value;
 };
 
+enum class MetaKind : unsigned char { Path, List, NameValue };
+
 struct Meta {
     Path path;
-    std::variant<std::monostate, MetaList, MetaNameValue> args;
+    Tagged<MetaKind, std::monostate, MetaList, MetaNameValue> args;  // monostate: a path alone
 
-    TARVO_SYNTAX_VARIANT_NODE(Meta);
+    TARVO_SYNTAX_TAGGED_NODE(Meta);
 
-    bool is_path() const { return std::holds_alternative<std::monostate>(args); }
-    const MetaList* list() const { return std::get_if<MetaList>(&args); }
-    const MetaNameValue* name_value() const { return std::get_if<MetaNameValue>(&args); }
+    MetaKind kind() const { return args.kind(); }
+    bool is_path() const { return args.kind() == MetaKind::Path; }
+    const MetaList* list() const { return args.get_if<MetaList>(); }
+    const MetaNameValue* name_value() const { return args.get_if<MetaNameValue>(); }
 };
 
 // An outer attribute `#[...]`.

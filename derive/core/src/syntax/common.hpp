@@ -13,7 +13,6 @@
 #pragma once
 
 #include <array>
-#include <concepts>
 #include <cstddef>
 #include <new>
 #include <optional>
@@ -24,6 +23,7 @@
 #include <variant>
 #include <vector>
 
+#include "syntax/tagged.hpp"
 #include "tokens/token.hpp"
 
 namespace tarvo::syntax {
@@ -292,62 +292,5 @@ void to_tokens(const Punctuated<T, P>& list, TokenStream& out) {
         if (pair.punct) to_tokens(*pair.punct, out);
     }
 }
-
-// ---------------------------------------------------------------------------------------
-// Nodes that hold a variant
-
-// Copying, moving and destroying a node whose kinds are a `std::variant` instantiates the
-// whole subtree's special members. Declared here and defined once, in the category's .cpp
-// (`TARVO_SYNTAX_VARIANT_NODE_DEFAULTS`), they are compiled once instead of inline in every
-// file that touches a node.
-#define TARVO_SYNTAX_VARIANT_NODE(Node) \
-    Node();                             \
-    Node(const Node&);                  \
-    Node(Node&&) noexcept;              \
-    Node& operator=(const Node&);       \
-    Node& operator=(Node&&) noexcept;   \
-    ~Node()
-
-// Whether `Kind` is one of the kinds of the variant `Node::node`.
-template <class Kind, class Variant>
-inline constexpr bool is_kind_of = false;
-template <class Kind, class... Kinds>
-inline constexpr bool is_kind_of<Kind, std::variant<Kinds...>> = (std::same_as<Kind, Kinds> || ...);
-
-// A node built from one of its kinds: `Type(TypePath{...})`. Defined in the category's .cpp
-// (`TARVO_SYNTAX_FROM_KIND_DEFINITION`) and instantiated there for every kind, so that
-// building a node compiles nothing of the variant where it is built.
-#define TARVO_SYNTAX_FROM_KIND(Node)                         \
-    template <class Kind>                                    \
-        requires is_kind_of<Kind, decltype(Node::node)>      \
-    Node(Kind kind)
-
-// The definitions, for the category's .cpp. Assignment rebuilds the node in place, rather
-// than using the variant's own assignment, which would compile the memberwise assignment of
-// every kind and of everything they hold. The value is taken out of `other` before this
-// node is destroyed, so that assigning a node one of its own parts works.
-#define TARVO_SYNTAX_VARIANT_NODE_DEFAULTS(Node)       \
-    Node::Node() = default;                            \
-    Node::Node(const Node&) = default;                 \
-    Node::Node(Node&&) noexcept = default;             \
-    Node::~Node() = default;                           \
-    Node& Node::operator=(const Node& other) {         \
-        if (this != &other) *this = Node(other);       \
-        return *this;                                  \
-    }                                                  \
-    Node& Node::operator=(Node&& other) noexcept {     \
-        if (this != &other) {                          \
-            Node value(std::move(other));              \
-            this->~Node();                             \
-            ::new (this) Node(std::move(value));       \
-        }                                              \
-        return *this;                                  \
-    }
-
-// Followed, in the .cpp, by `template Node::Node(Kind);` for every kind.
-#define TARVO_SYNTAX_FROM_KIND_DEFINITION(Node)          \
-    template <class Kind>                                \
-        requires is_kind_of<Kind, decltype(Node::node)>  \
-    Node::Node(Kind kind) : node(std::in_place_type<Kind>, std::move(kind)) {}
 
 }  // namespace tarvo::syntax

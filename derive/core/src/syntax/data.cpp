@@ -9,8 +9,10 @@ namespace tarvo::syntax {
 
 using namespace detail;
 
-TARVO_SYNTAX_VARIANT_NODE_DEFAULTS(Fields)
-TARVO_SYNTAX_VARIANT_NODE_DEFAULTS(Data)
+TARVO_SYNTAX_TAGGED_NODE_DEFAULTS(Fields);
+TARVO_SYNTAX_FROM_KIND_DEFINITION(Fields)
+TARVO_SYNTAX_TAGGED_NODE_DEFAULTS(Data);
+TARVO_SYNTAX_FROM_KIND_DEFINITION(Data)
 
 Punctuated<Field>* Fields::list() {
     if (auto* n = named()) return &n->named;
@@ -77,9 +79,9 @@ Variant parse_variant(ParseStream& input) {
     v.vis = parse_visibility(input);
     v.ident = input.parse_ident();
     if (input.peek_group(Delimiter::Brace)) {
-        v.fields.node = parse_fields_named(input);
+        v.fields.node.set(parse_fields_named(input));
     } else if (input.peek_group(Delimiter::Parenthesis)) {
-        v.fields.node = parse_fields_unnamed(input);
+        v.fields.node.set(parse_fields_unnamed(input));
     }
     if (input.peek_punct("=") && !input.peek_punct("==")) {
         Discriminant d;
@@ -96,13 +98,13 @@ DataStruct parse_struct_body(ParseStream& input, Span struct_token, Generics& ge
     data.struct_token = struct_token;
     generics.where_clause = parse_where_clause(input);
     if (!generics.where_clause && input.peek_group(Delimiter::Parenthesis)) {
-        data.fields.node = parse_fields_unnamed(input);
+        data.fields.node.set(parse_fields_unnamed(input));
         generics.where_clause = parse_where_clause(input);
         data.semi_token = input.parse_punct<';'>();
         return data;
     }
     if (input.peek_group(Delimiter::Brace)) {
-        data.fields.node = parse_fields_named(input);
+        data.fields.node.set(parse_fields_named(input));
         return data;
     }
     if (input.peek_punct(";")) {
@@ -147,11 +149,11 @@ DataUnion parse_union_body(ParseStream& input, Span union_token, Generics& gener
 Data detail::parse_data_body(ParseStream& input, const Ident& keyword, Generics& generics) {
     Data data;
     if (keyword.text == "struct") {
-        data.node = parse_struct_body(input, keyword.span, generics);
+        data.node.set(parse_struct_body(input, keyword.span, generics));
     } else if (keyword.text == "enum") {
-        data.node = parse_enum_body(input, keyword.span, generics);
+        data.node.set(parse_enum_body(input, keyword.span, generics));
     } else {
-        data.node = parse_union_body(input, keyword.span, generics);
+        data.node.set(parse_union_body(input, keyword.span, generics));
     }
     return data;
 }

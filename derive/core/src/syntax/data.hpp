@@ -32,16 +32,20 @@ struct FieldsUnnamed {
     Punctuated<Field> unnamed;
 };
 
+enum class FieldsKind : unsigned char { Unit, Named, Unnamed };
+
 struct Fields {
-    std::variant<std::monostate, FieldsNamed, FieldsUnnamed> node;  // monostate: unit
+    Tagged<FieldsKind, std::monostate, FieldsNamed, FieldsUnnamed> node;  // monostate: unit
 
-    TARVO_SYNTAX_VARIANT_NODE(Fields);
+    TARVO_SYNTAX_TAGGED_NODE(Fields);
+    TARVO_SYNTAX_FROM_KIND(Fields);
 
-    bool is_unit() const { return std::holds_alternative<std::monostate>(node); }
-    FieldsNamed* named() { return std::get_if<FieldsNamed>(&node); }
-    const FieldsNamed* named() const { return std::get_if<FieldsNamed>(&node); }
-    FieldsUnnamed* unnamed() { return std::get_if<FieldsUnnamed>(&node); }
-    const FieldsUnnamed* unnamed() const { return std::get_if<FieldsUnnamed>(&node); }
+    FieldsKind kind() const { return node.kind(); }
+    bool is_unit() const { return node.kind() == FieldsKind::Unit; }
+    FieldsNamed* named() { return node.get_if<FieldsNamed>(); }
+    const FieldsNamed* named() const { return node.get_if<FieldsNamed>(); }
+    FieldsUnnamed* unnamed() { return node.get_if<FieldsUnnamed>(); }
+    const FieldsUnnamed* unnamed() const { return node.get_if<FieldsUnnamed>(); }
     // The fields in order; null for a unit field list.
     Punctuated<Field>* list();
     const Punctuated<Field>* list() const;
@@ -85,17 +89,22 @@ struct DataUnion {
     FieldsNamed fields;
 };
 
+enum class DataKind : unsigned char { Struct, Enum, Union };
+
 struct Data {
-    std::variant<DataStruct, DataEnum, DataUnion> node;
+    Tagged<DataKind, DataStruct, DataEnum, DataUnion> node;
 
-    TARVO_SYNTAX_VARIANT_NODE(Data);
+    TARVO_SYNTAX_TAGGED_NODE(Data);
+    TARVO_SYNTAX_FROM_KIND(Data);
 
-    DataStruct* struct_data() { return std::get_if<DataStruct>(&node); }
-    const DataStruct* struct_data() const { return std::get_if<DataStruct>(&node); }
-    DataEnum* enum_data() { return std::get_if<DataEnum>(&node); }
-    const DataEnum* enum_data() const { return std::get_if<DataEnum>(&node); }
-    DataUnion* union_data() { return std::get_if<DataUnion>(&node); }
-    const DataUnion* union_data() const { return std::get_if<DataUnion>(&node); }
+    DataKind kind() const { return node.kind(); }
+
+    DataStruct* struct_data() { return node.get_if<DataStruct>(); }
+    const DataStruct* struct_data() const { return node.get_if<DataStruct>(); }
+    DataEnum* enum_data() { return node.get_if<DataEnum>(); }
+    const DataEnum* enum_data() const { return node.get_if<DataEnum>(); }
+    DataUnion* union_data() { return node.get_if<DataUnion>(); }
+    const DataUnion* union_data() const { return node.get_if<DataUnion>(); }
 };
 
 void to_tokens(const Field& node, TokenStream& out);

@@ -13,20 +13,8 @@ namespace tarvo::syntax {
 
 using namespace detail;
 
-TARVO_SYNTAX_VARIANT_NODE_DEFAULTS(Expr)
+TARVO_SYNTAX_TAGGED_NODE_DEFAULTS(Expr);
 TARVO_SYNTAX_FROM_KIND_DEFINITION(Expr)
-template Expr::Expr(ExprVerbatim);
-template Expr::Expr(ExprLit);
-template Expr::Expr(ExprPath);
-template Expr::Expr(ExprGroup);
-template Expr::Expr(ExprParen);
-template Expr::Expr(ExprUnary);
-template Expr::Expr(ExprBinary);
-template Expr::Expr(ExprCall);
-template Expr::Expr(ExprCast);
-template Expr::Expr(ExprField);
-template Expr::Expr(ExprIndex);
-template Expr::Expr(ExprMacro);
 
 const Expr& ungroup(const Expr& expr) {
     const Expr* e = &expr;
@@ -150,11 +138,11 @@ std::optional<Expr> parse_postfix(ParseStream& input, Expr base) {
             bool method = input.peek_group(Delimiter::Parenthesis, 2) || input.peek_punct("::", 2);
             if (method) return std::nullopt;  // method calls stay verbatim
             Dot dot = input.parse_punct<'.'>();
-            ExprField field{Box<Expr>(std::move(base)), dot, Ident()};
+            ExprField field{Box<Expr>(std::move(base)), dot, {}};
             if (input.peek_literal()) {
-                field.member = input.parse_literal();
+                field.member.set(input.parse_literal());
             } else {
-                field.member = input.parse_ident();
+                field.member.set(input.parse_ident());
             }
             base = Expr(std::move(field));
         }
@@ -390,7 +378,7 @@ struct ExprPrinter {
     void operator()(const ExprField& e) const {
         print_operand(*e.base, out);
         to_tokens(e.dot_token, out);
-        std::visit([this](const auto& m) { out.push_back(m); }, e.member);
+        e.member.visit([this](const auto& m) { out.push_back(m); });
     }
     void operator()(const ExprIndex& e) const {
         print_operand(*e.expr, out);
@@ -408,6 +396,6 @@ struct ExprPrinter {
 
 }  // namespace
 
-void to_tokens(const Expr& node, TokenStream& out) { std::visit(ExprPrinter{out}, node.node); }
+void to_tokens(const Expr& node, TokenStream& out) { node.node.visit(ExprPrinter{out}); }
 
 }  // namespace tarvo::syntax

@@ -64,10 +64,12 @@ struct ExprCast {
 };
 
 // `base.field` or `base.0`.
+enum class MemberKind : unsigned char { Named, Unnamed };
+
 struct ExprField {
     Box<Expr> base;
     Dot dot_token;
-    std::variant<Ident, Literal> member;
+    Tagged<MemberKind, Ident, Literal> member;  // a name, or the index of a tuple's field
 };
 
 struct ExprIndex {
@@ -85,16 +87,21 @@ struct ExprVerbatim {
     TokenStream tokens;
 };
 
+enum class ExprKind : unsigned char {
+    Verbatim, Lit, Path, Group, Paren, Unary, Binary, Call, Cast, Field, Index, Macro,
+};
+
 struct Expr {
-    std::variant<ExprVerbatim, ExprLit, ExprPath, ExprGroup, ExprParen, ExprUnary, ExprBinary,
-                 ExprCall, ExprCast, ExprField, ExprIndex, ExprMacro>
+    Tagged<ExprKind, ExprVerbatim, ExprLit, ExprPath, ExprGroup, ExprParen, ExprUnary, ExprBinary,
+           ExprCall, ExprCast, ExprField, ExprIndex, ExprMacro>
         node;
 
-    TARVO_SYNTAX_VARIANT_NODE(Expr);
+    TARVO_SYNTAX_TAGGED_NODE(Expr);
     TARVO_SYNTAX_FROM_KIND(Expr);
 
-    template <class T> T* as() { return std::get_if<T>(&node); }
-    template <class T> const T* as() const { return std::get_if<T>(&node); }
+    ExprKind kind() const { return node.kind(); }
+    template <class T> T* as() { return node.get_if<T>(); }
+    template <class T> const T* as() const { return node.get_if<T>(); }
 };
 
 // --- parsing (throws `syntax::Error`)

@@ -10,28 +10,14 @@ namespace tarvo::syntax {
 
 using namespace detail;
 
-TARVO_SYNTAX_VARIANT_NODE_DEFAULTS(TypeParamBound)
+TARVO_SYNTAX_TAGGED_NODE_DEFAULTS(TypeParamBound);
 TARVO_SYNTAX_FROM_KIND_DEFINITION(TypeParamBound)
-template TypeParamBound::TypeParamBound(TraitBound);
-template TypeParamBound::TypeParamBound(Lifetime);
-template TypeParamBound::TypeParamBound(BoundVerbatim);
-TARVO_SYNTAX_VARIANT_NODE_DEFAULTS(GenericArgument)
+TARVO_SYNTAX_TAGGED_NODE_DEFAULTS(GenericArgument);
 TARVO_SYNTAX_FROM_KIND_DEFINITION(GenericArgument)
-template GenericArgument::GenericArgument(Type);
-template GenericArgument::GenericArgument(Lifetime);
-template GenericArgument::GenericArgument(Expr);
-template GenericArgument::GenericArgument(AssocType);
-template GenericArgument::GenericArgument(AssocConst);
-template GenericArgument::GenericArgument(Constraint);
-TARVO_SYNTAX_VARIANT_NODE_DEFAULTS(GenericParam)
+TARVO_SYNTAX_TAGGED_NODE_DEFAULTS(GenericParam);
 TARVO_SYNTAX_FROM_KIND_DEFINITION(GenericParam)
-template GenericParam::GenericParam(LifetimeParam);
-template GenericParam::GenericParam(TypeParam);
-template GenericParam::GenericParam(ConstParam);
-TARVO_SYNTAX_VARIANT_NODE_DEFAULTS(WherePredicate)
+TARVO_SYNTAX_TAGGED_NODE_DEFAULTS(WherePredicate);
 TARVO_SYNTAX_FROM_KIND_DEFINITION(WherePredicate)
-template WherePredicate::WherePredicate(PredicateType);
-template WherePredicate::WherePredicate(PredicateLifetime);
 
 WhereClause& Generics::make_where_clause() {
     if (!where_clause) where_clause.emplace();
@@ -333,32 +319,30 @@ void to_tokens(const TraitBound& node, TokenStream& out) {
 void to_tokens(const TypeParamBound& node, TokenStream& out) {
     if (const auto* t = node.trait()) to_tokens(*t, out);
     if (const auto* l = node.lifetime()) to_tokens(*l, out);
-    if (const auto* v = std::get_if<BoundVerbatim>(&node.node)) tokens::extend(out, v->tokens);
+    if (const auto* v = node.node.get_if<BoundVerbatim>()) tokens::extend(out, v->tokens);
 }
 
 void to_tokens(const GenericArgument& node, TokenStream& out) {
-    std::visit(
-        [&out](const auto& arg) {
-            using T = std::decay_t<decltype(arg)>;
-            if constexpr (std::is_same_v<T, AssocType> || std::is_same_v<T, AssocConst> ||
-                          std::is_same_v<T, Constraint>) {
-                out.push_back(arg.ident);
-                if (arg.generics) to_tokens(**arg.generics, out);
-                if constexpr (std::is_same_v<T, AssocType>) {
-                    to_tokens(arg.eq_token, out);
-                    to_tokens(arg.ty, out);
-                } else if constexpr (std::is_same_v<T, AssocConst>) {
-                    to_tokens(arg.eq_token, out);
-                    to_tokens(arg.value, out);
-                } else {
-                    to_tokens(arg.colon_token, out);
-                    to_tokens(arg.bounds, out);
-                }
+    node.node.visit([&out](const auto& arg) {
+        using T = std::decay_t<decltype(arg)>;
+        if constexpr (std::is_same_v<T, AssocType> || std::is_same_v<T, AssocConst> ||
+                      std::is_same_v<T, Constraint>) {
+            out.push_back(arg.ident);
+            if (arg.generics) to_tokens(**arg.generics, out);
+            if constexpr (std::is_same_v<T, AssocType>) {
+                to_tokens(arg.eq_token, out);
+                to_tokens(arg.ty, out);
+            } else if constexpr (std::is_same_v<T, AssocConst>) {
+                to_tokens(arg.eq_token, out);
+                to_tokens(arg.value, out);
             } else {
-                to_tokens(arg, out);
+                to_tokens(arg.colon_token, out);
+                to_tokens(arg.bounds, out);
             }
-        },
-        node.node);
+        } else {
+            to_tokens(arg, out);
+        }
+    });
 }
 
 void to_tokens(const LifetimeParam& node, TokenStream& out) {
@@ -396,7 +380,7 @@ void to_tokens(const ConstParam& node, TokenStream& out) {
 }
 
 void to_tokens(const GenericParam& node, TokenStream& out) {
-    std::visit([&out](const auto& p) { to_tokens(p, out); }, node.node);
+    node.node.visit([&out](const auto& p) { to_tokens(p, out); });
 }
 
 void to_tokens(const WherePredicate& node, TokenStream& out) {

@@ -34,16 +34,20 @@ struct BoundVerbatim {
     TokenStream tokens;
 };
 
-struct TypeParamBound {
-    std::variant<TraitBound, Lifetime, BoundVerbatim> node;
+enum class TypeParamBoundKind : unsigned char { Trait, Lifetime, Verbatim };
 
-    TARVO_SYNTAX_VARIANT_NODE(TypeParamBound);
+struct TypeParamBound {
+    Tagged<TypeParamBoundKind, TraitBound, Lifetime, BoundVerbatim> node;
+
+    TARVO_SYNTAX_TAGGED_NODE(TypeParamBound);
     TARVO_SYNTAX_FROM_KIND(TypeParamBound);
 
-    TraitBound* trait() { return std::get_if<TraitBound>(&node); }
-    const TraitBound* trait() const { return std::get_if<TraitBound>(&node); }
-    Lifetime* lifetime() { return std::get_if<Lifetime>(&node); }
-    const Lifetime* lifetime() const { return std::get_if<Lifetime>(&node); }
+    TypeParamBoundKind kind() const { return node.kind(); }
+
+    TraitBound* trait() { return node.get_if<TraitBound>(); }
+    const TraitBound* trait() const { return node.get_if<TraitBound>(); }
+    Lifetime* lifetime() { return node.get_if<Lifetime>(); }
+    const Lifetime* lifetime() const { return node.get_if<Lifetime>(); }
 };
 
 // ---------------------------------------------------------------------------------------
@@ -73,21 +77,25 @@ struct Constraint {
     Punctuated<TypeParamBound, Plus> bounds;
 };
 
+enum class GenericArgumentKind : unsigned char { Type, Lifetime, Const, AssocType, AssocConst, Constraint };
+
 struct GenericArgument {
     // A const argument is a literal, a negative literal or a block; any path is a `Type`.
-    std::variant<Type, Lifetime, Expr, AssocType, AssocConst, Constraint> node;
+    Tagged<GenericArgumentKind, Type, Lifetime, Expr, AssocType, AssocConst, Constraint> node;
 
-    TARVO_SYNTAX_VARIANT_NODE(GenericArgument);
+    TARVO_SYNTAX_TAGGED_NODE(GenericArgument);
     TARVO_SYNTAX_FROM_KIND(GenericArgument);
 
-    Type* type() { return std::get_if<Type>(&node); }
-    const Type* type() const { return std::get_if<Type>(&node); }
-    Lifetime* lifetime() { return std::get_if<Lifetime>(&node); }
-    const Lifetime* lifetime() const { return std::get_if<Lifetime>(&node); }
-    Expr* const_expr() { return std::get_if<Expr>(&node); }
-    const Expr* const_expr() const { return std::get_if<Expr>(&node); }
-    AssocType* assoc_type() { return std::get_if<AssocType>(&node); }
-    const AssocType* assoc_type() const { return std::get_if<AssocType>(&node); }
+    GenericArgumentKind kind() const { return node.kind(); }
+
+    Type* type() { return node.get_if<Type>(); }
+    const Type* type() const { return node.get_if<Type>(); }
+    Lifetime* lifetime() { return node.get_if<Lifetime>(); }
+    const Lifetime* lifetime() const { return node.get_if<Lifetime>(); }
+    Expr* const_expr() { return node.get_if<Expr>(); }
+    const Expr* const_expr() const { return node.get_if<Expr>(); }
+    AssocType* assoc_type() { return node.get_if<AssocType>(); }
+    const AssocType* assoc_type() const { return node.get_if<AssocType>(); }
 };
 
 // ---------------------------------------------------------------------------------------
@@ -122,18 +130,22 @@ struct ConstParam {
     std::optional<Expr> default_value;
 };
 
-struct GenericParam {
-    std::variant<LifetimeParam, TypeParam, ConstParam> node;
+enum class GenericParamKind : unsigned char { Lifetime, Type, Const };
 
-    TARVO_SYNTAX_VARIANT_NODE(GenericParam);
+struct GenericParam {
+    Tagged<GenericParamKind, LifetimeParam, TypeParam, ConstParam> node;
+
+    TARVO_SYNTAX_TAGGED_NODE(GenericParam);
     TARVO_SYNTAX_FROM_KIND(GenericParam);
 
-    LifetimeParam* lifetime() { return std::get_if<LifetimeParam>(&node); }
-    const LifetimeParam* lifetime() const { return std::get_if<LifetimeParam>(&node); }
-    TypeParam* type() { return std::get_if<TypeParam>(&node); }
-    const TypeParam* type() const { return std::get_if<TypeParam>(&node); }
-    ConstParam* const_param() { return std::get_if<ConstParam>(&node); }
-    const ConstParam* const_param() const { return std::get_if<ConstParam>(&node); }
+    GenericParamKind kind() const { return node.kind(); }
+
+    LifetimeParam* lifetime() { return node.get_if<LifetimeParam>(); }
+    const LifetimeParam* lifetime() const { return node.get_if<LifetimeParam>(); }
+    TypeParam* type() { return node.get_if<TypeParam>(); }
+    const TypeParam* type() const { return node.get_if<TypeParam>(); }
+    ConstParam* const_param() { return node.get_if<ConstParam>(); }
+    const ConstParam* const_param() const { return node.get_if<ConstParam>(); }
 };
 
 // ---------------------------------------------------------------------------------------
@@ -154,16 +166,20 @@ struct PredicateLifetime {
     Punctuated<Lifetime, Plus> bounds;
 };
 
-struct WherePredicate {
-    std::variant<PredicateType, PredicateLifetime> node;
+enum class WherePredicateKind : unsigned char { Type, Lifetime };
 
-    TARVO_SYNTAX_VARIANT_NODE(WherePredicate);
+struct WherePredicate {
+    Tagged<WherePredicateKind, PredicateType, PredicateLifetime> node;
+
+    TARVO_SYNTAX_TAGGED_NODE(WherePredicate);
     TARVO_SYNTAX_FROM_KIND(WherePredicate);
 
-    PredicateType* type() { return std::get_if<PredicateType>(&node); }
-    const PredicateType* type() const { return std::get_if<PredicateType>(&node); }
-    PredicateLifetime* lifetime() { return std::get_if<PredicateLifetime>(&node); }
-    const PredicateLifetime* lifetime() const { return std::get_if<PredicateLifetime>(&node); }
+    WherePredicateKind kind() const { return node.kind(); }
+
+    PredicateType* type() { return node.get_if<PredicateType>(); }
+    const PredicateType* type() const { return node.get_if<PredicateType>(); }
+    PredicateLifetime* lifetime() { return node.get_if<PredicateLifetime>(); }
+    const PredicateLifetime* lifetime() const { return node.get_if<PredicateLifetime>(); }
 };
 
 struct WhereClause {

@@ -11,11 +11,8 @@ namespace tarvo::syntax {
 
 using namespace detail;
 
-TARVO_SYNTAX_VARIANT_NODE_DEFAULTS(PathArguments)
+TARVO_SYNTAX_TAGGED_NODE_DEFAULTS(PathArguments);
 TARVO_SYNTAX_FROM_KIND_DEFINITION(PathArguments)
-template PathArguments::PathArguments(std::monostate);
-template PathArguments::PathArguments(AngleBracketedGenericArguments);
-template PathArguments::PathArguments(ParenthesizedGenericArguments);
 
 Path Path::from_ident(Ident ident) {
     Path path;
@@ -70,9 +67,9 @@ PathArguments parse_segment_arguments(ParseStream& input, PathStyle style) {
     if (style == PathStyle::Mod) return args;
     bool turbofish = input.peek_punct("::") && peek_generic_open(input, 2);
     if (turbofish || (style == PathStyle::Type && peek_generic_open(input))) {
-        args.node = parse_angle_bracketed(input);
+        args.node.set(parse_angle_bracketed(input));
     } else if (style == PathStyle::Type && input.peek_group(Delimiter::Parenthesis)) {
-        args.node = parse_parenthesized_args(input);
+        args.node.set(parse_parenthesized_args(input));
     }
     return args;
 }

@@ -33,20 +33,23 @@ struct AngleBracketedGenericArguments {
     Gt gt_token;
 };
 
-struct PathArguments {
-    std::variant<std::monostate, AngleBracketedGenericArguments, ParenthesizedGenericArguments> node;
+enum class PathArgumentsKind : unsigned char { None, AngleBracketed, Parenthesized };
 
-    TARVO_SYNTAX_VARIANT_NODE(PathArguments);
+struct PathArguments {
+    Tagged<PathArgumentsKind, std::monostate, AngleBracketedGenericArguments, ParenthesizedGenericArguments> node;
+
+    TARVO_SYNTAX_TAGGED_NODE(PathArguments);
     TARVO_SYNTAX_FROM_KIND(PathArguments);
 
-    bool is_none() const { return std::holds_alternative<std::monostate>(node); }
-    AngleBracketedGenericArguments* angle_bracketed() { return std::get_if<AngleBracketedGenericArguments>(&node); }
+    PathArgumentsKind kind() const { return node.kind(); }
+    bool is_none() const { return node.kind() == PathArgumentsKind::None; }
+    AngleBracketedGenericArguments* angle_bracketed() { return node.get_if<AngleBracketedGenericArguments>(); }
     const AngleBracketedGenericArguments* angle_bracketed() const {
-        return std::get_if<AngleBracketedGenericArguments>(&node);
+        return node.get_if<AngleBracketedGenericArguments>();
     }
-    ParenthesizedGenericArguments* parenthesized() { return std::get_if<ParenthesizedGenericArguments>(&node); }
+    ParenthesizedGenericArguments* parenthesized() { return node.get_if<ParenthesizedGenericArguments>(); }
     const ParenthesizedGenericArguments* parenthesized() const {
-        return std::get_if<ParenthesizedGenericArguments>(&node);
+        return node.get_if<ParenthesizedGenericArguments>();
     }
 };
 

@@ -11,23 +11,8 @@ namespace tarvo::syntax {
 
 using namespace detail;
 
-TARVO_SYNTAX_VARIANT_NODE_DEFAULTS(Type)
+TARVO_SYNTAX_TAGGED_NODE_DEFAULTS(Type);
 TARVO_SYNTAX_FROM_KIND_DEFINITION(Type)
-template Type::Type(TypeVerbatim);
-template Type::Type(TypePath);
-template Type::Type(TypeReference);
-template Type::Type(TypePtr);
-template Type::Type(TypeSlice);
-template Type::Type(TypeArray);
-template Type::Type(TypeTuple);
-template Type::Type(TypeParen);
-template Type::Type(TypeGroup);
-template Type::Type(TypeBareFn);
-template Type::Type(TypeImplTrait);
-template Type::Type(TypeTraitObject);
-template Type::Type(TypeMacro);
-template Type::Type(TypeInfer);
-template Type::Type(TypeNever);
 
 const Type& ungroup(const Type& ty) {
     const Type* t = &ty;
@@ -420,6 +405,6 @@ struct TypePrinter {
 
 }  // namespace
 
-void to_tokens(const Type& node, TokenStream& out) { std::visit(TypePrinter{out}, node.node); }
+void to_tokens(const Type& node, TokenStream& out) { node.node.visit(TypePrinter{out}); }
 
 }  // namespace tarvo::syntax

@@ -136,17 +136,23 @@ struct TypeVerbatim {
     TokenStream tokens;
 };
 
+enum class TypeKind : unsigned char {
+    Verbatim, Path, Reference, Ptr, Slice, Array, Tuple, Paren, Group, BareFn, ImplTrait,
+    TraitObject, Macro, Infer, Never,
+};
+
 struct Type {
-    std::variant<TypeVerbatim, TypePath, TypeReference, TypePtr, TypeSlice, TypeArray, TypeTuple,
-                 TypeParen, TypeGroup, TypeBareFn, TypeImplTrait, TypeTraitObject, TypeMacro,
-                 TypeInfer, TypeNever>
+    Tagged<TypeKind, TypeVerbatim, TypePath, TypeReference, TypePtr, TypeSlice, TypeArray, TypeTuple,
+           TypeParen, TypeGroup, TypeBareFn, TypeImplTrait, TypeTraitObject, TypeMacro, TypeInfer,
+           TypeNever>
         node;
 
-    TARVO_SYNTAX_VARIANT_NODE(Type);
+    TARVO_SYNTAX_TAGGED_NODE(Type);
     TARVO_SYNTAX_FROM_KIND(Type);
 
-    template <class T> T* as() { return std::get_if<T>(&node); }
-    template <class T> const T* as() const { return std::get_if<T>(&node); }
+    TypeKind kind() const { return node.kind(); }
+    template <class T> T* as() { return node.get_if<T>(); }
+    template <class T> const T* as() const { return node.get_if<T>(); }
 };
 
 // --- parsing (throws `syntax::Error`)

@@ -8,7 +8,7 @@ namespace tarvo::syntax {
 
 using namespace detail;
 
-TARVO_SYNTAX_VARIANT_NODE_DEFAULTS(Visibility)
+TARVO_SYNTAX_TAGGED_NODE_DEFAULTS(Visibility);
 
 namespace {
 
@@ -20,8 +20,8 @@ bool is_restricted_keyword(const tokens::Group& group) {
 }
 
 void print_visibility(const Visibility& node, TokenStream& out) {
-    if (const auto* p = std::get_if<VisPublic>(&node.node)) print_keyword("pub", p->pub_token, out);
-    if (const auto* r = std::get_if<VisRestricted>(&node.node)) {
+    if (const auto* p = node.node.get_if<VisPublic>()) print_keyword("pub", p->pub_token, out);
+    if (const auto* r = node.node.get_if<VisRestricted>()) {
         print_keyword("pub", r->pub_token, out);
         TokenStream inner;
         if (r->in_token) print_keyword("in", *r->in_token, inner);
@@ -57,7 +57,7 @@ Visibility parse_visibility(ParseStream& input) {
             VisRestricted r{pub, Delim::of(*group), std::nullopt, {}};
             ParseStream inner = input.enter(*group);
             r.path.push_ident(inner.parse_any_ident());
-            vis.node = std::move(r);
+            vis.node.set(std::move(r));
             return vis;
         }
         if (!group->stream.empty() && group->stream.front().is_ident("in")) {
@@ -67,11 +67,11 @@ Visibility parse_visibility(ParseStream& input) {
             r.in_token = inner.parse_keyword("in");
             r.path = parse_mod_style_path(inner);
             inner.expect_end();
-            vis.node = std::move(r);
+            vis.node.set(std::move(r));
             return vis;
         }
     }
-    vis.node = VisPublic{pub};
+    vis.node.set(VisPublic{pub});
     return vis;
 }
 

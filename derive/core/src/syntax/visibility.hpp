@@ -22,15 +22,18 @@ struct VisPublic {
     Span pub_token;
 };
 
+enum class VisibilityKind : unsigned char { Inherited, Public, Restricted };
+
 struct Visibility {
-    std::variant<std::monostate, VisPublic, VisRestricted> node;  // monostate: inherited
+    Tagged<VisibilityKind, std::monostate, VisPublic, VisRestricted> node;  // monostate: inherited
     // The invisible group a visibility from a macro variable (`$vis:vis`) arrives in; it may
     // be empty (inherited).
     std::optional<Delim> group;
 
-    TARVO_SYNTAX_VARIANT_NODE(Visibility);
+    TARVO_SYNTAX_TAGGED_NODE(Visibility);
 
-    bool is_inherited() const { return std::holds_alternative<std::monostate>(node); }
+    VisibilityKind kind() const { return node.kind(); }
+    bool is_inherited() const { return node.kind() == VisibilityKind::Inherited; }
 };
 
 Visibility parse_visibility(ParseStream& input);

@@ -20,7 +20,7 @@ public:
     void type(Ref<Type> node) {
         Depth depth(*this);
         if (hooks_.type && !hooks_.type(node)) return;
-        std::visit([&](auto& t) { this->type_parts(t); }, node.node);
+        node.node.visit([&](auto& t) { this->type_parts(t); });
     }
 
     void path(Ref<Path> node) {
@@ -32,7 +32,7 @@ public:
     void expr(Ref<Expr> node) {
         Depth depth(*this);
         if (hooks_.expr && !hooks_.expr(node)) return;
-        std::visit([&](auto& e) { this->expr_parts(e); }, node.node);
+        node.node.visit([&](auto& e) { this->expr_parts(e); });
     }
 
     void lifetime(Ref<Lifetime> node) {
@@ -105,7 +105,7 @@ private:
     void angle_bracketed(Ref<AngleBracketedGenericArguments> args) {
         for (auto& arg : args.args) {
             if (hooks_.generic_argument && !hooks_.generic_argument(arg)) continue;
-            std::visit([&](auto& a) { this->generic_argument(a); }, arg.node);
+            arg.node.visit([&](auto& a) { this->generic_argument(a); });
         }
     }
 
