@@ -1,11 +1,21 @@
 //! The buffered value: one case per kind of data the model knows, so that
 //! any input can be kept and replayed later.
+//!
+//! A buffered element takes 16 bytes on 64-bit targets: a number beside
+//! its case, borrowed text and bytes as a pointer with a 32-bit length
+//! beside the case, and what is larger or rare (128-bit integers, owned
+//! text and bytes, sequences, maps, packed numbers) behind one box. The
+//! cases are private; code reads them through `view` (by reference) and
+//! `into_parts` (by value), and builds them with the functions named after
+//! each case.
 
 use alloc::borrow::ToOwned;
 use alloc::boxed::Box;
 use alloc::string::String;
 use alloc::vec::Vec;
 use core::fmt;
+use core::marker::PhantomData;
+use core::ptr::NonNull;
 
 use super::numbers::Numbers;
 use crate::de::{
@@ -16,8 +26,106 @@ use crate::de::{
 /// Borrowed text and bytes (`Str`, `Bytes`) stay apart from owned ones
 /// (`String`, `ByteBuf`), so replaying keeps what could be borrowed.
 /// Struct and enum names are not kept: a struct is buffered as a map.
-#[derive(Clone, Debug, PartialEq)]
-pub enum Content<'de> {
+#[derive(Clone)]
+pub struct Content<'de> {
+    repr: Repr<'de>,
+}
+
+/// How a `Content` is stored. Private to this file: a `Lent` and the
+/// length beside it are made together from one slice (`Content::lend`),
+/// and nothing else can pair them.
+#[derive(Clone)]
+enum Repr<'de> {
+    Bool(bool),
+    U8(u8),
+    U16(u16),
+    U32(u32),
+    U64(u64),
+    U128(Box<u128>),
+    I8(i8),
+    I16(i16),
+    I32(i32),
+    I64(i64),
+    I128(Box<i128>),
+    F32(f32),
+    F64(f64),
+    Char(char),
+    String(Box<String>),
+    /// Borrowed text of at most `u32::MAX` bytes: its length and start.
+    Str(u32, Lent<'de>),
+    /// Borrowed text longer than that.
+    LongStr(Box<&'de str>),
+    ByteBuf(Box<Vec<u8>>),
+    Bytes(u32, Lent<'de>),
+    LongBytes(Box<&'de [u8]>),
+    None,
+    Some(Box<Content<'de>>),
+    Unit,
+    Newtype(Box<Content<'de>>),
+    Seq(Box<Vec<Content<'de>>>),
+    /// A sequence of numbers of one kind, packed.
+    Numbers(Box<Numbers>),
+    Map(Box<Vec<(Content<'de>, Content<'de>)>>),
+}
+
+/// The start of a `&'de [u8]` whose length is kept beside it.
+#[derive(Clone, Copy)]
+struct Lent<'de> {
+    start: NonNull<u8>,
+    life: PhantomData<&'de [u8]>,
+}
+
+// SAFETY: a `Lent` stands for a shared `&'de [u8]`, which may be sent and
+// shared between threads; it gives no other access to the bytes.
+unsafe impl Send for Lent<'_> {}
+// SAFETY: as above.
+unsafe impl Sync for Lent<'_> {}
+
+impl<'de> Lent<'de> {
+    /// The slice of `len` bytes from this start.
+    ///
+    /// SAFETY (of the callers): `len` is the length of the slice this
+    /// `Lent` was made from, as `Content::lend` pairs them.
+    #[inline(always)]
+    unsafe fn slice(self, len: u32) -> &'de [u8] {
+        // SAFETY: `start` and `len` are those of one `&'de [u8]` (see above),
+        // whose bytes live and stay unchanged for `'de`.
+        unsafe { core::slice::from_raw_parts(self.start.as_ptr(), len as usize) }
+    }
+}
+
+/// A buffered value read by reference: each case with what it holds.
+#[derive(Clone, Copy, Debug, PartialEq)]
+pub(crate) enum View<'a, 'de> {
+    Bool(bool),
+    U8(u8),
+    U16(u16),
+    U32(u32),
+    U64(u64),
+    U128(u128),
+    I8(i8),
+    I16(i16),
+    I32(i32),
+    I64(i64),
+    I128(i128),
+    F32(f32),
+    F64(f64),
+    Char(char),
+    String(&'a str),
+    Str(&'de str),
+    ByteBuf(&'a [u8]),
+    Bytes(&'de [u8]),
+    None,
+    Some(&'a Content<'de>),
+    Unit,
+    Newtype(&'a Content<'de>),
+    Seq(&'a [Content<'de>]),
+    Numbers(&'a Numbers),
+    Map(&'a [(Content<'de>, Content<'de>)]),
+}
+
+/// A buffered value taken apart by value: each case with what it owns.
+pub(crate) enum Parts<'de> {
     Bool(bool),
     U8(u8),
     U16(u16),
@@ -41,49 +149,293 @@ pub enum Content<'de> {
     Unit,
     Newtype(Box<Content<'de>>),
     Seq(Vec<Content<'de>>),
-    /// A sequence of numbers of one kind, packed.
-    Numbers(Numbers),
+    Numbers(Box<Numbers>),
     Map(Vec<(Content<'de>, Content<'de>)>),
 }
 
+/// The containers of buffered values, taken apart by value.
+pub(crate) enum Container<'de> {
+    Seq(Vec<Content<'de>>),
+    Map(Vec<(Content<'de>, Content<'de>)>),
+    Numbers(Box<Numbers>),
+}
+
+/// The functions that build each case carry the case's name, as the cases
+/// of an enum would, so that `Content::Str(text)` reads as it did when they
+/// were one.
+#[allow(non_snake_case, non_upper_case_globals)]
 impl<'de> Content<'de> {
+    pub const None: Content<'de> = Content { repr: Repr::None };
+    pub const Unit: Content<'de> = Content { repr: Repr::Unit };
+
+    #[inline(always)]
+    pub fn Bool(v: bool) -> Self {
+        Content { repr: Repr::Bool(v) }
+    }
+    #[inline(always)]
+    pub fn U8(v: u8) -> Self {
+        Content { repr: Repr::U8(v) }
+    }
+    #[inline(always)]
+    pub fn U16(v: u16) -> Self {
+        Content { repr: Repr::U16(v) }
+    }
+    #[inline(always)]
+    pub fn U32(v: u32) -> Self {
+        Content { repr: Repr::U32(v) }
+    }
+    #[inline(always)]
+    pub fn U64(v: u64) -> Self {
+        Content { repr: Repr::U64(v) }
+    }
+    #[inline]
+    pub fn U128(v: u128) -> Self {
+        Content { repr: Repr::U128(Box::new(v)) }
+    }
+    #[inline(always)]
+    pub fn I8(v: i8) -> Self {
+        Content { repr: Repr::I8(v) }
+    }
+    #[inline(always)]
+    pub fn I16(v: i16) -> Self {
+        Content { repr: Repr::I16(v) }
+    }
+    #[inline(always)]
+    pub fn I32(v: i32) -> Self {
+        Content { repr: Repr::I32(v) }
+    }
+    #[inline(always)]
+    pub fn I64(v: i64) -> Self {
+        Content { repr: Repr::I64(v) }
+    }
+    #[inline]
+    pub fn I128(v: i128) -> Self {
+        Content { repr: Repr::I128(Box::new(v)) }
+    }
+    #[inline(always)]
+    pub fn F32(v: f32) -> Self {
+        Content { repr: Repr::F32(v) }
+    }
+    #[inline(always)]
+    pub fn F64(v: f64) -> Self {
+        Content { repr: Repr::F64(v) }
+    }
+    #[inline(always)]
+    pub fn Char(v: char) -> Self {
+        Content { repr: Repr::Char(v) }
+    }
+    #[inline]
+    pub fn String(v: String) -> Self {
+        Content { repr: Repr::String(Box::new(v)) }
+    }
+    #[inline(always)]
+    pub fn Str(v: &'de str) -> Self {
+        match u32::try_from(v.len()) {
+            Ok(len) => Content { repr: Repr::Str(len, Lent::of(v.as_bytes())) },
+            Err(_) => Content { repr: Repr::LongStr(Box::new(v)) },
+        }
+    }
+    #[inline]
+    pub fn ByteBuf(v: Vec<u8>) -> Self {
+        Content { repr: Repr::ByteBuf(Box::new(v)) }
+    }
+    #[inline(always)]
+    pub fn Bytes(v: &'de [u8]) -> Self {
+        match u32::try_from(v.len()) {
+            Ok(len) => Content { repr: Repr::Bytes(len, Lent::of(v)) },
+            Err(_) => Content { repr: Repr::LongBytes(Box::new(v)) },
+        }
+    }
+    #[inline]
+    pub fn Some(v: Box<Content<'de>>) -> Self {
+        Content { repr: Repr::Some(v) }
+    }
+    #[inline]
+    pub fn Newtype(v: Box<Content<'de>>) -> Self {
+        Content { repr: Repr::Newtype(v) }
+    }
+    #[inline]
+    pub fn Seq(v: Vec<Content<'de>>) -> Self {
+        Content { repr: Repr::Seq(Box::new(v)) }
+    }
+    #[inline]
+    pub fn Numbers(v: Numbers) -> Self {
+        Content { repr: Repr::Numbers(Box::new(v)) }
+    }
+    #[inline]
+    pub fn Map(v: Vec<(Content<'de>, Content<'de>)>) -> Self {
+        Content { repr: Repr::Map(Box::new(v)) }
+    }
+}
+
+impl<'de> Lent<'de> {
+    #[inline(always)]
+    fn of(bytes: &'de [u8]) -> Self {
+        Lent { start: NonNull::from(bytes).cast(), life: PhantomData }
+    }
+}
+
+impl<'de> Content<'de> {
+    /// This value's case, with what it holds, by reference.
+    #[inline(always)]
+    pub(crate) fn view(&self) -> View<'_, 'de> {
+        match self.repr {
+            Repr::Bool(v) => View::Bool(v),
+            Repr::U8(v) => View::U8(v),
+            Repr::U16(v) => View::U16(v),
+            Repr::U32(v) => View::U32(v),
+            Repr::U64(v) => View::U64(v),
+            Repr::U128(ref v) => View::U128(**v),
+            Repr::I8(v) => View::I8(v),
+            Repr::I16(v) => View::I16(v),
+            Repr::I32(v) => View::I32(v),
+            Repr::I64(v) => View::I64(v),
+            Repr::I128(ref v) => View::I128(**v),
+            Repr::F32(v) => View::F32(v),
+            Repr::F64(v) => View::F64(v),
+            Repr::Char(v) => View::Char(v),
+            Repr::String(ref v) => View::String(v),
+            // SAFETY: `Str` is made only from a `&'de str` (in `Content::Str`),
+            // whose length is `len`: the bytes are that text, so UTF-8.
+            Repr::Str(len, start) => View::Str(unsafe { core::str::from_utf8_unchecked(start.slice(len)) }),
+            Repr::LongStr(ref v) => View::Str(v),
+            Repr::ByteBuf(ref v) => View::ByteBuf(v),
+            // SAFETY: `Bytes` is made only from a `&'de [u8]` of length `len`.
+            Repr::Bytes(len, start) => View::Bytes(unsafe { start.slice(len) }),
+            Repr::LongBytes(ref v) => View::Bytes(v),
+            Repr::None => View::None,
+            Repr::Some(ref v) => View::Some(v),
+            Repr::Unit => View::Unit,
+            Repr::Newtype(ref v) => View::Newtype(v),
+            Repr::Seq(ref v) => View::Seq(v),
+            Repr::Numbers(ref v) => View::Numbers(v),
+            Repr::Map(ref v) => View::Map(v),
+        }
+    }
+
+    /// This value taken apart, each case with what it owns.
+    #[inline(always)]
+    pub(crate) fn into_parts(self) -> Parts<'de> {
+        match self.repr {
+            Repr::Bool(v) => Parts::Bool(v),
+            Repr::U8(v) => Parts::U8(v),
+            Repr::U16(v) => Parts::U16(v),
+            Repr::U32(v) => Parts::U32(v),
+            Repr::U64(v) => Parts::U64(v),
+            Repr::U128(v) => Parts::U128(*v),
+            Repr::I8(v) => Parts::I8(v),
+            Repr::I16(v) => Parts::I16(v),
+            Repr::I32(v) => Parts::I32(v),
+            Repr::I64(v) => Parts::I64(v),
+            Repr::I128(v) => Parts::I128(*v),
+            Repr::F32(v) => Parts::F32(v),
+            Repr::F64(v) => Parts::F64(v),
+            Repr::Char(v) => Parts::Char(v),
+            Repr::String(v) => Parts::String(*v),
+            // SAFETY: as in `view`.
+            Repr::Str(len, start) => Parts::Str(unsafe { core::str::from_utf8_unchecked(start.slice(len)) }),
+            Repr::LongStr(v) => Parts::Str(*v),
+            Repr::ByteBuf(v) => Parts::ByteBuf(*v),
+            // SAFETY: as in `view`.
+            Repr::Bytes(len, start) => Parts::Bytes(unsafe { start.slice(len) }),
+            Repr::LongBytes(v) => Parts::Bytes(*v),
+            Repr::None => Parts::None,
+            Repr::Some(v) => Parts::Some(v),
+            Repr::Unit => Parts::Unit,
+            Repr::Newtype(v) => Parts::Newtype(v),
+            Repr::Seq(v) => Parts::Seq(*v),
+            Repr::Numbers(v) => Parts::Numbers(v),
+            Repr::Map(v) => Parts::Map(*v),
+        }
+    }
+
+    /// The elements, entries or packed numbers of a sequence or map, or
+    /// this value when it is neither.
+    #[inline]
+    pub(crate) fn into_container(self) -> Result<Container<'de>, Content<'de>> {
+        match self.repr {
+            Repr::Seq(v) => Ok(Container::Seq(*v)),
+            Repr::Map(v) => Ok(Container::Map(*v)),
+            Repr::Numbers(v) => Ok(Container::Numbers(v)),
+            repr => Err(Content { repr }),
+        }
+    }
+
+    /// The value inside `Some`, or this value when it is not that case.
+    #[inline]
+    pub(crate) fn into_some(self) -> Result<Content<'de>, Content<'de>> {
+        match self.repr {
+            Repr::Some(v) => Ok(*v),
+            repr => Err(Content { repr }),
+        }
+    }
+
+    /// The value inside `Newtype`, or this value when it is not that case.
+    #[inline]
+    pub(crate) fn into_newtype(self) -> Result<Content<'de>, Content<'de>> {
+        match self.repr {
+            Repr::Newtype(v) => Ok(*v),
+            repr => Err(Content { repr }),
+        }
+    }
+
     /// The text of a string (or of UTF-8 bytes), used to match map keys
     /// against field names.
     pub fn as_str(&self) -> Option<&str> {
-        match *self {
-            Content::Str(s) => Some(s),
-            Content::String(ref s) => Some(s),
-            Content::Bytes(b) => core::str::from_utf8(b).ok(),
-            Content::ByteBuf(ref b) => core::str::from_utf8(b).ok(),
+        match self.view() {
+            View::Str(s) => Some(s),
+            View::String(s) => Some(s),
+            View::Bytes(b) => core::str::from_utf8(b).ok(),
+            View::ByteBuf(b) => core::str::from_utf8(b).ok(),
             _ => None,
         }
     }
 
     pub(crate) fn unexpected(&self) -> Unexpected<'_> {
-        match *self {
-            Content::Bool(b) => Unexpected::Bool(b),
-            Content::U8(n) => Unexpected::Unsigned(n.into()),
-            Content::U16(n) => Unexpected::Unsigned(n.into()),
-            Content::U32(n) => Unexpected::Unsigned(n.into()),
-            Content::U64(n) => Unexpected::Unsigned(n),
-            Content::U128(_) | Content::I128(_) => Unexpected::Other("128-bit integer"),
-            Content::I8(n) => Unexpected::Signed(i64::from(n)),
-            Content::I16(n) => Unexpected::Signed(i64::from(n)),
-            Content::I32(n) => Unexpected::Signed(i64::from(n)),
-            Content::I64(n) => Unexpected::Signed(n),
-            Content::F32(f) => Unexpected::Float(f64::from(f)),
-            Content::F64(f) => Unexpected::Float(f),
-            Content::Char(c) => Unexpected::Char(c),
-            Content::String(ref s) => Unexpected::Str(s),
-            Content::Str(s) => Unexpected::Str(s),
-            Content::ByteBuf(ref b) => Unexpected::Bytes(b),
-            Content::Bytes(b) => Unexpected::Bytes(b),
-            Content::None | Content::Some(_) => Unexpected::Option,
-            Content::Unit => Unexpected::Unit,
-            Content::Newtype(_) => Unexpected::NewtypeStruct,
-            Content::Seq(_) | Content::Numbers(_) => Unexpected::Seq,
-            Content::Map(_) => Unexpected::Map,
+        self.view().unexpected()
+    }
+}
+
+impl<'a> View<'a, '_> {
+    pub(crate) fn unexpected(self) -> Unexpected<'a> {
+        match self {
+            View::Bool(b) => Unexpected::Bool(b),
+            View::U8(n) => Unexpected::Unsigned(n.into()),
+            View::U16(n) => Unexpected::Unsigned(n.into()),
+            View::U32(n) => Unexpected::Unsigned(n.into()),
+            View::U64(n) => Unexpected::Unsigned(n),
+            View::U128(_) | View::I128(_) => Unexpected::Other("128-bit integer"),
+            View::I8(n) => Unexpected::Signed(i64::from(n)),
+            View::I16(n) => Unexpected::Signed(i64::from(n)),
+            View::I32(n) => Unexpected::Signed(i64::from(n)),
+            View::I64(n) => Unexpected::Signed(n),
+            View::F32(f) => Unexpected::Float(f64::from(f)),
+            View::F64(f) => Unexpected::Float(f),
+            View::Char(c) => Unexpected::Char(c),
+            View::String(s) => Unexpected::Str(s),
+            View::Str(s) => Unexpected::Str(s),
+            View::ByteBuf(b) => Unexpected::Bytes(b),
+            View::Bytes(b) => Unexpected::Bytes(b),
+            View::None | View::Some(_) => Unexpected::Option,
+            View::Unit => Unexpected::Unit,
+            View::Newtype(_) => Unexpected::NewtypeStruct,
+            View::Seq(_) | View::Numbers(_) => Unexpected::Seq,
+            View::Map(_) => Unexpected::Map,
         }
+    }
+}
+
+/// Values are equal when their cases and what they hold are.
+impl PartialEq for Content<'_> {
+    fn eq(&self, other: &Self) -> bool {
+        self.view() == other.view()
+    }
+}
+
+/// Written as the case with what it holds: `Str("s")`, `Seq([U8(1)])`.
+impl fmt::Debug for Content<'_> {
+    fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result {
+        self.view().fmt(f)
     }
 }
 
