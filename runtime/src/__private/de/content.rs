@@ -3,8 +3,10 @@
 //!
 //! A buffered element takes 16 bytes on 64-bit targets: a number beside
 //! its case, borrowed text and bytes as a pointer with a 32-bit length
-//! beside the case, and what is larger or rare (128-bit integers, owned
-//! text and bytes, sequences, maps, packed numbers) behind one box. The
+//! beside the case, sequences and maps as their vector's start, 32-bit
+//! length and 24-bit capacity, and what is larger or rare (128-bit
+//! integers, owned text and bytes, packed numbers, a vector past those
+//! widths) behind one box. The
 //! cases are private; code reads them through `view` (by reference) and
 //! `into_parts` (by value), and builds them with the functions named after
 //! each case.
@@ -15,6 +17,7 @@ use alloc::string::String;
 use alloc::vec::Vec;
 use core::fmt;
 use core::marker::PhantomData;
+use core::mem::ManuallyDrop;
 use core::ptr::NonNull;
 
 use super::numbers::Numbers;
@@ -26,15 +29,16 @@ use crate::de::{
 /// Borrowed text and bytes (`Str`, `Bytes`) stay apart from owned ones
 /// (`String`, `ByteBuf`), so replaying keeps what could be borrowed.
 /// Struct and enum names are not kept: a struct is buffered as a map.
-#[derive(Clone)]
 pub struct Content<'de> {
-    repr: Repr<'de>,
+    /// Dropped by `Content`'s `Drop`, in one pass over the case.
+    repr: ManuallyDrop<Repr<'de>>,
 }
 
 /// How a `Content` is stored. Private to this file: a `Lent` and the
-/// length beside it are made together from one slice (`Content::lend`),
-/// and nothing else can pair them.
-#[derive(Clone)]
+/// length beside it are made together from one slice (`Lent::of` in
+/// `Content::Str` and `Content::Bytes`), and a vector's parts together from
+/// one vector (`parts_of`); nothing else can pair them. `Content`'s `Drop`
+/// frees the vectors kept as parts.
 enum Repr<'de> {
     Bool(bool),
     U8(u8),
@@ -62,10 +66,95 @@ enum Repr<'de> {
     Some(Box<Content<'de>>),
     Unit,
     Newtype(Box<Content<'de>>),
-    Seq(Box<Vec<Content<'de>>>),
+    /// A sequence as its vector's parts: capacity, length, start.
+    Seq(Cap, u32, Start<Content<'de>>),
+    /// A sequence whose vector's length or capacity is past those widths.
+    LongSeq(Box<Vec<Content<'de>>>),
     /// A sequence of numbers of one kind, packed.
     Numbers(Box<Numbers>),
-    Map(Box<Vec<(Content<'de>, Content<'de>)>>),
+    Map(Cap, u32, Start<(Content<'de>, Content<'de>)>),
+    LongMap(Box<Vec<(Content<'de>, Content<'de>)>>),
+}
+
+/// A vector's capacity in 24 bits: three bytes, which fit between a
+/// case's tag and the 32-bit length after it.
+#[derive(Clone, Copy)]
+struct Cap([u8; 3]);
+
+impl Cap {
+    #[inline(always)]
+    fn new(capacity: usize) -> Option<Cap> {
+        let [a, b, c, rest @ ..] = capacity.to_le_bytes();
+        if rest.iter().all(|&byte| byte == 0) {
+            Some(Cap([a, b, c]))
+        } else {
+            None
+        }
+    }
+
+    #[inline(always)]
+    fn get(self) -> usize {
+        let [a, b, c] = self.0;
+        usize::from(a) | usize::from(b) << 8 | usize::from(c) << 16
+    }
+}
+
+/// The start of a vector whose length and capacity are kept beside it.
+struct Start<T>(NonNull<T>);
+
+impl<T> Clone for Start<T> {
+    fn clone(&self) -> Self {
+        *self
+    }
+}
+
+impl<T> Copy for Start<T> {}
+
+// SAFETY: a `Start<T>` stands for the `Vec<T>` whose parts it is one of,
+// which is `Send` when `T` is; it gives no other access to the elements.
+unsafe impl<T: Send> Send for Start<T> {}
+// SAFETY: as above, for `Sync`.
+unsafe impl<T: Sync> Sync for Start<T> {}
+
+/// The parts of `v` (capacity, length, start), which then owns nothing: the
+/// `Content` they go into does. `v` itself when its length or capacity does
+/// not fit.
+#[inline(always)]
+fn parts_of<T>(v: Vec<T>) -> Result<(Cap, u32, Start<T>), Vec<T>> {
+    match (Cap::new(v.capacity()), u32::try_from(v.len())) {
+        (Some(cap), Ok(len)) => {
+            let mut v = ManuallyDrop::new(v);
+            // A vector's pointer is never null, even when it has allocated nothing.
+            let start = NonNull::new(v.as_mut_ptr()).map(Start);
+            match start {
+                Some(start) => Ok((cap, len, start)),
+                None => Err(ManuallyDrop::into_inner(v)),
+            }
+        }
+        _ => Err(v),
+    }
+}
+
+/// The elements of the vector whose parts these are.
+///
+/// SAFETY (of the callers): `len` and `start` were made together by
+/// `parts_of` and the vector is still owned by the `Content` they are in.
+#[inline(always)]
+unsafe fn elements<'a, T>(len: u32, start: Start<T>) -> &'a [T] {
+    // SAFETY: the first `len` elements from `start` are the vector's,
+    // initialized and alive while the `Content` that owns them is.
+    unsafe { core::slice::from_raw_parts(start.0.as_ptr(), len as usize) }
+}
+
+/// The vector whose parts these are, which owns its elements again.
+///
+/// SAFETY (of the callers): the parts were made together by `parts_of` and
+/// are taken out of their `Content` so that nothing else frees them.
+#[inline(always)]
+unsafe fn vector<T>(cap: Cap, len: u32, start: Start<T>) -> Vec<T> {
+    // SAFETY: pointer, length and capacity are those of one `Vec<T>`
+    // (`parts_of`), which nothing else owns.
+    unsafe { Vec::from_raw_parts(start.0.as_ptr(), len as usize, cap.get()) }
 }
 
 /// The start of a `&'de [u8]` whose length is kept beside it.
@@ -165,106 +254,112 @@ pub(crate) enum Container<'de> {
 /// were one.
 #[allow(non_snake_case, non_upper_case_globals)]
 impl<'de> Content<'de> {
-    pub const None: Content<'de> = Content { repr: Repr::None };
-    pub const Unit: Content<'de> = Content { repr: Repr::Unit };
+    pub const None: Content<'de> = Content::wrap(Repr::None);
+    pub const Unit: Content<'de> = Content::wrap(Repr::Unit);
 
     #[inline(always)]
     pub fn Bool(v: bool) -> Self {
-        Content { repr: Repr::Bool(v) }
+        Content::wrap(Repr::Bool(v))
     }
     #[inline(always)]
     pub fn U8(v: u8) -> Self {
-        Content { repr: Repr::U8(v) }
+        Content::wrap(Repr::U8(v))
     }
     #[inline(always)]
     pub fn U16(v: u16) -> Self {
-        Content { repr: Repr::U16(v) }
+        Content::wrap(Repr::U16(v))
     }
     #[inline(always)]
     pub fn U32(v: u32) -> Self {
-        Content { repr: Repr::U32(v) }
+        Content::wrap(Repr::U32(v))
     }
     #[inline(always)]
     pub fn U64(v: u64) -> Self {
-        Content { repr: Repr::U64(v) }
+        Content::wrap(Repr::U64(v))
     }
     #[inline]
     pub fn U128(v: u128) -> Self {
-        Content { repr: Repr::U128(Box::new(v)) }
+        Content::wrap(Repr::U128(Box::new(v)))
     }
     #[inline(always)]
     pub fn I8(v: i8) -> Self {
-        Content { repr: Repr::I8(v) }
+        Content::wrap(Repr::I8(v))
     }
     #[inline(always)]
     pub fn I16(v: i16) -> Self {
-        Content { repr: Repr::I16(v) }
+        Content::wrap(Repr::I16(v))
     }
     #[inline(always)]
     pub fn I32(v: i32) -> Self {
-        Content { repr: Repr::I32(v) }
+        Content::wrap(Repr::I32(v))
     }
     #[inline(always)]
     pub fn I64(v: i64) -> Self {
-        Content { repr: Repr::I64(v) }
+        Content::wrap(Repr::I64(v))
     }
     #[inline]
     pub fn I128(v: i128) -> Self {
-        Content { repr: Repr::I128(Box::new(v)) }
+        Content::wrap(Repr::I128(Box::new(v)))
     }
     #[inline(always)]
     pub fn F32(v: f32) -> Self {
-        Content { repr: Repr::F32(v) }
+        Content::wrap(Repr::F32(v))
     }
     #[inline(always)]
     pub fn F64(v: f64) -> Self {
-        Content { repr: Repr::F64(v) }
+        Content::wrap(Repr::F64(v))
     }
     #[inline(always)]
     pub fn Char(v: char) -> Self {
-        Content { repr: Repr::Char(v) }
+        Content::wrap(Repr::Char(v))
     }
     #[inline]
     pub fn String(v: String) -> Self {
-        Content { repr: Repr::String(Box::new(v)) }
+        Content::wrap(Repr::String(Box::new(v)))
     }
     #[inline(always)]
     pub fn Str(v: &'de str) -> Self {
         match u32::try_from(v.len()) {
-            Ok(len) => Content { repr: Repr::Str(len, Lent::of(v.as_bytes())) },
-            Err(_) => Content { repr: Repr::LongStr(Box::new(v)) },
+            Ok(len) => Content::wrap(Repr::Str(len, Lent::of(v.as_bytes()))),
+            Err(_) => Content::wrap(Repr::LongStr(Box::new(v))),
         }
     }
     #[inline]
     pub fn ByteBuf(v: Vec<u8>) -> Self {
-        Content { repr: Repr::ByteBuf(Box::new(v)) }
+        Content::wrap(Repr::ByteBuf(Box::new(v)))
     }
     #[inline(always)]
     pub fn Bytes(v: &'de [u8]) -> Self {
         match u32::try_from(v.len()) {
-            Ok(len) => Content { repr: Repr::Bytes(len, Lent::of(v)) },
-            Err(_) => Content { repr: Repr::LongBytes(Box::new(v)) },
+            Ok(len) => Content::wrap(Repr::Bytes(len, Lent::of(v))),
+            Err(_) => Content::wrap(Repr::LongBytes(Box::new(v))),
         }
     }
     #[inline]
     pub fn Some(v: Box<Content<'de>>) -> Self {
-        Content { repr: Repr::Some(v) }
+        Content::wrap(Repr::Some(v))
     }
     #[inline]
     pub fn Newtype(v: Box<Content<'de>>) -> Self {
-        Content { repr: Repr::Newtype(v) }
+        Content::wrap(Repr::Newtype(v))
     }
     #[inline]
     pub fn Seq(v: Vec<Content<'de>>) -> Self {
-        Content { repr: Repr::Seq(Box::new(v)) }
+        match parts_of(v) {
+            Ok((cap, len, start)) => Content::wrap(Repr::Seq(cap, len, start)),
+            Err(v) => Content::wrap(Repr::LongSeq(Box::new(v))),
+        }
     }
     #[inline]
     pub fn Numbers(v: Numbers) -> Self {
-        Content { repr: Repr::Numbers(Box::new(v)) }
+        Content::wrap(Repr::Numbers(Box::new(v)))
     }
     #[inline]
     pub fn Map(v: Vec<(Content<'de>, Content<'de>)>) -> Self {
-        Content { repr: Repr::Map(Box::new(v)) }
+        match parts_of(v) {
+            Ok((cap, len, start)) => Content::wrap(Repr::Map(cap, len, start)),
+            Err(v) => Content::wrap(Repr::LongMap(Box::new(v))),
+        }
     }
 }
 
@@ -279,7 +374,7 @@ impl<'de> Content<'de> {
     /// This value's case, with what it holds, by reference.
     #[inline(always)]
     pub(crate) fn view(&self) -> View<'_, 'de> {
-        match self.repr {
+        match *self.repr {
             Repr::Bool(v) => View::Bool(v),
             Repr::U8(v) => View::U8(v),
             Repr::U16(v) => View::U16(v),
@@ -307,16 +402,20 @@ impl<'de> Content<'de> {
             Repr::Some(ref v) => View::Some(v),
             Repr::Unit => View::Unit,
             Repr::Newtype(ref v) => View::Newtype(v),
-            Repr::Seq(ref v) => View::Seq(v),
+            // SAFETY: the parts are this value's own vector's.
+            Repr::Seq(_, len, start) => View::Seq(unsafe { elements(len, start) }),
+            Repr::LongSeq(ref v) => View::Seq(v),
             Repr::Numbers(ref v) => View::Numbers(v),
-            Repr::Map(ref v) => View::Map(v),
+            // SAFETY: as above.
+            Repr::Map(_, len, start) => View::Map(unsafe { elements(len, start) }),
+            Repr::LongMap(ref v) => View::Map(v),
         }
     }
 
     /// This value taken apart, each case with what it owns.
     #[inline(always)]
     pub(crate) fn into_parts(self) -> Parts<'de> {
-        match self.repr {
+        match self.into_repr() {
             Repr::Bool(v) => Parts::Bool(v),
             Repr::U8(v) => Parts::U8(v),
             Repr::U16(v) => Parts::U16(v),
@@ -343,39 +442,63 @@ impl<'de> Content<'de> {
             Repr::Some(v) => Parts::Some(v),
             Repr::Unit => Parts::Unit,
             Repr::Newtype(v) => Parts::Newtype(v),
-            Repr::Seq(v) => Parts::Seq(*v),
+            // SAFETY: the parts are taken out of this value (`into_repr`).
+            Repr::Seq(cap, len, start) => Parts::Seq(unsafe { vector(cap, len, start) }),
+            Repr::LongSeq(v) => Parts::Seq(*v),
             Repr::Numbers(v) => Parts::Numbers(v),
-            Repr::Map(v) => Parts::Map(*v),
+            // SAFETY: as above.
+            Repr::Map(cap, len, start) => Parts::Map(unsafe { vector(cap, len, start) }),
+            Repr::LongMap(v) => Parts::Map(*v),
         }
+    }
+
+    /// What this value holds, which the caller then owns: a vector kept as
+    /// parts in it is to be made a vector again (`vector`) or put back into
+    /// a `Content`, or it leaks.
+    #[inline(always)]
+    fn into_repr(self) -> Repr<'de> {
+        let mut this = ManuallyDrop::new(self);
+        // SAFETY: `this` is not dropped, so what it holds has one owner,
+        // the value returned.
+        unsafe { ManuallyDrop::take(&mut this.repr) }
+    }
+
+    #[inline(always)]
+    const fn wrap(repr: Repr<'de>) -> Self {
+        Content { repr: ManuallyDrop::new(repr) }
     }
 
     /// The elements, entries or packed numbers of a sequence or map, or
     /// this value when it is neither.
     #[inline]
     pub(crate) fn into_container(self) -> Result<Container<'de>, Content<'de>> {
-        match self.repr {
-            Repr::Seq(v) => Ok(Container::Seq(*v)),
-            Repr::Map(v) => Ok(Container::Map(*v)),
+        match self.into_repr() {
+            // SAFETY: the parts are taken out of this value (`into_repr`).
+            Repr::Seq(cap, len, start) => Ok(Container::Seq(unsafe { vector(cap, len, start) })),
+            Repr::LongSeq(v) => Ok(Container::Seq(*v)),
+            // SAFETY: as above.
+            Repr::Map(cap, len, start) => Ok(Container::Map(unsafe { vector(cap, len, start) })),
+            Repr::LongMap(v) => Ok(Container::Map(*v)),
             Repr::Numbers(v) => Ok(Container::Numbers(v)),
-            repr => Err(Content { repr }),
+            repr => Err(Content::wrap(repr)),
         }
     }
 
     /// The value inside `Some`, or this value when it is not that case.
     #[inline]
     pub(crate) fn into_some(self) -> Result<Content<'de>, Content<'de>> {
-        match self.repr {
+        match self.into_repr() {
             Repr::Some(v) => Ok(*v),
-            repr => Err(Content { repr }),
+            repr => Err(Content::wrap(repr)),
         }
     }
 
     /// The value inside `Newtype`, or this value when it is not that case.
     #[inline]
     pub(crate) fn into_newtype(self) -> Result<Content<'de>, Content<'de>> {
-        match self.repr {
+        match self.into_repr() {
             Repr::Newtype(v) => Ok(*v),
-            repr => Err(Content { repr }),
+            repr => Err(Content::wrap(repr)),
         }
     }
 
@@ -421,6 +544,79 @@ impl<'a> View<'a, '_> {
             View::Newtype(_) => Unexpected::NewtypeStruct,
             View::Seq(_) | View::Numbers(_) => Unexpected::Seq,
             View::Map(_) => Unexpected::Map,
+        }
+    }
+}
+
+impl Drop for Content<'_> {
+    /// One match frees what the case holds: the drop of every element of
+    /// a buffer goes through here.
+    fn drop(&mut self) {
+        // SAFETY: the value goes, and its case is taken apart only here
+        // and in `into_repr`, which keeps the value from being dropped.
+        match unsafe { ManuallyDrop::take(&mut self.repr) } {
+            // SAFETY: the parts are this value's own vector's, freed here once.
+            Repr::Seq(cap, len, start) => drop(unsafe { vector(cap, len, start) }),
+            // SAFETY: as above.
+            Repr::Map(cap, len, start) => drop(unsafe { vector(cap, len, start) }),
+            Repr::LongSeq(v) => drop(v),
+            Repr::LongMap(v) => drop(v),
+            Repr::Numbers(v) => drop(v),
+            Repr::Some(v) | Repr::Newtype(v) => drop(v),
+            Repr::String(v) => drop(v),
+            Repr::ByteBuf(v) => drop(v),
+            Repr::LongStr(v) => drop(v),
+            Repr::LongBytes(v) => drop(v),
+            Repr::U128(v) => drop(v),
+            Repr::I128(v) => drop(v),
+            Repr::Bool(_)
+            | Repr::U8(_)
+            | Repr::U16(_)
+            | Repr::U32(_)
+            | Repr::U64(_)
+            | Repr::I8(_)
+            | Repr::I16(_)
+            | Repr::I32(_)
+            | Repr::I64(_)
+            | Repr::F32(_)
+            | Repr::F64(_)
+            | Repr::Char(_)
+            | Repr::Str(..)
+            | Repr::Bytes(..)
+            | Repr::None
+            | Repr::Unit => {}
+        }
+    }
+}
+
+impl Clone for Content<'_> {
+    fn clone(&self) -> Self {
+        match self.view() {
+            View::Bool(v) => Content::Bool(v),
+            View::U8(v) => Content::U8(v),
+            View::U16(v) => Content::U16(v),
+            View::U32(v) => Content::U32(v),
+            View::U64(v) => Content::U64(v),
+            View::U128(v) => Content::U128(v),
+            View::I8(v) => Content::I8(v),
+            View::I16(v) => Content::I16(v),
+            View::I32(v) => Content::I32(v),
+            View::I64(v) => Content::I64(v),
+            View::I128(v) => Content::I128(v),
+            View::F32(v) => Content::F32(v),
+            View::F64(v) => Content::F64(v),
+            View::Char(v) => Content::Char(v),
+            View::String(v) => Content::String(v.to_owned()),
+            View::Str(v) => Content::Str(v),
+            View::ByteBuf(v) => Content::ByteBuf(v.to_vec()),
+            View::Bytes(v) => Content::Bytes(v),
+            View::None => Content::None,
+            View::Some(v) => Content::Some(Box::new(v.clone())),
+            View::Unit => Content::Unit,
+            View::Newtype(v) => Content::Newtype(Box::new(v.clone())),
+            View::Seq(v) => Content::Seq(v.to_vec()),
+            View::Numbers(v) => Content::Numbers(v.clone()),
+            View::Map(v) => Content::Map(v.to_vec()),
         }
     }
 }
