@@ -284,9 +284,9 @@ fn content_cases_read_back_by_value_and_by_reference() {
     assert_eq!((back.as_ptr(), back.len()), (TEXT.as_ptr(), TEXT.len()));
 }
 
-/// Sequences and maps read back the same whatever their vector's capacity,
-/// also past the 24 bits kept beside the case (such a vector is kept
-/// behind a box).
+/// Sequences, maps, owned text and bytes read back the same whatever their
+/// vector's capacity, also past the 24 bits kept beside the case (such a
+/// vector is kept behind a box).
 #[test]
 fn containers_of_any_capacity_read_back() {
     for capacity in [0, 1, 5, (1 << 24) - 1, 1 << 24] {
@@ -294,7 +294,12 @@ fn containers_of_any_capacity_read_back() {
         items.extend([Content::Str("a"), Content::String("b".to_owned())]);
         let mut entries = Vec::with_capacity(capacity / 2);
         entries.push((Content::Str("k"), Content::Seq(vec![Content::U8(1)])));
-        for content in [Content::Seq(items), Content::Map(entries)] {
+        let mut text = String::with_capacity(capacity);
+        text.push_str("owned é");
+        let mut bytes = Vec::with_capacity(capacity);
+        bytes.extend_from_slice(b"\x00\xff");
+        let cases = [Content::Seq(items), Content::Map(entries), Content::String(text), Content::ByteBuf(bytes)];
+        for content in cases {
             let by_ref = Content::deserialize(ContentRefDeserializer::<Error>::new(&content)).unwrap();
             assert_eq!(by_ref, content, "capacity {capacity}");
             let by_value = Content::deserialize(ContentDeserializer::<Error>::new(content.clone())).unwrap();

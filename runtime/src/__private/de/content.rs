@@ -2,14 +2,13 @@
 //! any input can be kept and replayed later.
 //!
 //! A buffered element takes 16 bytes on 64-bit targets: a number beside
-//! its case, borrowed text and bytes as a pointer with a 32-bit length
-//! beside the case, sequences and maps as their vector's start, 32-bit
-//! length and 24-bit capacity, and what is larger or rare (128-bit
-//! integers, owned text and bytes, packed numbers, a vector past those
-//! widths) behind one box. The
-//! cases are private; code reads them through `view` (by reference) and
-//! `into_parts` (by value), and builds them with the functions named after
-//! each case.
+//! its case; borrowed text and bytes as their start with a 32-bit length
+//! beside the case; owned text and bytes, sequences and maps as their
+//! vector's start, 32-bit length and 24-bit capacity; what is larger or
+//! rare (128-bit integers, packed numbers, a vector or text past those
+//! widths) behind one box. The cases are private: code reads them through
+//! `view` (by reference) and `into_parts` (by value), and builds them with
+//! the functions named after each case.
 
 use alloc::borrow::ToOwned;
 use alloc::boxed::Box;
@@ -54,12 +53,15 @@ enum Repr<'de> {
     F32(f32),
     F64(f64),
     Char(char),
-    String(Box<String>),
+    /// Owned text as its bytes' vector's parts (made from a `String`).
+    String(Cap, u32, Start<u8>),
+    LongString(Box<String>),
     /// Borrowed text of at most `u32::MAX` bytes: its length and start.
     Str(u32, Lent<'de>),
     /// Borrowed text longer than that.
     LongStr(Box<&'de str>),
-    ByteBuf(Box<Vec<u8>>),
+    ByteBuf(Cap, u32, Start<u8>),
+    LongByteBuf(Box<Vec<u8>>),
     Bytes(u32, Lent<'de>),
     LongBytes(Box<&'de [u8]>),
     None,
@@ -315,7 +317,11 @@ impl<'de> Content<'de> {
     }
     #[inline]
     pub fn String(v: String) -> Self {
-        Content::wrap(Repr::String(Box::new(v)))
+        match parts_of(v.into_bytes()) {
+            Ok((cap, len, start)) => Content::wrap(Repr::String(cap, len, start)),
+            // SAFETY: the bytes are those of the `String` just taken apart.
+            Err(v) => Content::wrap(Repr::LongString(Box::new(unsafe { String::from_utf8_unchecked(v) }))),
+        }
     }
     #[inline(always)]
     pub fn Str(v: &'de str) -> Self {
@@ -326,7 +332,10 @@ impl<'de> Content<'de> {
     }
     #[inline]
     pub fn ByteBuf(v: Vec<u8>) -> Self {
-        Content::wrap(Repr::ByteBuf(Box::new(v)))
+        match parts_of(v) {
+            Ok((cap, len, start)) => Content::wrap(Repr::ByteBuf(cap, len, start)),
+            Err(v) => Content::wrap(Repr::LongByteBuf(Box::new(v))),
+        }
     }
     #[inline(always)]
     pub fn Bytes(v: &'de [u8]) -> Self {
@@ -389,12 +398,17 @@ impl<'de> Content<'de> {
             Repr::F32(v) => View::F32(v),
             Repr::F64(v) => View::F64(v),
             Repr::Char(v) => View::Char(v),
-            Repr::String(ref v) => View::String(v),
+            // SAFETY: the parts are this value's own vector's, which holds the
+            // bytes of a `String` (`Content::String`), so UTF-8.
+            Repr::String(_, len, start) => View::String(unsafe { core::str::from_utf8_unchecked(elements(len, start)) }),
+            Repr::LongString(ref v) => View::String(v),
             // SAFETY: `Str` is made only from a `&'de str` (in `Content::Str`),
             // whose length is `len`: the bytes are that text, so UTF-8.
             Repr::Str(len, start) => View::Str(unsafe { core::str::from_utf8_unchecked(start.slice(len)) }),
             Repr::LongStr(ref v) => View::Str(v),
-            Repr::ByteBuf(ref v) => View::ByteBuf(v),
+            // SAFETY: the parts are this value's own vector's.
+            Repr::ByteBuf(_, len, start) => View::ByteBuf(unsafe { elements(len, start) }),
+            Repr::LongByteBuf(ref v) => View::ByteBuf(v),
             // SAFETY: `Bytes` is made only from a `&'de [u8]` of length `len`.
             Repr::Bytes(len, start) => View::Bytes(unsafe { start.slice(len) }),
             Repr::LongBytes(ref v) => View::Bytes(v),
@@ -430,11 +444,16 @@ impl<'de> Content<'de> {
             Repr::F32(v) => Parts::F32(v),
             Repr::F64(v) => Parts::F64(v),
             Repr::Char(v) => Parts::Char(v),
-            Repr::String(v) => Parts::String(*v),
+            // SAFETY: the parts are taken out of this value (`into_repr`); the
+            // bytes are a `String`'s (`Content::String`).
+            Repr::String(cap, len, start) => Parts::String(unsafe { String::from_utf8_unchecked(vector(cap, len, start)) }),
+            Repr::LongString(v) => Parts::String(*v),
             // SAFETY: as in `view`.
             Repr::Str(len, start) => Parts::Str(unsafe { core::str::from_utf8_unchecked(start.slice(len)) }),
             Repr::LongStr(v) => Parts::Str(*v),
-            Repr::ByteBuf(v) => Parts::ByteBuf(*v),
+            // SAFETY: the parts are taken out of this value (`into_repr`).
+            Repr::ByteBuf(cap, len, start) => Parts::ByteBuf(unsafe { vector(cap, len, start) }),
+            Repr::LongByteBuf(v) => Parts::ByteBuf(*v),
             // SAFETY: as in `view`.
             Repr::Bytes(len, start) => Parts::Bytes(unsafe { start.slice(len) }),
             Repr::LongBytes(v) => Parts::Bytes(*v),
@@ -563,8 +582,12 @@ impl Drop for Content<'_> {
             Repr::LongMap(v) => drop(v),
             Repr::Numbers(v) => drop(v),
             Repr::Some(v) | Repr::Newtype(v) => drop(v),
-            Repr::String(v) => drop(v),
-            Repr::ByteBuf(v) => drop(v),
+            // SAFETY: as above.
+            Repr::String(cap, len, start) | Repr::ByteBuf(cap, len, start) => {
+                drop(unsafe { vector(cap, len, start) })
+            }
+            Repr::LongString(v) => drop(v),
+            Repr::LongByteBuf(v) => drop(v),
             Repr::LongStr(v) => drop(v),
             Repr::LongBytes(v) => drop(v),
             Repr::U128(v) => drop(v),
