@@ -86,11 +86,12 @@ struct Cap([u8; 3]);
 impl Cap {
     #[inline(always)]
     fn new(capacity: usize) -> Option<Cap> {
-        let [a, b, c, rest @ ..] = capacity.to_le_bytes();
-        if rest.iter().all(|&byte| byte == 0) {
-            Some(Cap([a, b, c]))
-        } else {
-            None
+        match u32::try_from(capacity) {
+            Ok(capacity) if capacity < 1 << 24 => {
+                let [a, b, c, _] = capacity.to_le_bytes();
+                Some(Cap([a, b, c]))
+            }
+            _ => None,
         }
     }
 
