@@ -244,6 +244,18 @@ fn content_is_at_most_16_bytes() {
     assert!(core::mem::size_of::<Option<Content>>() <= 16);
 }
 
+/// A buffer can go to another thread and be shared between threads, as the
+/// text and vectors it stands for can.
+#[test]
+fn content_is_send_and_sync() {
+    fn send_sync<T: Send + Sync>(value: T) -> T {
+        value
+    }
+    let content = send_sync(Content::Map(vec![(Content::Str("k"), Content::Seq(vec![Content::Bytes(b"b")]))]));
+    let back = std::thread::spawn(move || content).join().unwrap();
+    assert_eq!(format!("{back:?}"), "Map([(Str(\"k\"), Seq([Bytes([98])]))])");
+}
+
 /// The cases kept apart from the element (128-bit integers, owned text and
 /// bytes, containers) and the borrowed ones kept as a start and a length
 /// read back as they were kept, by value and by reference, with what could
