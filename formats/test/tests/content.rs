@@ -234,3 +234,88 @@ fn content_key_text() {
     assert_eq!(Content::Bytes(b"\xff").as_str(), None);
     assert_eq!(Content::U8(1).as_str(), None);
 }
+
+/// A buffered element takes 16 bytes: a map value or a sequence element
+/// is one, whatever its kind.
+#[test]
+#[cfg(target_pointer_width = "64")]
+fn content_is_at_most_16_bytes() {
+    assert!(core::mem::size_of::<Content>() <= 16, "{} bytes", core::mem::size_of::<Content>());
+    assert!(core::mem::size_of::<Option<Content>>() <= 16);
+}
+
+/// A buffer can go to another thread and be shared between threads, as the
+/// text and vectors it stands for can.
+#[test]
+fn content_is_send_and_sync() {
+    fn send_sync<T: Send + Sync>(value: T) -> T {
+        value
+    }
+    let content = send_sync(Content::Map(vec![(Content::Str("k"), Content::Seq(vec![Content::Bytes(b"b")]))]));
+    let back = std::thread::spawn(move || content).join().unwrap();
+    assert_eq!(format!("{back:?}"), "Map([(Str(\"k\"), Seq([Bytes([98])]))])");
+}
+
+/// The cases kept apart from the element (128-bit integers, owned text and
+/// bytes, containers) and the borrowed ones kept as a start and a length
+/// read back as they were kept, by value and by reference, with what could
+/// be borrowed still borrowed.
+#[test]
+fn content_cases_read_back_by_value_and_by_reference() {
+    static TEXT: &str = "a borrowed text, long enough not to be anything else";
+    let cases: Vec<(Content<'static>, &str)> = vec![
+        (Content::U128(u128::MAX), "U128(340282366920938463463374607431768211455)"),
+        (Content::I128(i128::MIN), "I128(-170141183460469231731687303715884105728)"),
+        (Content::Str(""), "Str(\"\")"),
+        (Content::Str(TEXT), "Str(\"a borrowed text, long enough not to be anything else\")"),
+        (Content::Str(&TEXT[2..10]), "Str(\"borrowed\")"),
+        (Content::Bytes(&TEXT.as_bytes()[..1]), "Bytes([97])"),
+        (Content::Bytes(b""), "Bytes([])"),
+        (Content::String("owned".to_owned()), "String(\"owned\")"),
+        (Content::ByteBuf(vec![0, 255]), "ByteBuf([0, 255])"),
+        (Content::Seq(vec![Content::Str("s"), Content::Unit]), "Seq([Str(\"s\"), Unit])"),
+        (Content::Map(vec![(Content::Str("k"), Content::None)]), "Map([(Str(\"k\"), None)])"),
+    ];
+    for (content, debug) in cases {
+        assert_eq!(format!("{content:?}"), debug);
+        let copy = content.clone();
+        assert_eq!(copy, content, "{debug}");
+        let by_ref = Content::deserialize(ContentRefDeserializer::<Error>::new(&content)).unwrap();
+        assert_eq!(by_ref, content, "{debug} by reference");
+        let by_value = Content::deserialize(ContentDeserializer::<Error>::new(copy)).unwrap();
+        assert_eq!(by_value, content, "{debug} by value");
+    }
+    // The same text borrowed and owned are different values.
+    assert_ne!(Content::Str("s"), Content::String("s".to_owned()));
+    assert_ne!(Content::Bytes(b"s"), Content::ByteBuf(b"s".to_vec()));
+    // Borrowed text replays as the input's own bytes.
+    let kept = Content::Str(&TEXT[2..10]);
+    let back = <&str>::deserialize(ContentRefDeserializer::<Error>::new(&kept)).unwrap();
+    assert_eq!(back.as_ptr(), TEXT[2..].as_ptr());
+    let back = <&[u8]>::deserialize(ContentDeserializer::<Error>::new(Content::Bytes(TEXT.as_bytes()))).unwrap();
+    assert_eq!((back.as_ptr(), back.len()), (TEXT.as_ptr(), TEXT.len()));
+}
+
+/// Sequences, maps, owned text and bytes read back the same whatever their
+/// vector's capacity, also past the 24 bits kept beside the case (such a
+/// vector is kept behind a box).
+#[test]
+fn containers_of_any_capacity_read_back() {
+    for capacity in [0, 1, 5, (1 << 24) - 1, 1 << 24] {
+        let mut items = Vec::with_capacity(capacity);
+        items.extend([Content::Str("a"), Content::String("b".to_owned())]);
+        let mut entries = Vec::with_capacity(capacity / 2);
+        entries.push((Content::Str("k"), Content::Seq(vec![Content::U8(1)])));
+        let mut text = String::with_capacity(capacity);
+        text.push_str("owned é");
+        let mut bytes = Vec::with_capacity(capacity);
+        bytes.extend_from_slice(b"\x00\xff");
+        let cases = [Content::Seq(items), Content::Map(entries), Content::String(text), Content::ByteBuf(bytes)];
+        for content in cases {
+            let by_ref = Content::deserialize(ContentRefDeserializer::<Error>::new(&content)).unwrap();
+            assert_eq!(by_ref, content, "capacity {capacity}");
+            let by_value = Content::deserialize(ContentDeserializer::<Error>::new(content.clone())).unwrap();
+            assert_eq!(by_value, content, "capacity {capacity}");
+        }
+    }
+}

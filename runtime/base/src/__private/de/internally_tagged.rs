@@ -6,7 +6,7 @@ use alloc::vec::Vec;
 use core::fmt;
 use core::marker::PhantomData;
 
-use super::content::{Content, ContentVisitor};
+use super::content::{Content, ContentVisitor, View};
 use super::depth::{Nest, StackLimit};
 use super::replay::{BufferedOrStreamed, ContentRefDeserializer, NO_VIEW};
 use super::untagged::unit_variant_visitor;
@@ -89,8 +89,8 @@ impl<T> TaggedContentVisitor<T> {
         T: Deserialize<'de>,
         E: Error,
     {
-        match *buffered.content() {
-            Content::Map(ref entries) => {
+        match buffered.content().view() {
+            View::Map(entries) => {
                 let mut found = None;
                 for (index, (key, value)) in entries.iter().enumerate() {
                     if key.as_str() != Some(self.tag_name) {
@@ -106,11 +106,11 @@ impl<T> TaggedContentVisitor<T> {
                     None => Err(E::missing_field(self.tag_name)),
                 }
             }
-            Content::Seq(ref items) => match items.first() {
+            View::Seq(items) => match items.first() {
                 Some(first) => Ok((T::deserialize(buffered.part(first))?, buffered.without(0))),
                 None => Err(E::missing_field(self.tag_name)),
             },
-            ref other => Err(E::invalid_type(other.unexpected(), &ExpectingText(self.expecting))),
+            other => Err(E::invalid_type(other.unexpected(), &ExpectingText(self.expecting))),
         }
     }
 }
@@ -156,7 +156,7 @@ where
     fn buffered(self, content: ContentRefDeserializer<'_, 'de, E>) -> Result<V, E> {
         // A view leaves out one entry only: the content of a tagged variant
         // that is itself tagged is read as a stream, into a buffer of its own.
-        let packed = matches!(content.content(), Content::Numbers(_));
+        let packed = matches!(content.content().view(), View::Numbers(_));
         if content.view() != NO_VIEW || packed {
             let limit = content.__private_stack_limit();
             let (tag, rest) = content.deserialize_any(self.visitor)?;

@@ -1,11 +1,11 @@
 //! Sequences of numbers of one kind, packed: most large buffered arrays are
-//! such, and kept as a `Content` each they would take 32 bytes a number.
+//! such, and kept as a `Content` each they would take 16 bytes a number.
 //! Unsigned integers take the narrowest width that holds every element so
 //! far. Replaying visits each element as it was first visited.
 
 use alloc::vec::Vec;
 
-use super::content::Content;
+use super::content::{Content, View};
 
 /// A buffered sequence of unsigned integers, signed integers or floats.
 #[derive(Clone, Debug, PartialEq)]
@@ -83,8 +83,8 @@ impl Numbers {
     /// A packed sequence that starts with `first`, if it is a number of a
     /// kind that packs.
     pub(crate) fn starting_with(first: &Content<'_>) -> Option<Numbers> {
-        match *first {
-            Content::U64(n) => Some(Numbers::Unsigned(if let Ok(n) = u8::try_from(n) {
+        match first.view() {
+            View::U64(n) => Some(Numbers::Unsigned(if let Ok(n) = u8::try_from(n) {
                 Unsigned::U8(first_of(n))
             } else if let Ok(n) = u16::try_from(n) {
                 Unsigned::U16(first_of(n))
@@ -93,18 +93,18 @@ impl Numbers {
             } else {
                 Unsigned::U64(first_of(n))
             })),
-            Content::I64(n) => Some(Numbers::Signed(first_of(n))),
-            Content::F64(x) => Some(Numbers::Float(first_of(x))),
+            View::I64(n) => Some(Numbers::Signed(first_of(n))),
+            View::F64(x) => Some(Numbers::Float(first_of(x))),
             _ => None,
         }
     }
 
     /// Adds `item` if it is of this sequence's kind.
     pub(crate) fn push(&mut self, item: &Content<'_>) -> bool {
-        match (self, item) {
-            (Numbers::Unsigned(v), &Content::U64(n)) => v.push(n),
-            (Numbers::Signed(v), &Content::I64(n)) => v.push(n),
-            (Numbers::Float(v), &Content::F64(x)) => v.push(x),
+        match (self, item.view()) {
+            (Numbers::Unsigned(v), View::U64(n)) => v.push(n),
+            (Numbers::Signed(v), View::I64(n)) => v.push(n),
+            (Numbers::Float(v), View::F64(x)) => v.push(x),
             _ => return false,
         }
         true

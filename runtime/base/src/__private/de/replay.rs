@@ -9,7 +9,7 @@
 use core::fmt;
 use core::marker::PhantomData;
 
-use super::content::Content;
+use super::content::{Container, Content, Parts, View};
 use super::depth::{Nest, StackLimit};
 use super::numbers::Numbers;
 use super::untagged::Memo;
@@ -135,9 +135,9 @@ pub trait BufferedOrStreamed<'de, E> {
 
 /// The text of a buffered key, when it is text.
 fn key_text<'c>(content: &'c Content<'_>) -> Option<&'c str> {
-    match content {
-        Content::Str(s) => Some(s),
-        Content::String(s) => Some(s),
+    match content.view() {
+        View::Str(s) => Some(s),
+        View::String(s) => Some(s),
         _ => None,
     }
 }
@@ -197,66 +197,67 @@ impl<'de, E: Error> Deserializer<'de> for ContentDeserializer<'de, E> {
 
     fn deserialize_any<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, E> {
         let nest = self.nest;
-        match self.content {
-            Content::Bool(v) => visitor.visit_bool(v),
-            Content::U8(v) => visitor.visit_u8(v),
-            Content::U16(v) => visitor.visit_u16(v),
-            Content::U32(v) => visitor.visit_u32(v),
-            Content::U64(v) => visitor.visit_u64(v),
-            Content::U128(v) => visitor.visit_u128(v),
-            Content::I8(v) => visitor.visit_i8(v),
-            Content::I16(v) => visitor.visit_i16(v),
-            Content::I32(v) => visitor.visit_i32(v),
-            Content::I64(v) => visitor.visit_i64(v),
-            Content::I128(v) => visitor.visit_i128(v),
-            Content::F32(v) => visitor.visit_f32(v),
-            Content::F64(v) => visitor.visit_f64(v),
-            Content::Char(v) => visitor.visit_char(v),
-            Content::String(v) => visitor.visit_string(v),
-            Content::Str(v) => visitor.visit_borrowed_str(v),
-            Content::ByteBuf(v) => visitor.visit_byte_buf(v),
-            Content::Bytes(v) => visitor.visit_borrowed_bytes(v),
-            Content::None => visitor.visit_none(),
-            Content::Some(v) => visitor.visit_some(Self::at(*v, nest.deeper()?, false)),
-            Content::Unit => visitor.visit_unit(),
-            Content::Newtype(v) => visitor.visit_newtype_struct(Self::at(*v, nest.deeper()?, false)),
-            Content::Seq(v) => visit_content_seq(v.into_iter(), nest.deeper()?, (), visitor),
-            Content::Numbers(ref v) => visit_numbers(v, nest.deeper()?, visitor),
-            Content::Map(v) => visit_content_map(v.into_iter(), nest.deeper()?, (), visitor),
+        match self.content.into_parts() {
+            Parts::Bool(v) => visitor.visit_bool(v),
+            Parts::U8(v) => visitor.visit_u8(v),
+            Parts::U16(v) => visitor.visit_u16(v),
+            Parts::U32(v) => visitor.visit_u32(v),
+            Parts::U64(v) => visitor.visit_u64(v),
+            Parts::U128(v) => visitor.visit_u128(v),
+            Parts::I8(v) => visitor.visit_i8(v),
+            Parts::I16(v) => visitor.visit_i16(v),
+            Parts::I32(v) => visitor.visit_i32(v),
+            Parts::I64(v) => visitor.visit_i64(v),
+            Parts::I128(v) => visitor.visit_i128(v),
+            Parts::F32(v) => visitor.visit_f32(v),
+            Parts::F64(v) => visitor.visit_f64(v),
+            Parts::Char(v) => visitor.visit_char(v),
+            Parts::String(v) => visitor.visit_string(v),
+            Parts::Str(v) => visitor.visit_borrowed_str(v),
+            Parts::ByteBuf(v) => visitor.visit_byte_buf(v),
+            Parts::Bytes(v) => visitor.visit_borrowed_bytes(v),
+            Parts::None => visitor.visit_none(),
+            Parts::Some(v) => visitor.visit_some(Self::at(*v, nest.deeper()?, false)),
+            Parts::Unit => visitor.visit_unit(),
+            Parts::Newtype(v) => visitor.visit_newtype_struct(Self::at(*v, nest.deeper()?, false)),
+            Parts::Seq(v) => visit_content_seq(v.into_iter(), nest.deeper()?, (), visitor),
+            Parts::Numbers(v) => visit_numbers(&v, nest.deeper()?, visitor),
+            Parts::Map(v) => visit_content_map(v.into_iter(), nest.deeper()?, (), visitor),
         }
     }
 
     fn deserialize_option<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, E> {
         let nest = self.nest.deeper()?;
-        match self.content {
-            Content::None | Content::Unit => visitor.visit_none(),
-            Content::Some(v) => visitor.visit_some(Self::at(*v, nest, false)),
-            content => visitor.visit_some(Self::at(content, nest, self.key)),
+        if let View::None | View::Unit = self.content.view() {
+            return visitor.visit_none();
+        }
+        match self.content.into_some() {
+            Ok(v) => visitor.visit_some(Self::at(v, nest, false)),
+            Err(content) => visitor.visit_some(Self::at(content, nest, self.key)),
         }
     }
 
     /// Unit is also what an internally tagged newtype variant holding unit
     /// leaves once its tag is taken: an empty map.
     fn deserialize_unit<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, E> {
-        match self.content {
-            Content::Map(ref v) if v.is_empty() => visitor.visit_unit(),
+        match self.content.view() {
+            View::Map([]) => visitor.visit_unit(),
             _ => self.deserialize_any(visitor),
         }
     }
 
     fn deserialize_unit_struct<V: Visitor<'de>>(self, _name: &'static str, visitor: V) -> Result<V::Value, E> {
-        match self.content {
-            Content::Map(ref v) if v.is_empty() => visitor.visit_unit(),
-            Content::Seq(ref v) if v.is_empty() => visitor.visit_unit(),
+        match self.content.view() {
+            View::Map([]) | View::Seq([]) => visitor.visit_unit(),
             _ => self.deserialize_any(visitor),
         }
     }
 
     fn deserialize_newtype_struct<V: Visitor<'de>>(self, _name: &'static str, visitor: V) -> Result<V::Value, E> {
         let nest = self.nest.deeper()?;
-        match self.content {
-            Content::Newtype(v) => visitor.visit_newtype_struct(Self::at(*v, nest, false)),
-            content => visitor.visit_newtype_struct(Self::at(content, nest, self.key)),
+        match self.content.into_newtype() {
+            Ok(v) => visitor.visit_newtype_struct(Self::at(v, nest, false)),
+            Err(content) => visitor.visit_newtype_struct(Self::at(content, nest, self.key)),
         }
     }
 
@@ -269,16 +270,19 @@ impl<'de, E: Error> Deserializer<'de> for ContentDeserializer<'de, E> {
         visitor: V,
     ) -> Result<V::Value, E> {
         let nest = self.nest.deeper()?;
-        let (variant, value) = match self.content {
-            Content::Map(entries) => {
+        let (variant, value) = match self.content.into_container() {
+            Ok(Container::Map(entries)) => {
                 let mut iter = entries.into_iter();
                 match (iter.next(), iter.next()) {
                     (Some((variant, value)), None) => (variant, Some(value)),
                     _ => return Err(E::invalid_value(Unexpected::Map, &"map with a single key")),
                 }
             }
-            s @ (Content::String(_) | Content::Str(_)) => (s, None),
-            other => return Err(E::invalid_type(other.unexpected(), &"string or map")),
+            Ok(Container::Seq(_) | Container::Numbers(_)) => {
+                return Err(E::invalid_type(Unexpected::Seq, &"string or map"))
+            }
+            Err(s) if matches!(s.view(), View::String(_) | View::Str(_)) => (s, None),
+            Err(other) => return Err(E::invalid_type(other.unexpected(), &"string or map")),
         };
         visitor.visit_enum(EnumDeserializer { variant, value, nest, memo: (), err: PhantomData })
     }
@@ -319,64 +323,64 @@ impl<'a, 'de, E: Error> Deserializer<'de> for ContentRefDeserializer<'a, 'de, E>
 
     fn deserialize_any<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, E> {
         let (nest, memo, skip) = (self.nest, self.memo, self.skip);
-        match *self.content {
-            Content::Bool(v) => visitor.visit_bool(v),
-            Content::U8(v) => visitor.visit_u8(v),
-            Content::U16(v) => visitor.visit_u16(v),
-            Content::U32(v) => visitor.visit_u32(v),
-            Content::U64(v) => visitor.visit_u64(v),
-            Content::U128(v) => visitor.visit_u128(v),
-            Content::I8(v) => visitor.visit_i8(v),
-            Content::I16(v) => visitor.visit_i16(v),
-            Content::I32(v) => visitor.visit_i32(v),
-            Content::I64(v) => visitor.visit_i64(v),
-            Content::I128(v) => visitor.visit_i128(v),
-            Content::F32(v) => visitor.visit_f32(v),
-            Content::F64(v) => visitor.visit_f64(v),
-            Content::Char(v) => visitor.visit_char(v),
-            Content::String(ref v) => visitor.visit_str(v),
-            Content::Str(v) => visitor.visit_borrowed_str(v),
-            Content::ByteBuf(ref v) => visitor.visit_bytes(v),
-            Content::Bytes(v) => visitor.visit_borrowed_bytes(v),
-            Content::None => visitor.visit_none(),
-            Content::Some(ref v) => visitor.visit_some(Self::at(v, nest.deeper()?, false, memo)),
-            Content::Unit => visitor.visit_unit(),
-            Content::Newtype(ref v) => visitor.visit_newtype_struct(Self::at(v, nest.deeper()?, false, memo)),
-            Content::Seq(ref v) => visit_content_seq(Skipping::new(v, skip), nest.deeper()?, memo, visitor),
-            Content::Numbers(ref v) => visit_numbers(v, nest.deeper()?, visitor),
-            Content::Map(ref v) => visit_content_map(Skipping::new(v, skip), nest.deeper()?, memo, visitor),
+        match self.content.view() {
+            View::Bool(v) => visitor.visit_bool(v),
+            View::U8(v) => visitor.visit_u8(v),
+            View::U16(v) => visitor.visit_u16(v),
+            View::U32(v) => visitor.visit_u32(v),
+            View::U64(v) => visitor.visit_u64(v),
+            View::U128(v) => visitor.visit_u128(v),
+            View::I8(v) => visitor.visit_i8(v),
+            View::I16(v) => visitor.visit_i16(v),
+            View::I32(v) => visitor.visit_i32(v),
+            View::I64(v) => visitor.visit_i64(v),
+            View::I128(v) => visitor.visit_i128(v),
+            View::F32(v) => visitor.visit_f32(v),
+            View::F64(v) => visitor.visit_f64(v),
+            View::Char(v) => visitor.visit_char(v),
+            View::String(v) => visitor.visit_str(v),
+            View::Str(v) => visitor.visit_borrowed_str(v),
+            View::ByteBuf(v) => visitor.visit_bytes(v),
+            View::Bytes(v) => visitor.visit_borrowed_bytes(v),
+            View::None => visitor.visit_none(),
+            View::Some(v) => visitor.visit_some(Self::at(v, nest.deeper()?, false, memo)),
+            View::Unit => visitor.visit_unit(),
+            View::Newtype(v) => visitor.visit_newtype_struct(Self::at(v, nest.deeper()?, false, memo)),
+            View::Seq(v) => visit_content_seq(Skipping::new(v, skip), nest.deeper()?, memo, visitor),
+            View::Numbers(v) => visit_numbers(v, nest.deeper()?, visitor),
+            View::Map(v) => visit_content_map(Skipping::new(v, skip), nest.deeper()?, memo, visitor),
         }
     }
 
     fn deserialize_option<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, E> {
         let nest = self.nest.deeper()?;
-        match *self.content {
-            Content::None | Content::Unit => visitor.visit_none(),
-            Content::Some(ref v) => visitor.visit_some(Self::at(v, nest, false, self.memo)),
+        match self.content.view() {
+            View::None | View::Unit => visitor.visit_none(),
+            View::Some(v) => visitor.visit_some(Self::at(v, nest, false, self.memo)),
             _ => visitor.visit_some(ContentRefDeserializer { nest, ..self }),
         }
     }
 
     /// As for [`ContentDeserializer`]: an empty map is unit too.
     fn deserialize_unit<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, E> {
-        match *self.content {
-            Content::Map(ref v) if Skipping::new(v, self.skip).len() == 0 => visitor.visit_unit(),
+        match self.content.view() {
+            View::Map(v) if Skipping::new(v, self.skip).len() == 0 => visitor.visit_unit(),
             _ => self.deserialize_any(visitor),
         }
     }
 
     fn deserialize_unit_struct<V: Visitor<'de>>(self, _name: &'static str, visitor: V) -> Result<V::Value, E> {
-        match *self.content {
-            Content::Map(ref v) if Skipping::new(v, self.skip).len() == 0 => visitor.visit_unit(),
-            Content::Seq(ref v) if Skipping::new(v, self.skip).len() == 0 => visitor.visit_unit(),
+        match self.content.view() {
+            View::Map(v) if Skipping::new(v, self.skip).len() == 0 => visitor.visit_unit(),
+            View::Seq(v) if Skipping::new(v, self.skip).len() == 0 => visitor.visit_unit(),
             _ => self.deserialize_any(visitor),
         }
     }
 
     fn deserialize_newtype_struct<V: Visitor<'de>>(self, _name: &'static str, visitor: V) -> Result<V::Value, E> {
         let nest = self.nest.deeper()?;
-        match *self.content {
-            Content::Newtype(ref v) => visitor.visit_newtype_struct(Self::at(v, nest, false, self.memo)),
+        match self.content.view() {
+            View::Newtype(v) => visitor.visit_newtype_struct(Self::at(v, nest, false, self.memo)),
             _ => visitor.visit_newtype_struct(ContentRefDeserializer { nest, ..self }),
         }
     }
@@ -389,16 +393,16 @@ impl<'a, 'de, E: Error> Deserializer<'de> for ContentRefDeserializer<'a, 'de, E>
         visitor: V,
     ) -> Result<V::Value, E> {
         let nest = self.nest.deeper()?;
-        let (variant, value) = match *self.content {
-            Content::Map(ref entries) => {
+        let (variant, value) = match self.content.view() {
+            View::Map(entries) => {
                 let mut entries = Skipping::new(entries, self.skip);
                 match (entries.next(), entries.next()) {
                     (Some((variant, value)), None) => (variant, Some(value)),
                     _ => return Err(E::invalid_value(Unexpected::Map, &"map with a single key")),
                 }
             }
-            ref s @ (Content::String(_) | Content::Str(_)) => (s, None),
-            ref other => return Err(E::invalid_type(other.unexpected(), &"string or map")),
+            View::String(_) | View::Str(_) => (self.content, None),
+            other => return Err(E::invalid_type(other.unexpected(), &"string or map")),
         };
         let access = EnumDeserializer { variant, value, nest, memo: self.memo, err: PhantomData };
         visitor.visit_enum(NotingTag { access, content: self })
@@ -412,9 +416,9 @@ impl<'a, 'de, E: Error> Deserializer<'de> for ContentRefDeserializer<'a, 'de, E>
     /// as `deserialize_any` would.
     #[inline]
     fn deserialize_identifier<V: Visitor<'de>>(self, visitor: V) -> Result<V::Value, E> {
-        match *self.content {
-            Content::Str(v) => visitor.visit_borrowed_str(v),
-            Content::String(ref v) => visitor.visit_str(v),
+        match self.content.view() {
+            View::Str(v) => visitor.visit_borrowed_str(v),
+            View::String(v) => visitor.visit_str(v),
             _ => self.deserialize_any(visitor),
         }
     }
@@ -778,10 +782,51 @@ struct VariantDeserializer<C: Carry, E> {
     err: PhantomData<E>,
 }
 
+/// What a tuple or struct variant reads from its buffered value: the
+/// elements, the entries, the packed numbers, or another kind of value.
+enum Shape<S, M, N, O> {
+    Seq(S),
+    Map(M),
+    Numbers(N),
+    Other(O),
+}
+
+type OwnedShape<'de> = Shape<
+    alloc::vec::IntoIter<Content<'de>>,
+    alloc::vec::IntoIter<(Content<'de>, Content<'de>)>,
+    alloc::boxed::Box<Numbers>,
+    Content<'de>,
+>;
+
+type RefShape<'a, 'de> = Shape<
+    core::slice::Iter<'a, Content<'de>>,
+    core::slice::Iter<'a, (Content<'de>, Content<'de>)>,
+    &'a Numbers,
+    &'a Content<'de>,
+>;
+
+fn owned_shape(content: Content<'_>) -> OwnedShape<'_> {
+    match content.into_container() {
+        Ok(Container::Seq(v)) => Shape::Seq(v.into_iter()),
+        Ok(Container::Map(v)) => Shape::Map(v.into_iter()),
+        Ok(Container::Numbers(v)) => Shape::Numbers(v),
+        Err(other) => Shape::Other(other),
+    }
+}
+
+fn ref_shape<'a, 'de>(content: &'a Content<'de>) -> RefShape<'a, 'de> {
+    match content.view() {
+        View::Seq(v) => Shape::Seq(v.iter()),
+        View::Map(v) => Shape::Map(v.iter()),
+        View::Numbers(v) => Shape::Numbers(v),
+        _ => Shape::Other(content),
+    }
+}
+
 /// The variant access of owned and of borrowed content: the same reading,
 /// which looks at the content's kind and so is written once for each.
 macro_rules! variant_access {
-    ($([$($gen:tt)*] $content:ty, |$v:ident| $seq:expr, $map:expr;)*) => {$(
+    ($([$($gen:tt)*] $content:ty, $shape:ident;)*) => {$(
         impl<$($gen)*, E: Error> VariantAccess<'de> for VariantDeserializer<$content, E> {
             type Error = E;
             fn unit_variant(self) -> Result<(), E> {
@@ -798,10 +843,11 @@ macro_rules! variant_access {
             }
             fn tuple_variant<V: Visitor<'de>>(self, _len: usize, visitor: V) -> Result<V::Value, E> {
                 let nest = self.nest.deeper()?;
-                match self.value {
-                    Some(Content::Seq($v)) => visit_content_seq($seq, nest, self.memo, visitor),
-                    Some(Content::Numbers(ref v)) => visit_numbers(v, nest, visitor),
-                    Some(other) => Err(E::invalid_type(other.unexpected(), &"tuple variant")),
+                match self.value.map($shape) {
+                    Some(Shape::Seq(v)) => visit_content_seq(v, nest, self.memo, visitor),
+                    Some(Shape::Numbers(ref v)) => visit_numbers(v, nest, visitor),
+                    Some(Shape::Map(_)) => Err(E::invalid_type(Unexpected::Map, &"tuple variant")),
+                    Some(Shape::Other(other)) => Err(E::invalid_type(other.unexpected(), &"tuple variant")),
                     None => Err(E::invalid_type(Unexpected::UnitVariant, &"tuple variant")),
                 }
             }
@@ -811,11 +857,11 @@ macro_rules! variant_access {
                 visitor: V,
             ) -> Result<V::Value, E> {
                 let nest = self.nest.deeper()?;
-                match self.value {
-                    Some(Content::Map($v)) => visit_content_map($map, nest, self.memo, visitor),
-                    Some(Content::Seq($v)) => visit_content_seq($seq, nest, self.memo, visitor),
-                    Some(Content::Numbers(ref v)) => visit_numbers(v, nest, visitor),
-                    Some(other) => Err(E::invalid_type(other.unexpected(), &"struct variant")),
+                match self.value.map($shape) {
+                    Some(Shape::Map(v)) => visit_content_map(v, nest, self.memo, visitor),
+                    Some(Shape::Seq(v)) => visit_content_seq(v, nest, self.memo, visitor),
+                    Some(Shape::Numbers(ref v)) => visit_numbers(v, nest, visitor),
+                    Some(Shape::Other(other)) => Err(E::invalid_type(other.unexpected(), &"struct variant")),
                     None => Err(E::invalid_type(Unexpected::UnitVariant, &"struct variant")),
                 }
             }
@@ -824,6 +870,6 @@ macro_rules! variant_access {
 }
 
 variant_access! {
-    ['de] Content<'de>, |v| v.into_iter(), v.into_iter();
-    ['a, 'de] &'a Content<'de>, |v| v.iter(), v.iter();
+    ['de] Content<'de>, owned_shape;
+    ['a, 'de] &'a Content<'de>, ref_shape;
 }

@@ -13,7 +13,7 @@ use alloc::collections::BTreeMap;
 use core::cell::{Cell, RefCell};
 use core::fmt;
 
-use super::content::Content;
+use super::content::{Content, View};
 use super::replay::{ContentRefDeserializer, NO_VIEW};
 use crate::de::{Deserialize, Deserializer, Error, Visitor};
 
@@ -174,7 +174,7 @@ impl<'m, 'de, E: Error> Attempts<'m, 'de, E> {
         self.next += 1;
         let reason = if index < self.known_failures {
             Reason::Known
-        } else if matches!(*self.buffered.content(), Content::Unit | Content::None) {
+        } else if matches!(self.buffered.content().view(), View::Unit | View::None) {
             self.succeeded = Some(index);
             return true;
         } else {
