@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "tokens/lexer.hpp"
@@ -12,7 +13,7 @@ namespace tarvo::tokens {
 
 namespace {
 
-enum Tag : uint8_t { kIdent = 0, kPunct = 1, kLiteral = 2, kGroupOpen = 3, kGroupClose = 4, kRun = 5, kSlice = 6, kSpanRun = 7 };
+enum Tag : uint8_t { kIdent = 0, kPunct = 1, kLiteral = 2, kGroupOpen = 3, kGroupClose = 4, kRun = 5, kSlice = 6, kString = 7 };
 
 void put_u8(std::string& out, uint8_t value) { out += char(value); }
 
@@ -56,6 +57,15 @@ bool is_valid_utf8(const std::string& text) {
         CodePoint cp = decode_utf8(text, i);
         if (cp.length == 0) return false;
         i += cp.length;
+    }
+    return true;
+}
+
+// Printable ASCII without `"` and `\`: the contents of a string literal that the bridge builds
+// with `Literal::string`, which escapes no other byte, so that it reads back as the same text.
+bool is_plain_string_body(std::string_view body) {
+    for (char c : body) {
+        if (c < 0x20 || c > 0x7E || c == '"' || c == '\\') return false;
     }
     return true;
 }
@@ -167,7 +177,7 @@ private:
             case kGroupClose: return group_close(record);
             case kRun: return run_text(record);
             case kSlice: return slice(record);
-            case kSpanRun: return span_run(record);
+            case kString: return string_literal(record);
             default: return fail("unknown tag " + std::to_string(tag), record);
         }
     }
@@ -212,16 +222,14 @@ private:
         return std::nullopt;
     }
 
-    std::optional<Decoded> span_run(size_t record) {
+    std::optional<Decoded> string_literal(size_t record) {
         auto span = reader_.span();
         auto text = span ? reader_.text() : std::nullopt;
-        if (!text) return fail("truncated run", record);
-        SpanLexResult lexed = lex_with_span(*text, *span);
-        if (auto* error = std::get_if<LexError>(&lexed)) return fail("run does not lex: " + error->message, record);
-        for (const TokenTree& tree : std::get<TokenStream>(lexed)) {
-            if (tree.group()) return fail("group in a run with a span", record);
+        if (!text) return fail("truncated string", record);
+        if (!is_plain_string_body(*text)) {
+            return fail("string contents with a quote, a backslash or a byte that is not printable ASCII", record);
         }
-        extend(current_, std::move(std::get<TokenStream>(lexed)));
+        current_.push_back(Literal{"\"" + *text + "\"", *span});
         return std::nullopt;
     }
 
@@ -457,12 +465,21 @@ size_t input_slice_length(const TokenStream& stream, size_t i, const std::vector
 // than building a few tokens one by one.
 constexpr size_t kMinRunLeaves = 8;
 
-// How many leaves from `i` on share the span of the one at `i` and read back as text with it.
-size_t span_run_length(const TokenStream& stream, size_t i) {
-    const Span span = stream[i].span();
-    size_t n = 0;
-    while (i + n < stream.size() && !stream[i + n].group() && reads_back_as_text(stream, i + n, span)) ++n;
-    return n;
+// A leaf of the output as a record. A string literal whose text `Literal::string` writes back
+// the same goes as its contents, which the bridge turns into a literal without a parse.
+void encode_output_leaf(const TokenTree& tree, std::string& out) {
+    const Literal* literal = tree.literal();
+    if (literal && literal->text.size() >= 2 && literal->text.front() == '"' && literal->text.back() == '"') {
+        std::string_view body(literal->text.data() + 1, literal->text.size() - 2);
+        if (is_plain_string_body(body)) {
+            put_u8(out, kString);
+            put_u32(out, literal->span.handle());
+            put_u32(out, uint32_t(body.size()));
+            out += body;
+            return;
+        }
+    }
+    encode_leaf(tree, out);
 }
 
 }  // namespace
@@ -487,7 +504,7 @@ std::string encode_output(const TokenStream& stream, const TokenStream& input) {
                 put_u8(out, kRun);
                 put_text(out, run);
             } else {
-                for (size_t k = run_begin; k < end; ++k) encode_leaf(level[k], out);
+                for (size_t k = run_begin; k < end; ++k) encode_output_leaf(level[k], out);
             }
         }
         run.clear();
@@ -522,18 +539,6 @@ std::string encode_output(const TokenStream& stream, const TokenStream& input) {
             }
         } else if (is_plain_leaf(*frame.stream, i)) {
             write_leaf_text(tree, next, run);
-        } else if (size_t n = span_run_length(*frame.stream, i); n >= kMinRunLeaves) {
-            flush_run(level, i);
-            std::string text;
-            for (size_t k = i; k < i + n; ++k) {
-                write_leaf_text((*frame.stream)[k], k + 1 < frame.stream->size() ? &(*frame.stream)[k + 1] : nullptr,
-                                text);
-            }
-            put_u8(out, kSpanRun);
-            put_u32(out, tree.span().handle());
-            put_text(out, text);
-            frame.next = i + n;
-            run_begin = frame.next;
         } else if (size_t n = input_slice_length(*frame.stream, i, input_leaves)) {
             flush_run(level, i);
             put_u8(out, kSlice);
@@ -543,7 +548,7 @@ std::string encode_output(const TokenStream& stream, const TokenStream& input) {
             run_begin = frame.next;
         } else {
             flush_run(level, i);
-            encode_leaf(tree, out);
+            encode_output_leaf(tree, out);
             run_begin = i + 1;
         }
     }
