@@ -70,10 +70,25 @@ fn handle(sent: &mut Sent, span: Span, token: Option<TokenTree>) -> [u8; 4] {
     (handle as u32).to_le_bytes()
 }
 
-fn push_text(out: &mut Vec<u8>, text: &str) {
+/// Appends a record: its fixed part, then its text. Unoptimised, `extend_from_slice` runs
+/// through several layers of calls each time; this reserves once and copies twice.
+fn push_record(out: &mut Vec<u8>, fixed: &[u8], text: &[u8]) {
+    let len = out.len();
+    out.reserve(fixed.len() + text.len());
+    // SAFETY: the reservation leaves room for both copies past `len`; the sources are
+    // initialised bytes outside the vector's spare room; the new length covers exactly the
+    // bytes written.
+    unsafe {
+        let end = out.as_mut_ptr().add(len);
+        std::ptr::copy_nonoverlapping(fixed.as_ptr(), end, fixed.len());
+        std::ptr::copy_nonoverlapping(text.as_ptr(), end.add(fixed.len()), text.len());
+        out.set_len(len + fixed.len() + text.len());
+    }
+}
+
+fn text_length(text: &str) -> [u8; 4] {
     assert!(text.len() <= u32::MAX as usize, "token text under 4 GiB");
-    out.extend_from_slice(&(text.len() as u32).to_le_bytes());
-    out.extend_from_slice(text.as_bytes());
+    (text.len() as u32).to_le_bytes()
 }
 
 /// Walks the stream once, iteratively, so that deep nesting cannot overflow the stack.
@@ -97,20 +112,20 @@ fn encode(input: TokenStream, sent: &mut Sent) -> Vec<u8> {
                     Some(bare) => (1, bare),
                     None => (0, text.as_str()),
                 };
-                out.extend_from_slice(&[IDENT, h[0], h[1], h[2], h[3], raw]);
-                push_text(&mut out, bare);
+                let n = text_length(bare);
+                push_record(&mut out, &[IDENT, h[0], h[1], h[2], h[3], raw, n[0], n[1], n[2], n[3]], bare.as_bytes());
             }
             TokenTree::Punct(punct) => {
                 let (span, ch, joint) = (punct.span(), punct.as_char(), punct.spacing() == Spacing::Joint);
                 let h = handle(sent, span, Some(TokenTree::Punct(punct)));
-                out.extend_from_slice(&[PUNCT, h[0], h[1], h[2], h[3], ch as u8, joint as u8]);
+                push_record(&mut out, &[PUNCT, h[0], h[1], h[2], h[3], ch as u8, joint as u8], &[]);
             }
             TokenTree::Literal(literal) => {
                 let span = literal.span();
                 let text = literal.to_string();
                 let h = handle(sent, span, Some(TokenTree::Literal(literal)));
-                out.extend_from_slice(&[LITERAL, h[0], h[1], h[2], h[3]]);
-                push_text(&mut out, &text);
+                let n = text_length(&text);
+                push_record(&mut out, &[LITERAL, h[0], h[1], h[2], h[3], n[0], n[1], n[2], n[3]], text.as_bytes());
             }
             TokenTree::Group(group) => {
                 let delimiter = match group.delimiter() {
@@ -122,9 +137,9 @@ fn encode(input: TokenStream, sent: &mut Sent) -> Vec<u8> {
                 let s = handle(sent, group.span(), None);
                 let o = handle(sent, group.span_open(), None);
                 let c = handle(sent, group.span_close(), None);
-                out.extend_from_slice(&[
-                    GROUP_OPEN, delimiter, s[0], s[1], s[2], s[3], o[0], o[1], o[2], o[3], c[0], c[1], c[2], c[3],
-                ]);
+                let fixed =
+                    [GROUP_OPEN, delimiter, s[0], s[1], s[2], s[3], o[0], o[1], o[2], o[3], c[0], c[1], c[2], c[3]];
+                push_record(&mut out, &fixed, &[]);
                 stack.push(group.stream().into_iter());
             }
         }

@@ -15,41 +15,51 @@ namespace {
 
 enum Tag : uint8_t { kIdent = 0, kPunct = 1, kLiteral = 2, kGroupOpen = 3, kGroupClose = 4, kRun = 5, kSlice = 6, kString = 7 };
 
+// A record's fixed part, assembled here and appended to the buffer in one step.
+class Header {
+public:
+    Header& u8(uint8_t value) {
+        bytes_[size_++] = char(value);
+        return *this;
+    }
+    Header& u32(uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8) bytes_[size_++] = char((value >> shift) & 0xFF);
+        return *this;
+    }
+    void append_to(std::string& out) const { out.append(bytes_, size_); }
+
+private:
+    char bytes_[16];  // the longest fixed part, a group's, has 14
+    size_t size_ = 0;
+};
+
 void put_u8(std::string& out, uint8_t value) { out += char(value); }
 
-void put_u32(std::string& out, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out += char((value >> shift) & 0xFF);
-}
-
 void put_text(std::string& out, const std::string& text) {
-    put_u32(out, uint32_t(text.size()));
+    Header().u32(uint32_t(text.size())).append_to(out);
     out += text;
 }
 
 void encode_leaf(const TokenTree& tree, std::string& out) {
     if (const Ident* i = tree.ident()) {
-        put_u8(out, kIdent);
-        put_u32(out, i->span.handle());
-        put_u8(out, i->raw ? 1 : 0);
-        put_text(out, i->text);
+        Header().u8(kIdent).u32(i->span.handle()).u8(i->raw ? 1 : 0).u32(uint32_t(i->text.size())).append_to(out);
+        out += i->text;
     } else if (const Punct* p = tree.punct()) {
-        put_u8(out, kPunct);
-        put_u32(out, p->span.handle());
-        put_u8(out, uint8_t(p->ch));
-        put_u8(out, p->spacing == Spacing::Joint ? 1 : 0);
+        Header().u8(kPunct).u32(p->span.handle()).u8(uint8_t(p->ch)).u8(p->spacing == Spacing::Joint ? 1 : 0).append_to(out);
     } else if (const Literal* l = tree.literal()) {
-        put_u8(out, kLiteral);
-        put_u32(out, l->span.handle());
-        put_text(out, l->text);
+        Header().u8(kLiteral).u32(l->span.handle()).u32(uint32_t(l->text.size())).append_to(out);
+        out += l->text;
     }
 }
 
 void encode_open(const Group& g, std::string& out) {
-    put_u8(out, kGroupOpen);
-    put_u8(out, uint8_t(g.delimiter));
-    put_u32(out, g.span.handle());
-    put_u32(out, g.span_open.handle());
-    put_u32(out, g.span_close.handle());
+    Header()
+        .u8(kGroupOpen)
+        .u8(uint8_t(g.delimiter))
+        .u32(g.span.handle())
+        .u32(g.span_open.handle())
+        .u32(g.span_close.handle())
+        .append_to(out);
 }
 
 bool is_valid_utf8(const std::string& text) {
@@ -472,9 +482,7 @@ void encode_output_leaf(const TokenTree& tree, std::string& out) {
     if (literal && literal->text.size() >= 2 && literal->text.front() == '"' && literal->text.back() == '"') {
         std::string_view body(literal->text.data() + 1, literal->text.size() - 2);
         if (is_plain_string_body(body)) {
-            put_u8(out, kString);
-            put_u32(out, literal->span.handle());
-            put_u32(out, uint32_t(body.size()));
+            Header().u8(kString).u32(literal->span.handle()).u32(uint32_t(body.size())).append_to(out);
             out += body;
             return;
         }
@@ -541,9 +549,7 @@ std::string encode_output(const TokenStream& stream, const TokenStream& input) {
             write_leaf_text(tree, next, run);
         } else if (size_t n = input_slice_length(*frame.stream, i, input_leaves)) {
             flush_run(level, i);
-            put_u8(out, kSlice);
-            put_u32(out, tree.span().handle());
-            put_u32(out, uint32_t(n));
+            Header().u8(kSlice).u32(tree.span().handle()).u32(uint32_t(n)).append_to(out);
             frame.next = i + n;
             run_begin = frame.next;
         } else {
