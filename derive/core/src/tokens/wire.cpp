@@ -23,7 +23,11 @@ public:
         return *this;
     }
     Header& u32(uint32_t value) {
-        for (int shift = 0; shift < 32; shift += 8) bytes_[size_++] = char((value >> shift) & 0xFF);
+        bytes_[size_] = char(value & 0xFF);
+        bytes_[size_ + 1] = char((value >> 8) & 0xFF);
+        bytes_[size_ + 2] = char((value >> 16) & 0xFF);
+        bytes_[size_ + 3] = char(value >> 24);
+        size_ += 4;
         return *this;
     }
     void append_to(std::string& out) const { out.append(bytes_, size_); }
@@ -359,10 +363,10 @@ bool punct_keeps_spacing(const Punct& punct, const TokenTree* next, Span span) {
 bool reads_back_as_text(const TokenStream& stream, size_t i, Span span) {
     for (;; ++i) {
         const TokenTree& tree = stream[i];
-        if (tree.span() != span) return false;
-        if (const Ident* ident = tree.ident()) return !ident->raw;
-        if (const Literal* literal = tree.literal()) return is_single_literal(literal->text);
+        if (const Ident* ident = tree.ident()) return ident->span == span && !ident->raw;
+        if (const Literal* literal = tree.literal()) return literal->span == span && is_single_literal(literal->text);
         const Punct& punct = *tree.punct();
+        if (punct.span != span) return false;
         if (!punct_keeps_spacing(punct, i + 1 < stream.size() ? &stream[i + 1] : nullptr, span)) return false;
         if (punct.ch == '\'' || punct.spacing == Spacing::Alone) return true;
     }
