@@ -1,6 +1,8 @@
 #include "tokens/wire.hpp"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -38,11 +40,6 @@ private:
 };
 
 void put_u8(std::string& out, uint8_t value) { out += char(value); }
-
-void put_text(std::string& out, const std::string& text) {
-    Header().u32(uint32_t(text.size())).append_to(out);
-    out += text;
-}
 
 void encode_leaf(const TokenTree& tree, std::string& out) {
     if (const Ident* i = tree.ident()) {
@@ -426,26 +423,58 @@ std::vector<GroupInfo> group_infos(const TokenStream& stream) {
     }
 }
 
-void write_leaf_text(const TokenTree& tree, const TokenTree* next, std::string& text) {
+// The text of the run being written. Its appends are small enough for the compiler to inline
+// at the tokens' optimisation level, where those of std::string are calls: runs are most of
+// what the core hands back, a few bytes per token.
+class RunText {
+public:
+    void add(const std::string& piece) {
+        if (piece.size() > capacity_ - size_) grow(piece.size());
+        std::memcpy(data_.get() + size_, piece.data(), piece.size());
+        size_ += piece.size();
+    }
+    void add(char c) {
+        if (size_ == capacity_) grow(1);
+        data_[size_++] = c;
+    }
+    size_t size() const { return size_; }
+    void append_to(std::string& out) const { out.append(data_.get(), size_); }
+    void clear() { size_ = 0; }
+
+private:
+    void grow(size_t more) {
+        size_t capacity = std::max(capacity_ * 2, size_ + more + 256);
+        std::unique_ptr<char[]> data(new char[capacity]);
+        if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
+        data_ = std::move(data);
+        capacity_ = capacity;
+    }
+
+    std::unique_ptr<char[]> data_;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};
+
+void write_leaf_text(const TokenTree& tree, const TokenTree* next, RunText& text) {
     if (const Ident* ident = tree.ident()) {
-        text += ident->text;
+        text.add(ident->text);
     } else if (const Literal* literal = tree.literal()) {
-        text += literal->text;
+        text.add(literal->text);
     } else {
         const Punct& punct = *tree.punct();
-        text += punct.ch;
+        text.add(punct.ch);
         // Written against what follows: joint to the next punct, `'` to its lifetime's name.
         if (punct.ch == '\'' || (punct.spacing == Spacing::Joint && next && next->punct())) return;
     }
-    text += ' ';
+    text.add(' ');
 }
 
 constexpr char kOpenText[] = {'(', '{', '['};
 constexpr char kCloseText[] = {')', '}', ']'};
 
 // A plain group as text; groups inside recurse, at most kMaxRunNesting deep.
-void write_group_text(const Group& group, std::string& text) {
-    text += kOpenText[int(group.delimiter)];
+void write_group_text(const Group& group, RunText& text) {
+    text.add(kOpenText[int(group.delimiter)]);
     const TokenStream& stream = group.stream;
     for (size_t i = 0; i < stream.size(); ++i) {
         if (const Group* inner = stream[i].group()) {
@@ -454,8 +483,8 @@ void write_group_text(const Group& group, std::string& text) {
             write_leaf_text(stream[i], i + 1 < stream.size() ? &stream[i + 1] : nullptr, text);
         }
     }
-    text += kCloseText[int(group.delimiter)];
-    text += ' ';
+    text.add(kCloseText[int(group.delimiter)]);
+    text.add(' ');
 }
 
 }  // namespace
@@ -507,14 +536,14 @@ std::string encode_output(const TokenStream& stream, const TokenStream& input) {
     };
     std::string out;
     // The run being written: stream[run_begin, end) of the current level, and its text.
-    std::string run;
+    RunText run;
     size_t run_begin = 0;
     bool run_has_group = false;
     auto flush_run = [&](const TokenStream& level, size_t end) {
         if (run_begin < end) {
             if (run_has_group || end - run_begin >= kMinRunLeaves) {
-                put_u8(out, kRun);
-                put_text(out, run);
+                Header().u8(kRun).u32(uint32_t(run.size())).append_to(out);
+                run.append_to(out);
             } else {
                 for (size_t k = run_begin; k < end; ++k) encode_output_leaf(level[k], out);
             }
