@@ -5,14 +5,15 @@
 //! wire format is one flat buffer each way, depth-first:
 //! `0` ident (span, raw, text), `1` punct (span, char, spacing), `2` literal (span, text),
 //! `3` group open (delimiter, span, open span, close span), `4` group close; integers are
-//! little-endian `u32`; span `0` is the call site, `n` is entry `n - 1` of the table, and
-//! `n` with the high bit set resolves at the call site but points where entry `n - 1` does.
-//! The core's output adds `5` run (text): trees with the call-site span written as source text,
-//! built here with one parse, and `6` slice (span, count): `count` tokens of the input, from
-//! the one with that span on, copied from what was sent; `7` span run (span, text): tokens
-//! that share one span other than the call site, parsed at once and given the span. Runs are
-//! most of the output and slices and span runs most of the rest, which keeps the per-token
-//! work here (this crate is compiled unoptimised) to a copy or a span assignment.
+//! little-endian `u32`; span `0` is the call site, `n` is entry `n` of the table (entry 0 is
+//! the call site too), and `n` with the high bit set resolves at the call site but points
+//! where entry `n` does. The core's output adds `5` run (text): trees with the call-site span
+//! written as source text, built here with one parse; `6` slice (span, count): `count` tokens
+//! of the input, from the one with that span on, copied from what was sent; and `7` string
+//! (span, contents): a string literal built with `Literal::string`, which needs no parse. Runs
+//! are most of the output and slices most of the rest, which keeps the per-token work here
+//! (this crate is compiled unoptimised) to a copy; the other tokens are built one by one,
+//! which costs less than parsing their text and setting the span of each token parsed.
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 use tarvo_core::Derive;
@@ -28,7 +29,7 @@ pub fn derive_deserialize(input: TokenStream) -> TokenStream {
 }
 
 fn run(which: Derive, input: TokenStream) -> TokenStream {
-    let mut sent = Sent { spans: Vec::new(), tokens: Vec::new() };
+    let mut sent = Sent { spans: vec![Span::call_site()], tokens: vec![None] };
     let encoded = encode(input, &mut sent);
     match tarvo_core::derive(which, &encoded) {
         Ok(output) => decode(&output, &sent),
@@ -36,8 +37,8 @@ fn run(which: Derive, input: TokenStream) -> TokenStream {
     }
 }
 
-/// What the input's span handles stand for: entry `n - 1` of each list for handle `n`. A
-/// token's own tree is kept for slices; a group's three handles keep none.
+/// What the span handles stand for: entry `n` of each list for handle `n`, entry 0 being the
+/// call site. A token's own tree is kept for slices; a group's three handles keep none.
 struct Sent {
     spans: Vec<Span>,
     tokens: Vec<Option<TokenTree>>,
@@ -50,28 +51,44 @@ const GROUP_OPEN: u8 = 3;
 const GROUP_CLOSE: u8 = 4;
 const RUN: u8 = 5;
 const SLICE: u8 = 6;
-const SPAN_RUN: u8 = 7;
+const STRING: u8 = 7;
 
 /// A span handle with this bit resolves at the call site but points where the input span
 /// without the bit points.
 const CALL_SITE_AT: u32 = 0x8000_0000;
 
-fn push_u32(out: &mut Vec<u8>, value: u32) {
-    out.extend_from_slice(&value.to_le_bytes());
-}
+// This crate is compiled unoptimised, where every call is made: the walks below write and read
+// each record with as few calls as they can (a record's fixed part in one copy, integers
+// assembled from bytes in place).
 
-fn push_span(out: &mut Vec<u8>, sent: &mut Sent, span: Span, token: Option<TokenTree>) {
-    sent.spans.push(span);
-    sent.tokens.push(token);
+/// Records a span of the input and returns the bytes of its handle.
+fn handle(sent: &mut Sent, span: Span, token: Option<TokenTree>) -> [u8; 4] {
     let handle = sent.spans.len();
     assert!(handle < CALL_SITE_AT as usize, "fewer than 2^31 tokens in one item");
-    push_u32(out, handle as u32);
+    sent.spans.push(span);
+    sent.tokens.push(token);
+    (handle as u32).to_le_bytes()
 }
 
-fn push_text(out: &mut Vec<u8>, text: &str) {
+/// Appends a record: its fixed part, then its text. Unoptimised, `extend_from_slice` runs
+/// through several layers of calls each time; this reserves once and copies twice.
+fn push_record(out: &mut Vec<u8>, fixed: &[u8], text: &[u8]) {
+    let len = out.len();
+    out.reserve(fixed.len() + text.len());
+    // SAFETY: the reservation leaves room for both copies past `len`; the sources are
+    // initialised bytes outside the vector's spare room; the new length covers exactly the
+    // bytes written.
+    unsafe {
+        let end = out.as_mut_ptr().add(len);
+        std::ptr::copy_nonoverlapping(fixed.as_ptr(), end, fixed.len());
+        std::ptr::copy_nonoverlapping(text.as_ptr(), end.add(fixed.len()), text.len());
+        out.set_len(len + fixed.len() + text.len());
+    }
+}
+
+fn text_length(text: &str) -> [u8; 4] {
     assert!(text.len() <= u32::MAX as usize, "token text under 4 GiB");
-    push_u32(out, text.len() as u32);
-    out.extend_from_slice(text.as_bytes());
+    (text.len() as u32).to_le_bytes()
 }
 
 /// Walks the stream once, iteratively, so that deep nesting cannot overflow the stack.
@@ -90,44 +107,39 @@ fn encode(input: TokenStream, sent: &mut Sent) -> Vec<u8> {
             TokenTree::Ident(ident) => {
                 let span = ident.span();
                 let text = ident.to_string();
-                out.push(IDENT);
-                push_span(&mut out, sent, span, Some(TokenTree::Ident(ident)));
-                match text.strip_prefix("r#") {
-                    Some(bare) => {
-                        out.push(1);
-                        push_text(&mut out, bare);
-                    }
-                    None => {
-                        out.push(0);
-                        push_text(&mut out, &text);
-                    }
-                }
+                let h = handle(sent, span, Some(TokenTree::Ident(ident)));
+                let (raw, bare) = match text.strip_prefix("r#") {
+                    Some(bare) => (1, bare),
+                    None => (0, text.as_str()),
+                };
+                let n = text_length(bare);
+                push_record(&mut out, &[IDENT, h[0], h[1], h[2], h[3], raw, n[0], n[1], n[2], n[3]], bare.as_bytes());
             }
             TokenTree::Punct(punct) => {
                 let (span, ch, joint) = (punct.span(), punct.as_char(), punct.spacing() == Spacing::Joint);
-                out.push(PUNCT);
-                push_span(&mut out, sent, span, Some(TokenTree::Punct(punct)));
-                out.push(ch as u8);
-                out.push(u8::from(joint));
+                let h = handle(sent, span, Some(TokenTree::Punct(punct)));
+                push_record(&mut out, &[PUNCT, h[0], h[1], h[2], h[3], ch as u8, joint as u8], &[]);
             }
             TokenTree::Literal(literal) => {
                 let span = literal.span();
                 let text = literal.to_string();
-                out.push(LITERAL);
-                push_span(&mut out, sent, span, Some(TokenTree::Literal(literal)));
-                push_text(&mut out, &text);
+                let h = handle(sent, span, Some(TokenTree::Literal(literal)));
+                let n = text_length(&text);
+                push_record(&mut out, &[LITERAL, h[0], h[1], h[2], h[3], n[0], n[1], n[2], n[3]], text.as_bytes());
             }
             TokenTree::Group(group) => {
-                out.push(GROUP_OPEN);
-                out.push(match group.delimiter() {
+                let delimiter = match group.delimiter() {
                     Delimiter::Parenthesis => 0,
                     Delimiter::Brace => 1,
                     Delimiter::Bracket => 2,
                     Delimiter::None => 3,
-                });
-                push_span(&mut out, sent, group.span(), None);
-                push_span(&mut out, sent, group.span_open(), None);
-                push_span(&mut out, sent, group.span_close(), None);
+                };
+                let s = handle(sent, group.span(), None);
+                let o = handle(sent, group.span_open(), None);
+                let c = handle(sent, group.span_close(), None);
+                let fixed =
+                    [GROUP_OPEN, delimiter, s[0], s[1], s[2], s[3], o[0], o[1], o[2], o[3], c[0], c[1], c[2], c[3]];
+                push_record(&mut out, &fixed, &[]);
                 stack.push(group.stream().into_iter());
             }
         }
@@ -135,44 +147,26 @@ fn encode(input: TokenStream, sent: &mut Sent) -> Vec<u8> {
     out
 }
 
-struct Reader<'a> {
-    bytes: &'a [u8],
-    at: usize,
+// Reads of the core's output. An index past the end panics, with the compiler's own message.
+fn u32_at(bytes: &[u8], at: usize) -> u32 {
+    u32::from(bytes[at])
+        | (u32::from(bytes[at + 1]) << 8)
+        | (u32::from(bytes[at + 2]) << 16)
+        | (u32::from(bytes[at + 3]) << 24)
 }
 
-impl<'a> Reader<'a> {
-    // Plain indexing: this crate is built unoptimised, where each checked conversion is a call.
-    // An index past the end still panics, with the compiler's own message.
-    fn byte(&mut self) -> u8 {
-        let b = self.bytes[self.at];
-        self.at += 1;
-        b
-    }
+fn text_at(bytes: &[u8], at: usize) -> (&str, usize) {
+    let len = u32_at(bytes, at) as usize;
+    let end = at + 4 + len;
+    (std::str::from_utf8(&bytes[at + 4..end]).expect("the core's output is UTF-8"), end)
+}
 
-    fn u32(&mut self) -> u32 {
-        let at = self.at;
-        let b = &self.bytes[at..at + 4];
-        self.at = at + 4;
-        u32::from_le_bytes([b[0], b[1], b[2], b[3]])
-    }
-
-    fn text(&mut self) -> &'a str {
-        let len = self.u32() as usize;
-        let at = self.at;
-        let raw = &self.bytes[at..at + len];
-        self.at = at + len;
-        std::str::from_utf8(raw).expect("the core's output is UTF-8")
-    }
-
-    fn span(&mut self, spans: &[Span]) -> Span {
-        let handle = self.u32();
-        if handle == 0 {
-            Span::call_site()
-        } else if handle & CALL_SITE_AT != 0 {
-            Span::call_site().located_at(spans[(handle & !CALL_SITE_AT) as usize - 1])
-        } else {
-            spans[handle as usize - 1]
-        }
+fn span_at(bytes: &[u8], at: usize, spans: &[Span]) -> Span {
+    let handle = u32_at(bytes, at);
+    if handle & CALL_SITE_AT == 0 {
+        spans[handle as usize]
+    } else {
+        spans[0].located_at(spans[(handle & !CALL_SITE_AT) as usize])
     }
 }
 
@@ -213,46 +207,38 @@ impl OpenGroup {
 /// Rebuilds the core's output, iteratively, with the spans the core chose.
 fn decode(bytes: &[u8], sent: &Sent) -> TokenStream {
     let spans = &sent.spans[..];
-    let mut reader = Reader { bytes, at: 0 };
-    let mut stack = vec![OpenGroup::new(Delimiter::None, Span::call_site())];
-    while reader.at < bytes.len() {
-        let tree: TokenTree = match reader.byte() {
+    let mut open = OpenGroup::new(Delimiter::None, spans[0]);
+    let mut outer: Vec<OpenGroup> = Vec::new();
+    let mut at = 0;
+    while at < bytes.len() {
+        let tag = bytes[at];
+        let tree: TokenTree = match tag {
             RUN => {
-                let text = reader.text();
+                let (text, end) = text_at(bytes, at + 1);
+                at = end;
                 let run = text.parse().unwrap_or_else(|_| panic!("the core produced text that does not lex: `{text}`"));
-                stack.last_mut().expect("an open stream").push_run(run);
-                continue;
-            }
-            SPAN_RUN => {
-                let span = reader.span(spans);
-                let text = reader.text();
-                let run: TokenStream =
-                    text.parse().unwrap_or_else(|_| panic!("the core produced text that does not lex: `{text}`"));
-                let trees = &mut stack.last_mut().expect("an open stream").trees;
-                for mut tree in run {
-                    tree.set_span(span);
-                    trees.push(tree);
-                }
+                open.push_run(run);
                 continue;
             }
             SLICE => {
-                let first = reader.u32() as usize - 1;
-                let count = reader.u32() as usize;
-                let tokens = &sent.tokens[first..first + count];
-                let trees = &mut stack.last_mut().expect("an open stream").trees;
+                let first = u32_at(bytes, at + 1) as usize;
+                let count = u32_at(bytes, at + 5) as usize;
+                at += 9;
+                let trees = &mut open.trees;
                 trees.reserve(count);
-                for token in tokens {
+                for token in &sent.tokens[first..first + count] {
                     match token {
                         Some(tree) => trees.push(tree.clone()),
-                        None => panic!("the core names a group as a token"),
+                        None => panic!("the core names a group or the call site as a token"),
                     }
                 }
                 continue;
             }
             IDENT => {
-                let span = reader.span(spans);
-                let raw = reader.byte() == 1;
-                let text = reader.text();
+                let span = span_at(bytes, at + 1, spans);
+                let raw = bytes[at + 5] == 1;
+                let (text, end) = text_at(bytes, at + 6);
+                at = end;
                 if raw {
                     Ident::new_raw(text, span).into()
                 } else {
@@ -260,47 +246,57 @@ fn decode(bytes: &[u8], sent: &Sent) -> TokenStream {
                 }
             }
             PUNCT => {
-                let span = reader.span(spans);
-                let ch = reader.byte() as char;
-                let spacing = if reader.byte() == 1 { Spacing::Joint } else { Spacing::Alone };
-                let mut punct = Punct::new(ch, spacing);
+                let span = span_at(bytes, at + 1, spans);
+                let spacing = if bytes[at + 6] == 1 { Spacing::Joint } else { Spacing::Alone };
+                let mut punct = Punct::new(bytes[at + 5] as char, spacing);
+                at += 7;
                 punct.set_span(span);
                 punct.into()
             }
+            STRING => {
+                let span = span_at(bytes, at + 1, spans);
+                let (text, end) = text_at(bytes, at + 5);
+                at = end;
+                let mut literal = Literal::string(text);
+                literal.set_span(span);
+                literal.into()
+            }
             LITERAL => {
-                let span = reader.span(spans);
-                let text = reader.text();
+                let span = span_at(bytes, at + 1, spans);
+                let (text, end) = text_at(bytes, at + 5);
+                at = end;
                 let mut literal: Literal =
                     text.parse().unwrap_or_else(|_| panic!("the core produced a bad literal `{text}`"));
                 literal.set_span(span);
                 literal.into()
             }
             GROUP_OPEN => {
-                let delimiter = match reader.byte() {
+                let delimiter = match bytes[at + 1] {
                     0 => Delimiter::Parenthesis,
                     1 => Delimiter::Brace,
                     2 => Delimiter::Bracket,
                     _ => Delimiter::None,
                 };
-                let span = reader.span(spans);
-                // The compiler sets a group's open and close spans from its whole span.
-                let _open = reader.span(spans);
-                let _close = reader.span(spans);
-                stack.push(OpenGroup::new(delimiter, span));
+                // The compiler sets a group's open and close spans from its whole span, so
+                // the two handles after it are not read.
+                let span = span_at(bytes, at + 2, spans);
+                at += 14;
+                outer.push(std::mem::replace(&mut open, OpenGroup::new(delimiter, span)));
                 continue;
             }
             GROUP_CLOSE => {
-                let open = stack.pop().expect("balanced groups");
-                assert!(!stack.is_empty(), "the core closed a group it never opened");
-                let (delimiter, span) = (open.delimiter, open.span);
-                let mut group = Group::new(delimiter, open.into_stream());
+                at += 1;
+                let parent = outer.pop().expect("the core closed a group it never opened");
+                let done = std::mem::replace(&mut open, parent);
+                let (delimiter, span) = (done.delimiter, done.span);
+                let mut group = Group::new(delimiter, done.into_stream());
                 group.set_span(span);
                 group.into()
             }
             tag => panic!("unknown record {tag} in the core's output"),
         };
-        stack.last_mut().expect("an open stream").trees.push(tree);
+        open.trees.push(tree);
     }
-    assert!(stack.len() == 1, "the core left a group open");
-    stack.pop().expect("the top stream").into_stream()
+    assert!(outer.is_empty(), "the core left a group open");
+    open.into_stream()
 }

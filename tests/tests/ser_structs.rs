@@ -43,6 +43,18 @@ struct Renamed {
     r#type: u8,
 }
 
+// Names with every printable ASCII character but `"` and `\`, with escapes, and beyond ASCII:
+// the derive's string literals must name them exactly.
+#[derive(Serialize)]
+struct OddNames {
+    #[tarvo(rename = " !#$%&'()*+,-./0189:;<=>?@AZ[]^_`az{|}~")]
+    a: u8,
+    #[tarvo(rename = "q\"b\\s\t\u{7f}\u{e9}")]
+    b: u8,
+    #[tarvo(rename = r"raw\n")]
+    c: u8,
+}
+
 #[derive(Serialize)]
 #[allow(dead_code)]
 struct AllSkippedTuple(#[tarvo(skip_serializing)] u8, #[tarvo(skip)] u8);
@@ -151,6 +163,19 @@ fn renamed_and_skipped_fields() {
             Token::Str("first"),
             Token::U8(1),
             Token::Str("type"),
+            Token::U8(3),
+            Token::StructEnd,
+        ],
+    );
+    assert_ser_tokens(
+        &OddNames { a: 1, b: 2, c: 3 },
+        &[
+            Token::Struct { name: "OddNames", len: 3 },
+            Token::Str(" !#$%&'()*+,-./0189:;<=>?@AZ[]^_`az{|}~"),
+            Token::U8(1),
+            Token::Str("q\"b\\s\t\u{7f}\u{e9}"),
+            Token::U8(2),
+            Token::Str("raw\\n"),
             Token::U8(3),
             Token::StructEnd,
         ],

@@ -23,7 +23,9 @@ struct Bytes {
     }
     Bytes& text(const std::string& s) { u32(uint32_t(s.size())); data += s; return *this; }
     Bytes& ident(const std::string& s, uint32_t span = 0, uint8_t raw = 0) { return u8(0).u32(span).u8(raw).text(s); }
-    Bytes& punct(char c, uint8_t spacing = 0) { return u8(1).u32(0).u8(uint8_t(c)).u8(spacing); }
+    Bytes& punct(char c, uint8_t spacing = 0, uint32_t span = 0) { return u8(1).u32(span).u8(uint8_t(c)).u8(spacing); }
+    Bytes& literal(const std::string& s, uint32_t span = 0) { return u8(2).u32(span).text(s); }
+    Bytes& string(const std::string& contents, uint32_t span = 0) { return u8(7).u32(span).text(contents); }
     Bytes& open(uint8_t delimiter = 0, uint32_t span = 0) { return u8(3).u8(delimiter).u32(span).u32(span).u32(span); }
     Bytes& close() { return u8(4); }
     Bytes& run(const std::string& s) { return u8(5).text(s); }
@@ -119,14 +121,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Runs of a few leaves go as records: for the bridge, a parse costs more than a few tokens.
+// Tokens with an input span go one by one, those that share a span too; a string literal
+// that `Literal::string` writes back the same goes as its contents.
 TEST(Wire, OutputSendsCallSiteTreesAsTextAndInputSpansAsRecords) {
     TokenStream tokens = at_call_site("a :: b :: c :: d ( e ) & 'f y");
     tokens.insert(tokens.begin() + 10, Ident("x", Span::from_handle(2)));
     TokenStream shared = std::get<TokenStream>(lex_with_span("-> ::e<'f>", Span::from_handle(9)));
     tokens.insert(tokens.end() - 1, shared.begin(), shared.end());
+    tokens.push_back(Literal{"\"s t'\"", Span::from_handle(3)});
+    tokens.push_back(Literal{"\"a\\\"b\"", Span::from_handle(3)});
+    tokens.push_back(Literal{"\"\xC3\xA9\"", Span::from_handle(3)});
+    tokens.push_back(Literal{"r\"s\"", Span::from_handle(3)});
     Bytes expected;
-    expected.run("a :: b :: c :: d ").ident("x", 2).run("(e ) & 'f ").u8(7).u32(9).text("-> :: e < 'f > ").ident("y");
+    expected.run("a :: b :: c :: d ").ident("x", 2).run("(e ) & 'f ");
+    expected.punct('-', 1, 9).punct('>', 0, 9).punct(':', 1, 9).punct(':', 0, 9).ident("e", 9);
+    expected.punct('<', shared[5].punct()->spacing == Spacing::Joint, 9).punct('\'', 1, 9).ident("f", 9);
+    expected.punct('>', 0, 9).ident("y");
+    expected.string("s t'", 3).literal("\"a\\\"b\"", 3).literal("\"\xC3\xA9\"", 3).literal("r\"s\"", 3);
     EXPECT_EQ(encode_output(tokens), expected.data);
+
+    Decoded decoded = decode_bytes(expected.data);
+    ASSERT_TRUE(std::holds_alternative<TokenStream>(decoded));
+    EXPECT_TRUE(testing::same_trees(std::get<TokenStream>(decoded), tokens));
 }
 
 // What repeats the input's tokens, spans and spacing included, goes back as slices of it;
@@ -194,7 +210,11 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"ident_not_utf8", Bytes().ident("a\xFF").data, "not UTF-8"},
         MalformedCase{"empty_ident", Bytes().ident("").data, "empty"},
         MalformedCase{"truncated_span", Bytes().u8(1).u8(0).data, "truncated punct"},
-        MalformedCase{"run_that_does_not_lex", Bytes().run("a \"b").data, "run does not lex"}),
+        MalformedCase{"run_that_does_not_lex", Bytes().run("a \"b").data, "run does not lex"},
+        MalformedCase{"string_with_a_quote", Bytes().string("a\"b").data, "string contents with a quote"},
+        MalformedCase{"string_with_a_backslash", Bytes().string("a\\n").data, "string contents with a quote"},
+        MalformedCase{"string_not_ascii", Bytes().string("\xC3\xA9").data, "string contents with a quote"},
+        MalformedCase{"truncated_string", Bytes().u8(7).u32(0).u32(5).data, "truncated string"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Inside one group, every cut of a valid buffer is an error, never a crash or a partial result.

@@ -1,7 +1,10 @@
 #include "tokens/wire.hpp"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "tokens/lexer.hpp"
@@ -12,43 +15,52 @@ namespace tarvo::tokens {
 
 namespace {
 
-enum Tag : uint8_t { kIdent = 0, kPunct = 1, kLiteral = 2, kGroupOpen = 3, kGroupClose = 4, kRun = 5, kSlice = 6, kSpanRun = 7 };
+enum Tag : uint8_t { kIdent = 0, kPunct = 1, kLiteral = 2, kGroupOpen = 3, kGroupClose = 4, kRun = 5, kSlice = 6, kString = 7 };
+
+// A record's fixed part, assembled here and appended to the buffer in one step.
+class Header {
+public:
+    Header& u8(uint8_t value) {
+        bytes_[size_++] = char(value);
+        return *this;
+    }
+    Header& u32(uint32_t value) {
+        bytes_[size_] = char(value & 0xFF);
+        bytes_[size_ + 1] = char((value >> 8) & 0xFF);
+        bytes_[size_ + 2] = char((value >> 16) & 0xFF);
+        bytes_[size_ + 3] = char(value >> 24);
+        size_ += 4;
+        return *this;
+    }
+    void append_to(std::string& out) const { out.append(bytes_, size_); }
+
+private:
+    char bytes_[16];  // the longest fixed part, a group's, has 14
+    size_t size_ = 0;
+};
 
 void put_u8(std::string& out, uint8_t value) { out += char(value); }
 
-void put_u32(std::string& out, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out += char((value >> shift) & 0xFF);
-}
-
-void put_text(std::string& out, const std::string& text) {
-    put_u32(out, uint32_t(text.size()));
-    out += text;
-}
-
 void encode_leaf(const TokenTree& tree, std::string& out) {
     if (const Ident* i = tree.ident()) {
-        put_u8(out, kIdent);
-        put_u32(out, i->span.handle());
-        put_u8(out, i->raw ? 1 : 0);
-        put_text(out, i->text);
+        Header().u8(kIdent).u32(i->span.handle()).u8(i->raw ? 1 : 0).u32(uint32_t(i->text.size())).append_to(out);
+        out += i->text;
     } else if (const Punct* p = tree.punct()) {
-        put_u8(out, kPunct);
-        put_u32(out, p->span.handle());
-        put_u8(out, uint8_t(p->ch));
-        put_u8(out, p->spacing == Spacing::Joint ? 1 : 0);
+        Header().u8(kPunct).u32(p->span.handle()).u8(uint8_t(p->ch)).u8(p->spacing == Spacing::Joint ? 1 : 0).append_to(out);
     } else if (const Literal* l = tree.literal()) {
-        put_u8(out, kLiteral);
-        put_u32(out, l->span.handle());
-        put_text(out, l->text);
+        Header().u8(kLiteral).u32(l->span.handle()).u32(uint32_t(l->text.size())).append_to(out);
+        out += l->text;
     }
 }
 
 void encode_open(const Group& g, std::string& out) {
-    put_u8(out, kGroupOpen);
-    put_u8(out, uint8_t(g.delimiter));
-    put_u32(out, g.span.handle());
-    put_u32(out, g.span_open.handle());
-    put_u32(out, g.span_close.handle());
+    Header()
+        .u8(kGroupOpen)
+        .u8(uint8_t(g.delimiter))
+        .u32(g.span.handle())
+        .u32(g.span_open.handle())
+        .u32(g.span_close.handle())
+        .append_to(out);
 }
 
 bool is_valid_utf8(const std::string& text) {
@@ -56,6 +68,15 @@ bool is_valid_utf8(const std::string& text) {
         CodePoint cp = decode_utf8(text, i);
         if (cp.length == 0) return false;
         i += cp.length;
+    }
+    return true;
+}
+
+// Printable ASCII without `"` and `\`: the contents of a string literal that the bridge builds
+// with `Literal::string`, which escapes no other byte, so that it reads back as the same text.
+bool is_plain_string_body(std::string_view body) {
+    for (char c : body) {
+        if (c < 0x20 || c > 0x7E || c == '"' || c == '\\') return false;
     }
     return true;
 }
@@ -167,7 +188,7 @@ private:
             case kGroupClose: return group_close(record);
             case kRun: return run_text(record);
             case kSlice: return slice(record);
-            case kSpanRun: return span_run(record);
+            case kString: return string_literal(record);
             default: return fail("unknown tag " + std::to_string(tag), record);
         }
     }
@@ -212,16 +233,14 @@ private:
         return std::nullopt;
     }
 
-    std::optional<Decoded> span_run(size_t record) {
+    std::optional<Decoded> string_literal(size_t record) {
         auto span = reader_.span();
         auto text = span ? reader_.text() : std::nullopt;
-        if (!text) return fail("truncated run", record);
-        SpanLexResult lexed = lex_with_span(*text, *span);
-        if (auto* error = std::get_if<LexError>(&lexed)) return fail("run does not lex: " + error->message, record);
-        for (const TokenTree& tree : std::get<TokenStream>(lexed)) {
-            if (tree.group()) return fail("group in a run with a span", record);
+        if (!text) return fail("truncated string", record);
+        if (!is_plain_string_body(*text)) {
+            return fail("string contents with a quote, a backslash or a byte that is not printable ASCII", record);
         }
-        extend(current_, std::move(std::get<TokenStream>(lexed)));
+        current_.push_back(Literal{"\"" + *text + "\"", *span});
         return std::nullopt;
     }
 
@@ -341,10 +360,10 @@ bool punct_keeps_spacing(const Punct& punct, const TokenTree* next, Span span) {
 bool reads_back_as_text(const TokenStream& stream, size_t i, Span span) {
     for (;; ++i) {
         const TokenTree& tree = stream[i];
-        if (tree.span() != span) return false;
-        if (const Ident* ident = tree.ident()) return !ident->raw;
-        if (const Literal* literal = tree.literal()) return is_single_literal(literal->text);
+        if (const Ident* ident = tree.ident()) return ident->span == span && !ident->raw;
+        if (const Literal* literal = tree.literal()) return literal->span == span && is_single_literal(literal->text);
         const Punct& punct = *tree.punct();
+        if (punct.span != span) return false;
         if (!punct_keeps_spacing(punct, i + 1 < stream.size() ? &stream[i + 1] : nullptr, span)) return false;
         if (punct.ch == '\'' || punct.spacing == Spacing::Alone) return true;
     }
@@ -404,26 +423,58 @@ std::vector<GroupInfo> group_infos(const TokenStream& stream) {
     }
 }
 
-void write_leaf_text(const TokenTree& tree, const TokenTree* next, std::string& text) {
+// The text of the run being written. Its appends are small enough for the compiler to inline
+// at the tokens' optimisation level, where those of std::string are calls: runs are most of
+// what the core hands back, a few bytes per token.
+class RunText {
+public:
+    void add(const std::string& piece) {
+        if (piece.size() > capacity_ - size_) grow(piece.size());
+        std::memcpy(data_.get() + size_, piece.data(), piece.size());
+        size_ += piece.size();
+    }
+    void add(char c) {
+        if (size_ == capacity_) grow(1);
+        data_[size_++] = c;
+    }
+    size_t size() const { return size_; }
+    void append_to(std::string& out) const { out.append(data_.get(), size_); }
+    void clear() { size_ = 0; }
+
+private:
+    void grow(size_t more) {
+        size_t capacity = std::max(capacity_ * 2, size_ + more + 256);
+        std::unique_ptr<char[]> data(new char[capacity]);
+        if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
+        data_ = std::move(data);
+        capacity_ = capacity;
+    }
+
+    std::unique_ptr<char[]> data_;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};
+
+void write_leaf_text(const TokenTree& tree, const TokenTree* next, RunText& text) {
     if (const Ident* ident = tree.ident()) {
-        text += ident->text;
+        text.add(ident->text);
     } else if (const Literal* literal = tree.literal()) {
-        text += literal->text;
+        text.add(literal->text);
     } else {
         const Punct& punct = *tree.punct();
-        text += punct.ch;
+        text.add(punct.ch);
         // Written against what follows: joint to the next punct, `'` to its lifetime's name.
         if (punct.ch == '\'' || (punct.spacing == Spacing::Joint && next && next->punct())) return;
     }
-    text += ' ';
+    text.add(' ');
 }
 
 constexpr char kOpenText[] = {'(', '{', '['};
 constexpr char kCloseText[] = {')', '}', ']'};
 
 // A plain group as text; groups inside recurse, at most kMaxRunNesting deep.
-void write_group_text(const Group& group, std::string& text) {
-    text += kOpenText[int(group.delimiter)];
+void write_group_text(const Group& group, RunText& text) {
+    text.add(kOpenText[int(group.delimiter)]);
     const TokenStream& stream = group.stream;
     for (size_t i = 0; i < stream.size(); ++i) {
         if (const Group* inner = stream[i].group()) {
@@ -432,8 +483,8 @@ void write_group_text(const Group& group, std::string& text) {
             write_leaf_text(stream[i], i + 1 < stream.size() ? &stream[i + 1] : nullptr, text);
         }
     }
-    text += kCloseText[int(group.delimiter)];
-    text += ' ';
+    text.add(kCloseText[int(group.delimiter)]);
+    text.add(' ');
 }
 
 }  // namespace
@@ -457,12 +508,19 @@ size_t input_slice_length(const TokenStream& stream, size_t i, const std::vector
 // than building a few tokens one by one.
 constexpr size_t kMinRunLeaves = 8;
 
-// How many leaves from `i` on share the span of the one at `i` and read back as text with it.
-size_t span_run_length(const TokenStream& stream, size_t i) {
-    const Span span = stream[i].span();
-    size_t n = 0;
-    while (i + n < stream.size() && !stream[i + n].group() && reads_back_as_text(stream, i + n, span)) ++n;
-    return n;
+// A leaf of the output as a record. A string literal whose text `Literal::string` writes back
+// the same goes as its contents, which the bridge turns into a literal without a parse.
+void encode_output_leaf(const TokenTree& tree, std::string& out) {
+    const Literal* literal = tree.literal();
+    if (literal && literal->text.size() >= 2 && literal->text.front() == '"' && literal->text.back() == '"') {
+        std::string_view body(literal->text.data() + 1, literal->text.size() - 2);
+        if (is_plain_string_body(body)) {
+            Header().u8(kString).u32(literal->span.handle()).u32(uint32_t(body.size())).append_to(out);
+            out += body;
+            return;
+        }
+    }
+    encode_leaf(tree, out);
 }
 
 }  // namespace
@@ -478,16 +536,16 @@ std::string encode_output(const TokenStream& stream, const TokenStream& input) {
     };
     std::string out;
     // The run being written: stream[run_begin, end) of the current level, and its text.
-    std::string run;
+    RunText run;
     size_t run_begin = 0;
     bool run_has_group = false;
     auto flush_run = [&](const TokenStream& level, size_t end) {
         if (run_begin < end) {
             if (run_has_group || end - run_begin >= kMinRunLeaves) {
-                put_u8(out, kRun);
-                put_text(out, run);
+                Header().u8(kRun).u32(uint32_t(run.size())).append_to(out);
+                run.append_to(out);
             } else {
-                for (size_t k = run_begin; k < end; ++k) encode_leaf(level[k], out);
+                for (size_t k = run_begin; k < end; ++k) encode_output_leaf(level[k], out);
             }
         }
         run.clear();
@@ -522,28 +580,14 @@ std::string encode_output(const TokenStream& stream, const TokenStream& input) {
             }
         } else if (is_plain_leaf(*frame.stream, i)) {
             write_leaf_text(tree, next, run);
-        } else if (size_t n = span_run_length(*frame.stream, i); n >= kMinRunLeaves) {
-            flush_run(level, i);
-            std::string text;
-            for (size_t k = i; k < i + n; ++k) {
-                write_leaf_text((*frame.stream)[k], k + 1 < frame.stream->size() ? &(*frame.stream)[k + 1] : nullptr,
-                                text);
-            }
-            put_u8(out, kSpanRun);
-            put_u32(out, tree.span().handle());
-            put_text(out, text);
-            frame.next = i + n;
-            run_begin = frame.next;
         } else if (size_t n = input_slice_length(*frame.stream, i, input_leaves)) {
             flush_run(level, i);
-            put_u8(out, kSlice);
-            put_u32(out, tree.span().handle());
-            put_u32(out, uint32_t(n));
+            Header().u8(kSlice).u32(tree.span().handle()).u32(uint32_t(n)).append_to(out);
             frame.next = i + n;
             run_begin = frame.next;
         } else {
             flush_run(level, i);
-            encode_leaf(tree, out);
+            encode_output_leaf(tree, out);
             run_begin = i + 1;
         }
     }

@@ -13,8 +13,8 @@
 //   6 Slice       u32 span handle, u32 count: `count` tokens of the input (not groups), the
 //                 one with this span and those with the spans after it, as the bridge sent
 //                 them (generated code repeats the input's types and names many times)
-//   7 SpanRun     u32 span, u32 length, source text: tokens (no groups) that all have this
-//                 span, as text that reads back as exactly those tokens
+//   7 String      u32 span, u32 length, the contents of a string literal between its quotes,
+//                 printable ASCII without `"` or `\`: the bridge builds it without a parse
 // Span handle 0 is the call site; n >= 1 is entry n-1 of the bridge's span table. The bridge
 // sends only records 0-4; the core's output packs what it can into runs and slices, so that
 // the bridge builds most of it with one parse per run and a copy per token it already has,
