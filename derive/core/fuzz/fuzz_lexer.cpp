@@ -46,9 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check_text(std::string_view(reinterpret_cast<const char*>(data), size));
         Decoded decoded = decode(data, size);
         if (auto* tokens = std::get_if<TokenStream>(&decoded)) {
-            // The format has one encoding per tree, so decoding then encoding gives the input back.
+            // The decoder also takes records only the core's output uses (text runs, plain
+            // strings), so the input need not be what the encoder writes; what it writes must
+            // decode to trees that encode to the same bytes.
             std::string bytes = encode(*tokens);
-            if (std::string_view(bytes) != std::string_view(reinterpret_cast<const char*>(data), size)) std::abort();
+            Decoded again = decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+            const TokenStream* reread = std::get_if<TokenStream>(&again);
+            if (!reread || encode(*reread) != bytes) std::abort();
             (void)to_string(*tokens);
         }
     });
