@@ -36,7 +36,7 @@ std::optional<RenameRule> parse_rule(const Ctxt& cx, const LitStr& lit, bool rep
 }  // namespace
 
 void walk_tarvo_attrs(const Ctxt& cx, const std::vector<syntax::Attribute>& attrs,
-                      const std::function<void(MetaItem&)>& handler) {
+                      FunctionRef<void(MetaItem&)> handler) {
     for (const syntax::Attribute& attr : attrs) {
         if (!attr.path().is_ident(symbol::TARVO.text()) || is_empty_list(attr)) continue;
         try {
