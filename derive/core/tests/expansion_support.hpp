@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <ostream>
 #include <string_view>
-#include <variant>
 
 #include "lib.hpp"
 #include "syntax_support.hpp"
@@ -16,11 +15,11 @@ namespace tarvo::testing {
 // The generated code for `source`; a compile error fails the test and gives no tokens.
 inline tokens::TokenStream expansion_of(Derive derive, std::string_view source) {
     auto result = expand(derive, syntax::testing::lex(source));
-    if (auto* errors = std::get_if<syntax::Error>(&result)) {
+    if (auto* errors = result.error()) {
         ADD_FAILURE() << errors->messages().front().text << " in: " << source.substr(0, 200);
         return {};
     }
-    return std::get<tokens::TokenStream>(std::move(result));
+    return std::move(*result.code());
 }
 
 // How deeply groups nest.

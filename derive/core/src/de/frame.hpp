@@ -2,9 +2,8 @@
 // choice of body and the impl around it.
 #pragma once
 
-#include <variant>
-
 #include "de/parameters.hpp"
+#include "expansion.hpp"
 #include "fragment.hpp"
 #include "internals/ast.hpp"
 #include "syntax/error.hpp"
@@ -12,7 +11,7 @@
 namespace tarvo::de {
 
 // The generated impl wrapped in its constant, or every error of the item.
-std::variant<tokens::TokenStream, syntax::Error> expand_derive_deserialize(syntax::DeriveInput& input);
+Expansion expand_derive_deserialize(syntax::DeriveInput& input);
 
 // `precondition_sized`, then `precondition_no_de_lifetime`.
 void precondition(const internals::Ctxt& cx, const Container& cont);

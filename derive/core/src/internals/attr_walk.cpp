@@ -25,12 +25,9 @@ std::string path_text(const syntax::Path& path) {
 }
 
 std::optional<RenameRule> parse_rule(const Ctxt& cx, const LitStr& lit, bool report) {
-    auto rule = RenameRule::from_str(lit.value);
-    if (const auto* err = std::get_if<case_::ParseError>(&rule)) {
-        if (report) cx.error_spanned_by(lit, err->to_string());
-        return std::nullopt;
-    }
-    return std::get<RenameRule>(rule);
+    std::optional<RenameRule> rule = RenameRule::from_str(lit.value);
+    if (!rule && report) cx.error_spanned_by(lit, case_::ParseError(lit.value).to_string());
+    return rule;
 }
 
 }  // namespace

@@ -2,8 +2,7 @@
 // around it.
 #pragma once
 
-#include <variant>
-
+#include "expansion.hpp"
 #include "fragment.hpp"
 #include "internals/ast.hpp"
 #include "ser/parameters.hpp"
@@ -13,7 +12,7 @@
 namespace tarvo::ser {
 
 // The generated impl wrapped in its constant, or every error of the item.
-std::variant<tokens::TokenStream, syntax::Error> expand_derive_serialize(syntax::DeriveInput& input);
+Expansion expand_derive_serialize(syntax::DeriveInput& input);
 
 // Containers that can never be serialized.
 void precondition(const internals::Ctxt& ctxt, const Container& container);
