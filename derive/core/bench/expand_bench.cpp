@@ -71,7 +71,7 @@ void expand(benchmark::State& state, tarvo::Derive derive, const std::string& so
     size_t output_size = 0;
     for (auto _ : state) {
         auto result = tarvo::expand(derive, input);
-        auto* tokens = result.code();
+        auto* tokens = std::get_if<tarvo::tokens::TokenStream>(&result);
         if (!tokens) {
             state.SkipWithError("the item has errors");
             return;

@@ -92,10 +92,10 @@ SourceExpansion expand_source(uint32_t derives, std::string_view text) {
         uint32_t bit = derive == Derive::Serialize ? kSerialize : kDeserialize;
         if (!(derives & bit)) continue;
         Expansion expansion = expand(derive, lexed.tokens);
-        if (const syntax::Error* error = expansion.error()) {
+        if (auto* error = std::get_if<syntax::Error>(&expansion)) {
             for (const auto& message : error->messages()) errors += error_line(lexed, message.start, message.text);
         } else {
-            result.text += tokens::to_string(*expansion.code());
+            result.text += tokens::to_string(std::get<TokenStream>(expansion));
             result.text += "\n";
         }
     }

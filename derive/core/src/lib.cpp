@@ -20,8 +20,8 @@ using tokens::TokenStream;
 namespace {
 
 TokenStream into_tokens(Expansion expansion) {
-    if (const syntax::Error* error = expansion.error()) return error->to_compile_error();
-    return std::move(*expansion.code());
+    if (auto* error = std::get_if<syntax::Error>(&expansion)) return error->to_compile_error();
+    return std::move(std::get<TokenStream>(expansion));
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <variant>
 
-#include "expansion.hpp"
 #include "internals/ast.hpp"
 #include "syntax/error.hpp"
 #include "tokens/token.hpp"
@@ -12,6 +12,9 @@
 namespace tarvo {
 
 using internals::Derive;
+
+// The generated code, or every error the item has (nothing is generated then).
+using Expansion = std::variant<tokens::TokenStream, syntax::Error>;
 
 Expansion expand(Derive derive, const tokens::TokenStream& input);
 

@@ -8,7 +8,7 @@
 
 namespace tarvo {
 
-Expansion expand_derive(syntax::DeriveInput& input, const Generator& generator) {
+std::variant<tokens::TokenStream, syntax::Error> expand_derive(syntax::DeriveInput& input, const Generator& generator) {
     internals::replace_receiver(input);
     internals::Ctxt ctxt;
     std::optional<internals::Container> container = internals::Container::from_ast(ctxt, input, generator.direction);

@@ -2,7 +2,8 @@
 // supplies its direction, its own preconditions and the impl; everything else is here.
 #pragma once
 
-#include "expansion.hpp"
+#include <variant>
+
 #include "internals/ast.hpp"
 #include "internals/ctxt.hpp"
 #include "syntax/common.hpp"
@@ -22,6 +23,6 @@ struct Generator {
 // Replaces `Self` in the item, builds the model with its checks, runs the preconditions,
 // closes the collector and, when nothing was reported, wraps the generated code in its
 // constant. Otherwise every error of the item, in report order.
-Expansion expand_derive(syntax::DeriveInput& input, const Generator& generator);
+std::variant<tokens::TokenStream, syntax::Error> expand_derive(syntax::DeriveInput& input, const Generator& generator);
 
 }  // namespace tarvo

@@ -24,10 +24,10 @@ struct Header {
 
 Header impl_header(std::string_view item) {
     auto result = tarvo::expand(tarvo::Derive::Serialize, tarvo::syntax::testing::lex(item));
-    if (auto* errors = result.error()) {
+    if (auto* errors = std::get_if<tarvo::syntax::Error>(&result)) {
         throw std::runtime_error("the item has errors: " + errors->messages().front().text);
     }
-    const TokenStream& output = *result.code();
+    const TokenStream& output = std::get<TokenStream>(result);
     // The impl sits in the braces of `const _: () = { ... };`.
     const TokenStream* body = nullptr;
     for (const auto& tree : output) {

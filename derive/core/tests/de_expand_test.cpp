@@ -22,11 +22,11 @@ using tarvo::tokens::TokenTree;
 
 TokenStream expand(const TokenStream& input) {
     auto result = tarvo::expand(tarvo::Derive::Deserialize, input);
-    if (auto* errors = result.error()) {
+    if (auto* errors = std::get_if<tarvo::syntax::Error>(&result)) {
         ADD_FAILURE() << errors->messages().front().text;
         return {};
     }
-    return std::move(*result.code());
+    return std::get<TokenStream>(std::move(result));
 }
 
 std::string expanded_text(const char* source) { return text(expand(lex(source))); }
@@ -39,7 +39,7 @@ bool expands_to_contain(const char* source, const char* fragment) {
 std::vector<std::string> errors_of(const char* source) {
     std::vector<std::string> out;
     auto result = tarvo::expand(tarvo::Derive::Deserialize, lex(source));
-    if (auto* errors = result.error()) {
+    if (auto* errors = std::get_if<tarvo::syntax::Error>(&result)) {
         for (const auto& message : errors->messages()) out.push_back(message.text);
     }
     return out;

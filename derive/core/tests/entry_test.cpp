@@ -50,11 +50,11 @@ std::string squeezed(std::string_view text) {
 // The generated code as text, failing the test on errors.
 std::string expand_ok(Derive derive, std::string_view item) {
     auto expansion = tarvo::expand(derive, lex_fixture(item).tokens);
-    if (auto* error = expansion.error()) {
+    if (auto* error = std::get_if<tarvo::syntax::Error>(&expansion)) {
         ADD_FAILURE() << "unexpected error: " << error->messages().front().text;
         return {};
     }
-    return printed(*expansion.code());
+    return printed(std::get<TokenStream>(expansion));
 }
 
 // Where a span handle points in the fixture, as `line:column` (column from 0).
@@ -102,7 +102,7 @@ TEST(Entry, GenericsOfTheItemReachTheImplHeader) {
 TEST(Entry, UnionIsRejectedOverTheWholeItemAndNothingElse) {
     Lexed lexed = lex_fixture("#[doc = \"x\"]\nunion U { a: u8 }");
     auto expansion = tarvo::expand(Derive::Serialize, lexed.tokens);
-    auto* error = expansion.error();
+    auto* error = std::get_if<tarvo::syntax::Error>(&expansion);
     ASSERT_NE(error, nullptr);
     ASSERT_EQ(error->messages().size(), 1u);
     const auto& message = error->messages().front();
@@ -117,14 +117,14 @@ TEST(Entry, UnionIsRejectedOverTheWholeItemAndNothingElse) {
 
 TEST(Entry, DeserializeReportsTheModelsErrorsFirst) {
     auto expansion = tarvo::expand(Derive::Deserialize, lex_fixture("union U { a: u8 }").tokens);
-    auto* error = expansion.error();
+    auto* error = std::get_if<tarvo::syntax::Error>(&expansion);
     ASSERT_NE(error, nullptr);
     ASSERT_EQ(error->messages().size(), 1u);
     EXPECT_EQ(error->messages()[0].text, "Tarvo does not support derive for unions");
 
     // The model's own problems come before the generator's preconditions.
     expansion = tarvo::expand(Derive::Deserialize, lex_fixture("#[tarvo(rename = 5)] struct S { a: [u8] }").tokens);
-    error = expansion.error();
+    error = std::get_if<tarvo::syntax::Error>(&expansion);
     ASSERT_NE(error, nullptr);
     ASSERT_EQ(error->messages().size(), 2u);
     EXPECT_EQ(error->messages()[0].text, "expected tarvo rename attribute to be a string: `rename = \"...\"`");

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <ostream>
 #include <string_view>
+#include <variant>
 
 #include "lib.hpp"
 #include "syntax_support.hpp"
@@ -15,11 +16,11 @@ namespace tarvo::testing {
 // The generated code for `source`; a compile error fails the test and gives no tokens.
 inline tokens::TokenStream expansion_of(Derive derive, std::string_view source) {
     auto result = expand(derive, syntax::testing::lex(source));
-    if (auto* errors = result.error()) {
+    if (auto* errors = std::get_if<syntax::Error>(&result)) {
         ADD_FAILURE() << errors->messages().front().text << " in: " << source.substr(0, 200);
         return {};
     }
-    return std::move(*result.code());
+    return std::get<tokens::TokenStream>(std::move(result));
 }
 
 // How deeply groups nest.

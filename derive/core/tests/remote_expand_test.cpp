@@ -26,11 +26,11 @@ using tarvo::tokens::TokenStream;
 
 std::string expanded(Derive derive, const char* source) {
     auto result = tarvo::expand(derive, lex(source));
-    if (auto* errors = result.error()) {
+    if (auto* errors = std::get_if<tarvo::syntax::Error>(&result)) {
         ADD_FAILURE() << errors->messages().front().text;
         return {};
     }
-    return text(*result.code());
+    return text(std::get<TokenStream>(result));
 }
 
 bool contains(const std::string& haystack, const char* fragment) {

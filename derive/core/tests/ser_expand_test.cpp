@@ -19,11 +19,11 @@ using tarvo::tokens::TokenTree;
 
 TokenStream expand(const TokenStream& input) {
     auto result = tarvo::expand(tarvo::Derive::Serialize, input);
-    if (auto* errors = result.error()) {
+    if (auto* errors = std::get_if<tarvo::syntax::Error>(&result)) {
         ADD_FAILURE() << errors->messages().front().text;
         return {};
     }
-    return std::move(*result.code());
+    return std::get<TokenStream>(std::move(result));
 }
 
 void each_tree(const TokenStream& stream, const std::function<void(const TokenTree&)>& f) {

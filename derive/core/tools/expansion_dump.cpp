@@ -81,10 +81,10 @@ void dump_item(std::ostream& out, const TokenStream& item, size_t number, Option
             << '\n';
         try {
             auto result = tarvo::expand(derive, item);
-            if (auto* tokens = result.code()) {
+            if (auto* tokens = std::get_if<TokenStream>(&result)) {
                 print_stream(out, *tokens, 0);
             } else {
-                for (const auto& message : result.error()->messages()) {
+                for (const auto& message : std::get<tarvo::syntax::Error>(result).messages()) {
                     out << "error " << message.text;
                     print_span(out, message.start);
                     print_span(out, message.end);

@@ -150,7 +150,7 @@ TokenStream generate_deserialize(const Container& cont) {
 
 }  // namespace
 
-Expansion expand_derive_deserialize(syntax::DeriveInput& input) {
+std::variant<TokenStream, syntax::Error> expand_derive_deserialize(syntax::DeriveInput& input) {
     static constexpr Generator deserialize_generator{internals::Derive::Deserialize, deserialize_preconditions,
                                                      generate_deserialize};
     return expand_derive(input, deserialize_generator);

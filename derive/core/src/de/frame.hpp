@@ -2,8 +2,9 @@
 // choice of body and the impl around it.
 #pragma once
 
+#include <variant>
+
 #include "de/parameters.hpp"
-#include "expansion.hpp"
 #include "fragment.hpp"
 #include "internals/ast.hpp"
 #include "syntax/error.hpp"
@@ -11,7 +12,7 @@
 namespace tarvo::de {
 
 // The generated impl wrapped in its constant, or every error of the item.
-Expansion expand_derive_deserialize(syntax::DeriveInput& input);
+std::variant<tokens::TokenStream, syntax::Error> expand_derive_deserialize(syntax::DeriveInput& input);
 
 // `precondition_sized`, then `precondition_no_de_lifetime`.
 void precondition(const internals::Ctxt& cx, const Container& cont);

@@ -94,7 +94,7 @@ TokenStream generate_serialize(const Container& container) {
 
 }  // namespace
 
-Expansion expand_derive_serialize(syntax::DeriveInput& input) {
+std::variant<TokenStream, syntax::Error> expand_derive_serialize(syntax::DeriveInput& input) {
     static constexpr Generator serialize_generator{internals::Derive::Serialize, precondition, generate_serialize};
     return expand_derive(input, serialize_generator);
 }

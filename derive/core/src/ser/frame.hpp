@@ -2,7 +2,8 @@
 // around it.
 #pragma once
 
-#include "expansion.hpp"
+#include <variant>
+
 #include "fragment.hpp"
 #include "internals/ast.hpp"
 #include "ser/parameters.hpp"
@@ -12,7 +13,7 @@
 namespace tarvo::ser {
 
 // The generated impl wrapped in its constant, or every error of the item.
-Expansion expand_derive_serialize(syntax::DeriveInput& input);
+std::variant<tokens::TokenStream, syntax::Error> expand_derive_serialize(syntax::DeriveInput& input);
 
 // Containers that can never be serialized.
 void precondition(const internals::Ctxt& ctxt, const Container& container);
