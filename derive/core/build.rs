@@ -78,7 +78,11 @@ const PARSER: &str = "syntax";
 /// (`scripts/unit-times main`): the parser's unit 8.6 CPU-s before and 5.8 after, the other
 /// 13.0 and 12.3, the tokens 5.0 and 4.7, so the parser's slot is now the shorter (10.5
 /// against 12.3); with the walks in the parser's unit, measured apart, the slots would take
-/// about 12.1 and 10.9, which is no shorter, so the walks stay here.
+/// about 12.1 and 10.9, which is no shorter, so the walks stay here. With the internals'
+/// values of several kinds in the same tagged storage and the attribute handlers and
+/// generator callbacks taken by reference instead of `std::function`
+/// (`scripts/unit-times a2bd604`, one invocation): this unit 13.4 CPU-s before and 12.2 after,
+/// the parser 6.2 and 6.4, the tokens 5.7 and 5.7, so both slots now take about 12 CPU-s.
 const TREE_WALKS: &[&str] = &["respan.cpp", "split_generics.cpp", "visit.cpp"];
 
 /// The folder whose code every expansion runs per token: a unit holding it is compiled at -O1.

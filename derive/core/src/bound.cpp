@@ -129,7 +129,7 @@ syntax::Generics with_where_predicates_from_variants(const Container& container,
 }
 
 syntax::Generics with_bound(const Container& container, const syntax::Generics& generics,
-                            const FieldFilter& filter, const syntax::Path& bound) {
+                            FieldFilter filter, const syntax::Path& bound) {
     FindTyParams visitor(generics);
     if (const auto* data = container.data.enum_data()) {
         for (const auto& variant : data->variants) {

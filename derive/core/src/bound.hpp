@@ -3,7 +3,6 @@
 // generics by shared reference and returns new generics.
 #pragma once
 
-#include <functional>
 #include <string_view>
 
 #include "internals/ast.hpp"
@@ -15,7 +14,7 @@ namespace tarvo::bound {
 namespace attr = internals::attr;
 
 // Decides whether a field counts for inference; `variant` is null for a struct's field.
-using FieldFilter = std::function<bool(const attr::Field& field, const attr::Variant* variant)>;
+using FieldFilter = bool (*)(const attr::Field& field, const attr::Variant* variant);
 // Reads the predicates of one direction from a record (`&attr::Field::ser_bound`, ...).
 using FieldPredicates = const attr::WherePredicates* (attr::Field::*)() const;
 using VariantPredicates = const attr::WherePredicates* (attr::Variant::*)() const;
@@ -42,7 +41,7 @@ syntax::Generics with_where_predicates_from_variants(const internals::Container&
 // declaration order), then `#ty: #bound` for every top-level field type of the form
 // `T::Item` (in the order met, duplicates kept).
 syntax::Generics with_bound(const internals::Container& container, const syntax::Generics& generics,
-                            const FieldFilter& filter, const syntax::Path& bound);
+                            FieldFilter filter, const syntax::Path& bound);
 
 // Appends `#item_type: #bound` with `type_of_item(container)`.
 syntax::Generics with_self_bound(const internals::Container& container, const syntax::Generics& generics,

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
-#include <variant>
 
 #include "internals/case.hpp"
 
@@ -11,12 +11,12 @@ using tarvo::internals::case_::ParseError;
 using tarvo::internals::case_::RenameRule;
 
 RenameRule parse(std::string_view text) {
-    auto result = RenameRule::from_str(text);
-    if (auto* err = std::get_if<ParseError>(&result)) {
-        ADD_FAILURE() << err->to_string();
+    std::optional<RenameRule> result = RenameRule::from_str(text);
+    if (!result) {
+        ADD_FAILURE() << ParseError(std::string(text)).to_string();
         return RenameRule();
     }
-    return std::get<RenameRule>(result);
+    return *result;
 }
 
 struct WorkedRow {
@@ -78,9 +78,7 @@ TEST(RenameRule, FieldOfOnlyUnderscoresVanishesInPascalAndCamelCase) {
 TEST(RenameRule, NamesAreCaseSensitiveAndNoneCannotBeWritten) {
     for (const char* text : {"Lowercase", "snake-case", "none", "", "camel"}) {
         SCOPED_TRACE(text);
-        auto result = RenameRule::from_str(text);
-        ASSERT_TRUE(std::holds_alternative<ParseError>(result));
-        EXPECT_EQ(std::get<ParseError>(result).unknown(), text);
+        EXPECT_EQ(RenameRule::from_str(text), std::nullopt);
     }
 }
 

@@ -52,7 +52,7 @@ Fragment deserialize_homogeneous_enum(const Parameters& params, VariantSlice var
 }
 
 std::vector<TokenStream> variant_arms(VariantSlice variants, const Template& arm,
-                                      const std::function<Fragment(const Variant&)>& body) {
+                                      internals::FunctionRef<Fragment(const Variant&)> body) {
     std::vector<TokenStream> arms;
     for (size_t i = 0; i < variants.size(); ++i) {
         if (variants[i].attrs.skip_deserializing()) continue;

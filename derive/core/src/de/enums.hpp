@@ -3,13 +3,13 @@
 // externally tagged body with its variants.
 #pragma once
 
-#include <functional>
 #include <span>
 #include <vector>
 
 #include "de/parameters.hpp"
 #include "fragment.hpp"
 #include "internals/ast.hpp"
+#include "internals/function_ref.hpp"
 #include "syntax/common.hpp"
 #include "tokens/template.hpp"
 #include "tokens/token.hpp"
@@ -30,7 +30,7 @@ Fragment deserialize_homogeneous_enum(const Parameters& params, VariantSlice var
 // One match arm per variant that is read, in order: `arm`, a template of `#variant_name` (the
 // variant's `__field` identifier) and `#block`, around the body that `body` gives.
 std::vector<tokens::TokenStream> variant_arms(VariantSlice variants, const tokens::Template& arm,
-                                              const std::function<Fragment(const internals::Variant&)>& body);
+                                              internals::FunctionRef<Fragment(const internals::Variant&)> body);
 
 // What every tagged body declares: `VARIANTS`, and the variant identifier `__Field` (as
 // statements) whose unmatched names report the constant's list, or go to the `other` variant.

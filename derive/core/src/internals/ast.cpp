@@ -8,6 +8,11 @@
 
 namespace tarvo::internals {
 
+TARVO_SYNTAX_TAGGED_NODE_DEFAULTS(Member);
+TARVO_SYNTAX_FROM_KIND_DEFINITION(Member)
+TARVO_SYNTAX_TAGGED_NODE_DEFAULTS(Data);
+TARVO_SYNTAX_FROM_KIND_DEFINITION(Data)
+
 using tokens::TokenStream;
 
 void to_tokens(const Member& member, TokenStream& out) {
@@ -191,10 +196,10 @@ std::optional<Container> Container::from_ast(const Ctxt& ctxt, const syntax::Der
 
     Data data;
     if (const auto* e = item.data.enum_data()) {
-        data.value = Data::Enum{enum_from_ast(ctxt, *e, attrs)};
+        data = Data::Enum{enum_from_ast(ctxt, *e, attrs)};
     } else if (const auto* s = item.data.struct_data()) {
         Shape shape = struct_from_ast(ctxt, s->fields, nullptr, attrs.default_());
-        data.value = Data::Struct{shape.style, std::move(shape.fields)};
+        data = Data::Struct{shape.style, std::move(shape.fields)};
     } else {
         ctxt.error_spanned_by(item, "Tarvo does not support derive for unions");
         return std::nullopt;

@@ -4,12 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <variant>
 #include <vector>
 
 #include "internals/attr.hpp"
 #include "internals/ctxt.hpp"
 #include "syntax/common.hpp"
+#include "syntax/tagged.hpp"
 
 namespace tarvo::internals {
 
@@ -25,12 +25,17 @@ enum class Style {
 };
 
 // How generated code reaches a field: by name, or by position.
+enum class MemberKind : unsigned char { Named, Unnamed };
 struct Member {
-    std::variant<tokens::Ident, size_t> value;
+    using KindValue = syntax::KindValue;
+    syntax::Tagged<MemberKind, tokens::Ident, size_t> node;
 
-    const tokens::Ident* named() const { return std::get_if<tokens::Ident>(&value); }
+    TARVO_SYNTAX_TAGGED_NODE(Member);
+    TARVO_SYNTAX_FROM_KIND(Member);
+
+    const tokens::Ident* named() const { return node.get_if<tokens::Ident>(); }
     std::optional<size_t> index() const {
-        if (auto* i = std::get_if<size_t>(&value)) return *i;
+        if (auto* i = node.get_if<size_t>()) return *i;
         return std::nullopt;
     }
 };
@@ -53,6 +58,7 @@ struct Variant {
 };
 
 // `Enum(variants)` or `Struct(style, fields)`.
+enum class DataKind : unsigned char { Enum, Struct };
 class Data {
 public:
     struct Enum {
@@ -62,12 +68,16 @@ public:
         Style style;
         std::vector<Field> fields;
     };
-    std::variant<Enum, Struct> value;
+    using KindValue = syntax::KindValue;
+    syntax::Tagged<DataKind, Enum, Struct> node;
 
-    Enum* enum_data() { return std::get_if<Enum>(&value); }
-    const Enum* enum_data() const { return std::get_if<Enum>(&value); }
-    Struct* struct_data() { return std::get_if<Struct>(&value); }
-    const Struct* struct_data() const { return std::get_if<Struct>(&value); }
+    TARVO_SYNTAX_TAGGED_NODE(Data);
+    TARVO_SYNTAX_FROM_KIND(Data);
+
+    Enum* enum_data() { return node.get_if<Enum>(); }
+    const Enum* enum_data() const { return node.get_if<Enum>(); }
+    Struct* struct_data() { return node.get_if<Struct>(); }
+    const Struct* struct_data() const { return node.get_if<Struct>(); }
 
     // Every field: a struct's, or each variant's in turn.
     std::vector<const Field*> all_fields() const;

@@ -4,6 +4,11 @@
 
 namespace tarvo::internals::attr {
 
+TARVO_SYNTAX_TAGGED_NODE_DEFAULTS(Default);
+TARVO_SYNTAX_FROM_KIND_DEFINITION(Default)
+TARVO_SYNTAX_TAGGED_NODE_DEFAULTS(TagType);
+TARVO_SYNTAX_FROM_KIND_DEFINITION(TagType)
+
 Name Name::from_attrs(std::string source_name, Attr<std::string> ser_name, Attr<std::string> de_name,
                       const VecAttr<std::string>* de_aliases) {
     std::set<std::string> aliases;

@@ -6,7 +6,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "internals/attr_slots.hpp"
@@ -14,6 +13,7 @@
 #include "internals/ctxt.hpp"
 #include "syntax/common.hpp"
 #include "syntax/generics.hpp"
+#include "syntax/tagged.hpp"
 
 namespace tarvo::internals::attr {
 
@@ -93,6 +93,7 @@ struct RenameAllRules {
 
 // A field's or container's default: none, the type's `Default`, a function, or a value
 // written in place (a literal, or an expression in parentheses).
+enum class DefaultKind : unsigned char { None, UseDefault, Path, Expr };
 struct Default {
     struct None {};
     struct UseDefault {};
@@ -102,21 +103,26 @@ struct Default {
     struct Expr {
         tokens::TokenStream expr;  // ready to stand as an expression, with the user's spans
     };
-    std::variant<None, UseDefault, Path, Expr> value;
+    using KindValue = syntax::KindValue;
+    syntax::Tagged<DefaultKind, None, UseDefault, Path, Expr> node;
 
-    bool is_none() const { return std::holds_alternative<None>(value); }
-    bool is_default() const { return std::holds_alternative<UseDefault>(value); }
+    TARVO_SYNTAX_TAGGED_NODE(Default);
+    TARVO_SYNTAX_FROM_KIND(Default);
+
+    bool is_none() const { return node.kind() == DefaultKind::None; }
+    bool is_default() const { return node.kind() == DefaultKind::UseDefault; }
     const syntax::ExprPath* path() const {
-        auto* p = std::get_if<Path>(&value);
+        auto* p = node.get_if<Path>();
         return p ? &p->path : nullptr;
     }
     const tokens::TokenStream* expr() const {
-        auto* e = std::get_if<Expr>(&value);
+        auto* e = node.get_if<Expr>();
         return e ? &e->expr : nullptr;
     }
 };
 
 // The enum representation.
+enum class TagTypeKind : unsigned char { External, Internal, Adjacent, Untagged };
 struct TagType {
     struct External {};
     struct Internal {
@@ -127,12 +133,16 @@ struct TagType {
         std::string content;
     };
     struct Untagged {};
-    std::variant<External, Internal, Adjacent, Untagged> value;
+    using KindValue = syntax::KindValue;
+    syntax::Tagged<TagTypeKind, External, Internal, Adjacent, Untagged> node;
 
-    bool is_external() const { return std::holds_alternative<External>(value); }
-    bool is_untagged() const { return std::holds_alternative<Untagged>(value); }
-    const Internal* internal() const { return std::get_if<Internal>(&value); }
-    const Adjacent* adjacent() const { return std::get_if<Adjacent>(&value); }
+    TARVO_SYNTAX_TAGGED_NODE(TagType);
+    TARVO_SYNTAX_FROM_KIND(TagType);
+
+    bool is_external() const { return node.kind() == TagTypeKind::External; }
+    bool is_untagged() const { return node.kind() == TagTypeKind::Untagged; }
+    const Internal* internal() const { return node.get_if<Internal>(); }
+    const Adjacent* adjacent() const { return node.get_if<Adjacent>(); }
 };
 
 enum class IdentifierKind { NotIdentifier, FieldIdentifier, VariantIdentifier };

@@ -229,10 +229,10 @@ private:
     std::optional<RenameRule> read_alias_rule(const MetaItem& meta, Symbol keyword) {
         std::optional<LitStr> lit = get_lit_str(cx_, keyword, meta);
         if (!lit) return std::nullopt;
-        auto rule = RenameRule::from_str(lit->value);
-        if (const auto* err = std::get_if<case_::ParseError>(&rule)) {
+        std::optional<RenameRule> rule = RenameRule::from_str(lit->value);
+        if (!rule) {
             // The rule message names `rename_all`; here the keyword is another.
-            std::string msg = err->to_string();
+            std::string msg = case_::ParseError(lit->value).to_string();
             const std::string named = "`rename_all = ";
             if (size_t at = msg.find(named); at != std::string::npos) {
                 msg.replace(at, named.size(), "`" + keyword.to_string() + " = ");
@@ -240,7 +240,7 @@ private:
             cx_.error_spanned_by(*lit, msg);
             return std::nullopt;
         }
-        return std::get<RenameRule>(rule);
+        return rule;
     }
 
     void read_remote(const MetaItem& meta) {

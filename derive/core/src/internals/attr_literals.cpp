@@ -8,6 +8,9 @@
 
 namespace tarvo::internals::attr {
 
+TARVO_SYNTAX_TAGGED_NODE_DEFAULTS(NameValue);
+TARVO_SYNTAX_FROM_KIND_DEFINITION(NameValue)
+
 namespace {
 
 enum class LiteralKind { String, Integer, Float, Char, Byte, Other };

@@ -5,13 +5,13 @@
 
 #include <optional>
 #include <string>
-#include <variant>
 
 #include "internals/attr.hpp"
 #include "internals/attr_meta.hpp"
 #include "internals/attr_values.hpp"
 #include "internals/ctxt.hpp"
 #include "internals/symbol.hpp"
+#include "syntax/tagged.hpp"
 
 namespace tarvo::internals::attr {
 
@@ -34,7 +34,17 @@ void report_tag_value_misplaced(const Ctxt& cx, const tokens::TokenStream& value
 std::optional<TagValue> read_tag_value(const Ctxt& cx, const MetaItem& meta);
 
 // A name that may be a tag value: `= "n"`, `= 1` or `= true`.
-using NameValue = std::variant<LitStr, TagValue>;
+enum class NameValueKind : unsigned char { String, Tag };
+struct NameValue {
+    using KindValue = syntax::KindValue;
+    syntax::Tagged<NameValueKind, LitStr, TagValue> node;
+
+    TARVO_SYNTAX_TAGGED_NODE(NameValue);
+    TARVO_SYNTAX_FROM_KIND(NameValue);
+
+    LitStr* lit() { return node.get_if<LitStr>(); }
+    TagValue* tag() { return node.get_if<TagValue>(); }
+};
 std::optional<NameValue> read_name_value(const Ctxt& cx, Symbol attr_name, Symbol meta_item_name,
                                          const MetaItem& meta);
 

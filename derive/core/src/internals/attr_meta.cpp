@@ -19,11 +19,11 @@ bool holds_only_path(const tokens::Group& group) {
     return false;
 }
 
-void walk_list(syntax::ParseStream& input, const std::function<void(MetaItem&)>& handler);
+void walk_list(syntax::ParseStream& input, FunctionRef<void(MetaItem&)> handler);
 
 // A `$m:meta` arrives as an invisible group holding a whole item, read inside the group; a
 // `$p:path` as one holding only the path, whose value follows the group.
-void walk_item(syntax::ParseStream& input, const std::function<void(MetaItem&)>& handler) {
+void walk_item(syntax::ParseStream& input, FunctionRef<void(MetaItem&)> handler) {
     if (const tokens::Group* group = input.peek_invisible_group(); group && !holds_only_path(*group)) {
         input.next();
         syntax::ParseStream inner = input.enter(*group);
@@ -36,7 +36,7 @@ void walk_item(syntax::ParseStream& input, const std::function<void(MetaItem&)>&
     handler(item);
 }
 
-void walk_list(syntax::ParseStream& input, const std::function<void(MetaItem&)>& handler) {
+void walk_list(syntax::ParseStream& input, FunctionRef<void(MetaItem&)> handler) {
     while (!input.is_empty()) {
         walk_item(input, handler);
         if (input.is_empty()) break;
@@ -56,7 +56,7 @@ syntax::ParseStream& MetaItem::value() const {
     return *input_;
 }
 
-void MetaItem::parse_nested_meta(const std::function<void(MetaItem&)>& handler) const {
+void MetaItem::parse_nested_meta(FunctionRef<void(MetaItem&)> handler) const {
     const tokens::Group& group = input_->parse_group(tokens::Delimiter::Parenthesis);
     syntax::ParseStream inner = input_->enter(group);
     walk_list(inner, handler);
@@ -66,7 +66,7 @@ syntax::Error MetaItem::error(std::string msg) const {
     return syntax::Error::spanning(input_->tokens_since(start_), std::move(msg));
 }
 
-void parse_nested_meta(const syntax::Attribute& attr, const std::function<void(MetaItem&)>& handler) {
+void parse_nested_meta(const syntax::Attribute& attr, FunctionRef<void(MetaItem&)> handler) {
     const std::string name = attribute_name(attr);
     if (attr.meta.is_path()) {
         throw syntax::Error::spanning(tokens::tokens_of(attr.meta.path.segments.back().ident),

@@ -5,9 +5,9 @@
 // ends the walk of that one attribute.
 #pragma once
 
-#include <functional>
 #include <string>
 
+#include "internals/function_ref.hpp"
 #include "syntax/error.hpp"
 #include "syntax/parse_stream.hpp"
 #include "syntax/paths.hpp"
@@ -32,7 +32,7 @@ public:
     // Consumes the `=` and leaves the stream at the value.
     syntax::ParseStream& value() const;
     // Walks a parenthesized list that follows the path, with the same rules.
-    void parse_nested_meta(const std::function<void(MetaItem&)>& handler) const;
+    void parse_nested_meta(FunctionRef<void(MetaItem&)> handler) const;
     // An error over the path and the part of the value read so far.
     syntax::Error error(std::string msg) const;
 
@@ -44,6 +44,6 @@ private:
 };
 
 // Walks the parenthesized list of `attr`; an attribute that is not such a list is an error.
-void parse_nested_meta(const syntax::Attribute& attr, const std::function<void(MetaItem&)>& handler);
+void parse_nested_meta(const syntax::Attribute& attr, FunctionRef<void(MetaItem&)> handler);
 
 }  // namespace tarvo::internals::attr

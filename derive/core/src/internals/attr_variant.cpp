@@ -103,10 +103,10 @@ private:
     void read_names(const MetaItem& meta) {
         SerAndDe<NameValue> sides = get_ser_and_de<NameValue>(cx_, symbol::RENAME, meta, read_name_value);
         if (std::optional<NameValue> ser = sides.ser.at_most_one()) {
-            if (const auto* lit = std::get_if<LitStr>(&*ser)) {
+            if (const LitStr* lit = ser->lit()) {
                 s_.ser_name.set(meta.path_tokens(), lit->value);
-            } else if (tag_value_allowed(std::get<TagValue>(*ser))) {
-                const TagValue& tag = std::get<TagValue>(*ser);
+            } else if (tag_value_allowed(*ser->tag())) {
+                const TagValue& tag = *ser->tag();
                 if (!s_.ser_name.get()) s_.ser_value.set(meta.path_tokens(), tag);
                 s_.ser_name.set(meta.path_tokens(), tag.text());
             }
@@ -116,12 +116,12 @@ private:
 
     // A deserialize name (`rename`, where the first one is the name) or an alias.
     void add_de_name(const MetaItem& meta, NameValue name, bool is_rename) {
-        if (auto* lit = std::get_if<LitStr>(&name)) {
+        if (LitStr* lit = name.lit()) {
             if (is_rename) s_.de_name.set_if_none(lit->value);
             s_.de_aliases.insert(meta.path_tokens(), std::move(lit->value));
             return;
         }
-        TagValue& tag = std::get<TagValue>(name);
+        TagValue& tag = *name.tag();
         if (!tag_value_allowed(tag)) return;
         if (is_rename && !s_.de_name.get()) {
             s_.de_name.set_if_none(tag.text());

@@ -25,18 +25,15 @@ std::string path_text(const syntax::Path& path) {
 }
 
 std::optional<RenameRule> parse_rule(const Ctxt& cx, const LitStr& lit, bool report) {
-    auto rule = RenameRule::from_str(lit.value);
-    if (const auto* err = std::get_if<case_::ParseError>(&rule)) {
-        if (report) cx.error_spanned_by(lit, err->to_string());
-        return std::nullopt;
-    }
-    return std::get<RenameRule>(rule);
+    std::optional<RenameRule> rule = RenameRule::from_str(lit.value);
+    if (!rule && report) cx.error_spanned_by(lit, case_::ParseError(lit.value).to_string());
+    return rule;
 }
 
 }  // namespace
 
 void walk_tarvo_attrs(const Ctxt& cx, const std::vector<syntax::Attribute>& attrs,
-                      const std::function<void(MetaItem&)>& handler) {
+                      FunctionRef<void(MetaItem&)> handler) {
     for (const syntax::Attribute& attr : attrs) {
         if (!attr.path().is_ident(symbol::TARVO.text()) || is_empty_list(attr)) continue;
         try {

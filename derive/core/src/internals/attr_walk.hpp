@@ -3,7 +3,6 @@
 // slots wherever they are written.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,13 +11,14 @@
 #include "internals/attr_meta.hpp"
 #include "internals/attr_values.hpp"
 #include "internals/ctxt.hpp"
+#include "internals/function_ref.hpp"
 
 namespace tarvo::internals::attr {
 
 // Walks every `#[tarvo(...)]` among `attrs` with `handler`; `#[tarvo()]` is skipped, and a
 // syntax error ends only the attribute it is in.
 void walk_tarvo_attrs(const Ctxt& cx, const std::vector<syntax::Attribute>& attrs,
-                      const std::function<void(MetaItem&)>& handler);
+                      FunctionRef<void(MetaItem&)> handler);
 
 // "unknown tarvo {place} attribute `a::b`", spanning the path.
 syntax::Error unknown_attribute(const MetaItem& meta, std::string_view place);

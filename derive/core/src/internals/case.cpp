@@ -143,10 +143,10 @@ std::string ParseError::to_string() const {
     return msg;
 }
 
-std::variant<RenameRule, ParseError> RenameRule::from_str(std::string_view text) {
+std::optional<RenameRule> RenameRule::from_str(std::string_view text) {
     for (const NamedRule& rule : kRules)
         if (rule.name == text) return RenameRule(rule.kind);
-    return ParseError(std::string(text));
+    return std::nullopt;
 }
 
 std::string RenameRule::apply_to_variant(std::string_view name) const {

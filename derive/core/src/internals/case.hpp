@@ -2,9 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 namespace tarvo::internals::case_ {
 
@@ -38,8 +38,9 @@ public:
     constexpr RenameRule() = default;
     constexpr RenameRule(Kind kind) : kind_(kind) {}
 
-    // The rule named exactly `text`; "none" cannot be written.
-    static std::variant<RenameRule, ParseError> from_str(std::string_view text);
+    // The rule named exactly `text`; "none" cannot be written. Nothing for any other text,
+    // which `ParseError(text)` reports.
+    static std::optional<RenameRule> from_str(std::string_view text);
 
     // Variant identifiers are taken to be PascalCase, field identifiers snake_case.
     std::string apply_to_variant(std::string_view name) const;

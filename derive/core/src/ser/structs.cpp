@@ -64,7 +64,7 @@ bool any_serialized(const Fields& fields) {
 }
 
 TokenStream serialized_len(size_t counted, const Fields& fields,
-                           const std::function<TokenStream(const Field&, size_t)>& field_expr) {
+                           internals::FunctionRef<TokenStream(const Field&, size_t)> field_expr) {
     static const Template count_if("if !#path(#field_expr) { __len += 1; }");
     static const Template len_block("{ let mut __len = #fixed; #(#count_ifs)* __len }");
     size_t fixed = counted;

@@ -2,12 +2,12 @@
 // tuple-shaped variants reuse, and the `__SerializeWith` wrapper.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <vector>
 
 #include "fragment.hpp"
 #include "internals/ast.hpp"
+#include "internals/function_ref.hpp"
 #include "ser/parameters.hpp"
 #include "syntax/common.hpp"
 #include "tokens/token.hpp"
@@ -83,7 +83,7 @@ tokens::TokenStream wrap_serialize_with(const Parameters& params, const syntax::
 // expression of a field and its position.
 tokens::TokenStream serialized_len(
     size_t counted, const Fields& fields,
-    const std::function<tokens::TokenStream(const internals::Field&, size_t)>& field_expr);
+    internals::FunctionRef<tokens::TokenStream(const internals::Field&, size_t)> field_expr);
 
 // True when at least one field is not `skip_serializing`: the state is then used.
 bool any_serialized(const Fields& fields);
