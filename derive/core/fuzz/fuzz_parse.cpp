@@ -20,7 +20,7 @@ using namespace tarvo;
 bool same_tokens(const tokens::TokenStream& a, const tokens::TokenStream& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i].node.index() != b[i].node.index() || a[i].span() != b[i].span()) return false;
+        if (a[i].kind() != b[i].kind() || a[i].span() != b[i].span()) return false;
         if (const auto* g = a[i].group()) {
             const auto* h = b[i].group();
             if (g->delimiter != h->delimiter || !same_tokens(g->stream, h->stream)) return false;

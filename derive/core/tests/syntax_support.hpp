@@ -103,7 +103,7 @@ inline std::string first_difference(const tokens::TokenStream& a, const tokens::
         if (i >= a.size() || i >= b.size()) return at + ": one stream ends early";
         const tokens::TokenTree& x = a[i];
         const tokens::TokenTree& y = b[i];
-        if (x.node.index() != y.node.index()) return at + ": different kinds: " + tokens::to_string(x) + " vs " + tokens::to_string(y);
+        if (x.kind() != y.kind()) return at + ": different kinds: " + tokens::to_string(x) + " vs " + tokens::to_string(y);
         if (x.span() != y.span()) return at + ": different spans at " + tokens::to_string(x);
         if (auto* i1 = x.ident()) {
             if (i1->text != y.ident()->text || i1->raw != y.ident()->raw) return at + ": " + i1->text + " vs " + y.ident()->text;

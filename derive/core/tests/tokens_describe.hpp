@@ -59,7 +59,7 @@ inline bool same_trees(const TokenStream& a, const TokenStream& b) {
     for (size_t k = 0; k < a.size(); ++k) {
         const TokenTree& x = a[k];
         const TokenTree& y = b[k];
-        if (x.node.index() != y.node.index() || !(x.span() == y.span())) return false;
+        if (x.kind() != y.kind() || !(x.span() == y.span())) return false;
         if (auto* i = x.ident()) {
             if (i->text != y.ident()->text || i->raw != y.ident()->raw) return false;
         } else if (auto* p = x.punct()) {

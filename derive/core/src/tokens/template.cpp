@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "tokens/lexer.hpp"
+#include "tokens/tagged.hpp"
 
 namespace tarvo::tokens {
 
@@ -31,7 +32,12 @@ struct Template::Piece {
         std::optional<Punct> separator;
         std::vector<std::string> names;  // placeholders inside, outside nested repetitions
     };
-    std::variant<Token, Placeholder, Nested, Repetition> node;
+    enum class Kind : unsigned char { Token, Placeholder, Nested, Repetition };
+    Tagged<Kind, Token, Placeholder, Nested, Repetition> node;
+
+    template <class K>
+        requires(decltype(node)::template holds<K>)
+    Piece(K kind) : node(std::in_place, std::move(kind)) {}
 };
 
 namespace {
@@ -57,11 +63,11 @@ std::string excerpt_of(std::string_view text) {
 
 void collect_names(const std::vector<Piece>& pieces, std::vector<std::string>& names) {
     for (const Piece& piece : pieces) {
-        if (auto* p = std::get_if<Piece::Placeholder>(&piece.node)) {
+        if (auto* p = piece.node.get_if<Piece::Placeholder>()) {
             bool seen = false;
             for (const auto& n : names) seen = seen || n == p->name;
             if (!seen) names.push_back(p->name);
-        } else if (auto* n = std::get_if<Piece::Nested>(&piece.node)) {
+        } else if (auto* n = piece.node.get_if<Piece::Nested>()) {
             collect_names(n->pieces, names);
         }
     }
@@ -69,15 +75,15 @@ void collect_names(const std::vector<Piece>& pieces, std::vector<std::string>& n
 
 void count_names(const std::vector<Piece>& pieces, std::vector<std::pair<std::string_view, int>>& counts) {
     for (const Piece& piece : pieces) {
-        if (auto* p = std::get_if<Piece::Placeholder>(&piece.node)) {
+        if (auto* p = piece.node.get_if<Piece::Placeholder>()) {
             bool seen = false;
             for (auto& [name, count] : counts) {
                 if (name == p->name) count += 1, seen = true;
             }
             if (!seen) counts.emplace_back(p->name, 1);
-        } else if (auto* n = std::get_if<Piece::Nested>(&piece.node)) {
+        } else if (auto* n = piece.node.get_if<Piece::Nested>()) {
             count_names(n->pieces, counts);
-        } else if (auto* r = std::get_if<Piece::Repetition>(&piece.node)) {
+        } else if (auto* r = piece.node.get_if<Piece::Repetition>()) {
             count_names(r->pieces, counts);
         }
     }
@@ -88,14 +94,14 @@ void count_names(const std::vector<Piece>& pieces, std::vector<std::pair<std::st
 void mark_sole_uses(std::vector<Piece>& pieces, const std::vector<std::pair<std::string_view, int>>& counts,
                     int depth) {
     for (Piece& piece : pieces) {
-        if (auto* p = std::get_if<Piece::Placeholder>(&piece.node)) {
+        if (auto* p = piece.node.get_if<Piece::Placeholder>()) {
             bool once = false;
             for (const auto& [name, count] : counts) once = once || (name == p->name && count == 1);
             p->sole = once && depth == 0;
             p->sole_per_item = once && depth == 1;
-        } else if (auto* n = std::get_if<Piece::Nested>(&piece.node)) {
+        } else if (auto* n = piece.node.get_if<Piece::Nested>()) {
             mark_sole_uses(n->pieces, counts, depth);
-        } else if (auto* r = std::get_if<Piece::Repetition>(&piece.node)) {
+        } else if (auto* r = piece.node.get_if<Piece::Repetition>()) {
             mark_sole_uses(r->pieces, counts, depth + 1);
         }
     }
@@ -158,7 +164,7 @@ private:
     // (`&#ty` with `&str` would otherwise become `&&`).
     static void before_interpolation(std::vector<Piece>& pieces) {
         if (pieces.empty()) return;
-        if (auto* token = std::get_if<Piece::Token>(&pieces.back().node)) {
+        if (auto* token = pieces.back().node.get_if<Piece::Token>()) {
             if (Punct* p = token->tree.punct()) p->spacing = Spacing::Alone;
         }
     }
@@ -174,11 +180,11 @@ public:
 
     void expand(const std::vector<Piece>& pieces, TokenStream& out) {
         for (const Piece& piece : pieces) {
-            switch (piece.node.index()) {
-                case 0: expand_token(*std::get_if<Piece::Token>(&piece.node), out); break;
-                case 1: expand_placeholder(*std::get_if<Piece::Placeholder>(&piece.node), out); break;
-                case 2: expand_nested(*std::get_if<Piece::Nested>(&piece.node), out); break;
-                default: expand_repetition(*std::get_if<Piece::Repetition>(&piece.node), out); break;
+            switch (piece.node.kind()) {
+                case Piece::Kind::Token: expand_token(*piece.node.get_if<Piece::Token>(), out); break;
+                case Piece::Kind::Placeholder: expand_placeholder(*piece.node.get_if<Piece::Placeholder>(), out); break;
+                case Piece::Kind::Nested: expand_nested(*piece.node.get_if<Piece::Nested>(), out); break;
+                case Piece::Kind::Repetition: expand_repetition(*piece.node.get_if<Piece::Repetition>(), out); break;
             }
         }
     }

@@ -3,11 +3,13 @@
 namespace tarvo::tokens {
 
 Span TokenTree::span() const {
-    return std::visit([](const auto& node) { return node.span; }, node);
+    Span s;
+    node.visit([&s](const auto& kind) { s = kind.span; });
+    return s;
 }
 
 void TokenTree::set_span(Span s) {
-    std::visit([s](auto& node) { node.span = s; }, node);
+    node.visit([s](auto& kind) { kind.span = s; });
     if (auto* g = group()) {
         g->span_open = s;
         g->span_close = s;

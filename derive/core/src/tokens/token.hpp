@@ -6,8 +6,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
+
+#include "tokens/tagged.hpp"
 
 namespace tarvo::tokens {
 
@@ -90,22 +91,27 @@ struct Group {
     static Group with_span(Delimiter d, TokenStream stream, Span s);
 };
 
+enum class TokenKind : uint8_t { Ident, Punct, Literal, Group };
+
 struct TokenTree {
-    std::variant<Ident, Punct, Literal, Group> node;
+    // The special members are the storage's, inline: every expansion copies and moves trees
+    // for each token it builds.
+    Tagged<TokenKind, Ident, Punct, Literal, Group> node;
 
-    TokenTree(Ident i) : node(std::move(i)) {}
-    TokenTree(Punct p) : node(p) {}
-    TokenTree(Literal l) : node(std::move(l)) {}
-    TokenTree(Group g) : node(std::move(g)) {}
+    TokenTree(Ident i) : node(std::in_place, std::move(i)) {}
+    TokenTree(Punct p) : node(std::in_place, p) {}
+    TokenTree(Literal l) : node(std::in_place, std::move(l)) {}
+    TokenTree(Group g) : node(std::in_place, std::move(g)) {}
 
-    const Ident* ident() const { return std::get_if<Ident>(&node); }
-    const Punct* punct() const { return std::get_if<Punct>(&node); }
-    const Literal* literal() const { return std::get_if<Literal>(&node); }
-    const Group* group() const { return std::get_if<Group>(&node); }
-    Ident* ident() { return std::get_if<Ident>(&node); }
-    Punct* punct() { return std::get_if<Punct>(&node); }
-    Literal* literal() { return std::get_if<Literal>(&node); }
-    Group* group() { return std::get_if<Group>(&node); }
+    TokenKind kind() const { return node.kind(); }
+    const Ident* ident() const { return node.get_if<Ident>(); }
+    const Punct* punct() const { return node.get_if<Punct>(); }
+    const Literal* literal() const { return node.get_if<Literal>(); }
+    const Group* group() const { return node.get_if<Group>(); }
+    Ident* ident() { return node.get_if<Ident>(); }
+    Punct* punct() { return node.get_if<Punct>(); }
+    Literal* literal() { return node.get_if<Literal>(); }
+    Group* group() { return node.get_if<Group>(); }
 
     bool is_ident(std::string_view s) const { auto* i = ident(); return i && *i == s; }
     bool is_punct(char c) const { auto* p = punct(); return p && p->ch == c; }
