@@ -34,13 +34,14 @@
 //!   code does a fixed amount of work per field or variant and spends its time in the token
 //!   code. Measured with g++ 12 on the grouping for two slots: that unit's compile time goes from
 //!   8.6 CPU-s at -O1 to 6.2. On the expansion benchmark (1000 fields or variants) it costs 10
-//!   to 15% more instructions than the same sources at -O1, and plain -Og 15 to 29%. Part of
-//!   that is the token code itself: this unit holds the entry points, so the linker loads its
-//!   object first and keeps its copies of the inline code of the streams (copying, moving and
-//!   growing streams of trees), compiled at its level. The generators move the finished impl
-//!   body and the match arms into the output rather than copying them, which paid for this:
-//!   against the sources before that, all at -O1, the four cases come out between -6.5% and
-//!   +2.6%.
+//!   to 15% more instructions than the same sources at -O1, and plain -Og 15 to 29%. The
+//!   generators move the finished impl body and the match arms into the output rather than
+//!   copying them, which paid for this: against the sources before that, all at -O1, the four
+//!   cases come out between -6.5% and +2.6%. The inline code of the streams (copying, moving
+//!   and growing streams of trees) that this unit calls rather than inlines runs at the tokens'
+//!   level: the archive is linked whole with the tokens' unit first (see `main`), where pulling
+//!   members as symbols are needed would load this unit, which holds the entry points, first
+//!   and keep its copies.
 //!
 //! At -O2, with GCC told to inline in a large unit as it does in a small file, expansion runs
 //! 5 to 10% fewer instructions than at -O1 for about 60% more compile time.
@@ -131,14 +132,21 @@ fn main() {
         .map(|f| f.split_whitespace().map(str::to_string).collect())
         .unwrap_or_default();
 
-    let objects: Vec<PathBuf> = units.iter().map(|u| u.object.clone()).collect();
+    // The tokens' unit first in the archive, which is linked whole (below): of the copies of an
+    // inline function that several units emit, the linker keeps the first object's, so the
+    // streams' copying, moving and growing that every unit calls run at the tokens' level.
+    let mut objects: Vec<&Unit> = units.iter().collect();
+    objects.sort_by_key(|u| u.level != Level::Tokens);
+    let objects: Vec<PathBuf> = objects.into_iter().map(|u| u.object.clone()).collect();
     let mut pending: Vec<Unit> = units.into_iter().filter(|u| !is_up_to_date(&u.object, &u.depfile)).collect();
     pending.sort_by(|a, b| b.size.cmp(&a.size));
     compile_all(&cxx, &extra_flags, &src_dir, pending, jobs);
     archive(&out_dir, &objects);
 
     println!("cargo:rustc-link-search=native={}", out_dir.display());
-    println!("cargo:rustc-link-lib=static=tarvo_core_cpp");
+    // Linked whole, in archive order: pulled member by member, the unit holding the entry points
+    // would come first, and its copies of the tokens' inline code, compiled at its lower level.
+    println!("cargo:rustc-link-lib=static:+whole-archive=tarvo_core_cpp");
     let stdlib = env::var("TARVO_CXX_STDLIB").unwrap_or_else(|_| default_stdlib(&cxx));
     if !stdlib.is_empty() {
         println!("cargo:rustc-link-lib=dylib={stdlib}");
