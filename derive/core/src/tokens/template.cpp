@@ -202,9 +202,9 @@ private:
         if (const Punct* p = tree.punct()) {
             out.emplace_back(Punct{p->ch, p->spacing, span_});
         } else if (const Ident* i = tree.ident()) {
-            out.emplace_back(Ident(Text::of_template(i->text), span_, i->raw));
+            out.emplace_back(std::in_place_type<Ident>, Text::of_template(i->text), span_, i->raw);
         } else {
-            out.emplace_back(Literal{Text::of_template(tree.literal()->text), span_});
+            out.emplace_back(std::in_place_type<Literal>, Text::of_template(tree.literal()->text), span_);
         }
     }
 

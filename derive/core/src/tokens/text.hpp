@@ -11,6 +11,7 @@
 
 #include <compare>
 #include <cstddef>
+#include <cstring>
 #include <iosfwd>
 #include <new>
 #include <string>
@@ -69,10 +70,13 @@ public:
     std::string::const_iterator begin() const { return str().begin(); }
     std::string::const_iterator end() const { return str().end(); }
 
-    friend bool operator==(const Text& a, const Text& b) { return a.str() == b.str(); }
-    friend bool operator==(const Text& a, std::string_view b) { return std::string_view(a.str()) == b; }
-    friend bool operator==(const Text& a, const char* b) { return a.str() == b; }
-    friend bool operator==(const Text& a, const std::string& b) { return a.str() == b; }
+    friend bool operator==(const Text& a, std::string_view b) {
+        const std::string& t = a.str();
+        return t.size() == b.size() && (b.empty() || std::memcmp(t.data(), b.data(), b.size()) == 0);
+    }
+    friend bool operator==(const Text& a, const Text& b) { return a == std::string_view(b.str()); }
+    friend bool operator==(const Text& a, const char* b) { return a == std::string_view(b); }
+    friend bool operator==(const Text& a, const std::string& b) { return a == std::string_view(b); }
     friend std::strong_ordering operator<=>(const Text& a, const Text& b) { return a.str() <=> b.str(); }
     friend std::strong_ordering operator<=>(const Text& a, std::string_view b) {
         return std::string_view(a.str()) <=> b;

@@ -103,6 +103,9 @@ struct TokenTree {
     TokenTree(Punct p) : node(std::in_place, p) {}
     TokenTree(Literal l) : node(std::in_place, std::move(l)) {}
     TokenTree(Group g) : node(std::in_place, std::move(g)) {}
+    // Builds the kind `K` in place, with no temporary to move.
+    template <class K, class... Args>
+    TokenTree(std::in_place_type_t<K> kind, Args&&... args) : node(kind, std::forward<Args>(args)...) {}
 
     TokenKind kind() const { return node.kind(); }
     const Ident* ident() const { return node.get_if<Ident>(); }
