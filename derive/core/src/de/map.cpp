@@ -237,7 +237,7 @@ Fragment deserialize_struct(const Parameters& params, const Fields& fields, cons
     TokenStream visit_seq;
     if (form.kind != StructForm::Untagged && !cattrs.has_flatten()) {
         Fragment seq_body = deserialize_seq(type_path, params, fields, true, cattrs, expecting);
-        visit_seq = visit_seq_method(params, fields, seq_body);
+        visit_seq = visit_seq_method(params, fields, std::move(seq_body));
     }
     Fragment visit_map = deserialize_map(type_path, params, fields, cattrs, own_tag != nullptr);
     static const Template methods_tpl(R"(
@@ -250,8 +250,8 @@ Fragment deserialize_struct(const Parameters& params, const Fields& fields, cons
             #visit_map
         }
     )");
-    TokenStream methods =
-        methods_tpl.expand({{"visit_seq", std::move(visit_seq)}, {"delife", delife}, {"visit_map", Stmts{visit_map}}});
+    TokenStream methods = methods_tpl.expand(
+        {{"visit_seq", std::move(visit_seq)}, {"delife", delife}, {"visit_map", into_stmts(std::move(visit_map))}});
 
     TokenStream visitor_seed;
     if (form.kind == StructForm::ExternallyTagged && cattrs.has_flatten()) {
@@ -330,7 +330,7 @@ Fragment deserialize_struct(const Parameters& params, const Fields& fields, cons
         #dispatch
     )");
     return Fragment::block(body_tpl.expand({
-        {"field_visitor", Stmts{field_visitor}},
+        {"field_visitor", into_stmts(std::move(field_visitor))},
         {"visitor", visitor_declaration(params, expecting, std::move(methods))},
         {"visitor_seed", std::move(visitor_seed)},
         {"fields_stmt", std::move(fields_stmt)},

@@ -191,7 +191,7 @@ Fragment deserialize_seq(const TokenStream& type_path, const Parameters& params,
     }));
 }
 
-TokenStream visit_seq_method(const Parameters& params, const Fields& fields, const Fragment& body) {
+TokenStream visit_seq_method(const Parameters& params, const Fields& fields, Fragment&& body) {
     static const Template seq_param_tpl("mut __seq");
     static const Template unused_param_tpl("_");
     static const Template method_tpl(R"(
@@ -206,7 +206,7 @@ TokenStream visit_seq_method(const Parameters& params, const Fields& fields, con
     return method_tpl.expand({
         {"seq_param", (count_read(fields) != 0 ? seq_param_tpl : unused_param_tpl).expand()},
         {"delife", params.borrowed.de_lifetime()},
-        {"body", Stmts{body}},
+        {"body", into_stmts(std::move(body))},
     });
 }
 
@@ -296,7 +296,7 @@ Fragment deserialize_tuple(const Parameters& params, const Fields& fields, const
     if (is_newtype) visit_newtype_struct = deserialize_newtype_struct(type_path, params, fields.front(), cattrs);
     Fragment seq_body = deserialize_seq(type_path, params, fields, false, cattrs, expecting);
     TokenStream methods = std::move(visit_newtype_struct);
-    tokens::extend(methods, visit_seq_method(params, fields, seq_body));
+    tokens::extend(methods, visit_seq_method(params, fields, std::move(seq_body)));
 
     const tokens::Literal type_name = tokens::lit_str(cattrs.name().deserialize_name());
     const tokens::Literal count = tokens::lit_usize(field_count);

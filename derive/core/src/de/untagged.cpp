@@ -59,7 +59,7 @@ Fragment deserialize_untagged_enum_after(const Parameters& params, VariantSlice 
             continue;
         }
         Fragment attempt = deserialize_untagged_variant(params, variant, cattrs, deserializer_tpl.expand());
-        attempts.push_back(attempt_tpl.expand({{"name", std::move(name)}, {"attempt", Expr{attempt}}}));
+        attempts.push_back(attempt_tpl.expand({{"name", std::move(name)}, {"attempt", into_expr(std::move(attempt))}}));
     }
     TokenStream first;
     if (first_attempt) {
