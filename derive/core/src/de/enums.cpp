@@ -194,8 +194,11 @@ Fragment deserialize_externally_tagged_newtype_variant(const tokens::Ident& vari
             _tarvo::__private::Ok(#this_value::#variant_ident(#default))
         )");
         Fragment missing = expr_is_missing(field, cattrs);
-        return Fragment::block(skipped_tpl.expand(
-            {{"this_value", params.this_value}, {"variant_ident", variant_ident}, {"default", Expr{missing}}}));
+        return Fragment::block(skipped_tpl.expand({
+            {"this_value", params.this_value},
+            {"variant_ident", variant_ident},
+            {"default", into_expr(std::move(missing))},
+        }));
     }
     if (const syntax::ExprPath* path = field.attrs.deserialize_with()) {
         static const Template with_tpl(R"(

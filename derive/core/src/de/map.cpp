@@ -154,7 +154,7 @@ Fragment deserialize_map(const TokenStream& type_path, const Parameters& params,
         members.push_back(tokens::tokens_of(field.member));
         if (field.attrs.skip_deserializing()) {
             Fragment missing = expr_is_missing(field, cattrs);
-            values.push_back(tokens::tokens_of(Expr{missing}));
+            values.push_back(into_expr(std::move(missing)));
             continue;
         }
         values.push_back(construction_value(params, field, name));
@@ -169,7 +169,7 @@ Fragment deserialize_map(const TokenStream& type_path, const Parameters& params,
         slots.push_back({name});
         slot_types.push_back(slot_type_tpl.expand({{"field_ty", *field.ty}}));
         Fragment missing = expr_is_missing(field, cattrs);
-        final_values.push_back(final_tpl.expand({{"name", name}, {"missing", Match{missing}}}));
+        final_values.push_back(final_tpl.expand({{"name", name}, {"missing", into_match(std::move(missing))}}));
     }
 
     TokenStream collect;

@@ -165,7 +165,7 @@ Fragment deserialize_seq(const TokenStream& type_path, const Parameters& params,
         const Field& field = fields[i];
         if (field.attrs.skip_deserializing()) {
             Fragment missing = expr_is_missing(field, cattrs);
-            values.push_back(tokens::tokens_of(Expr{missing}));
+            values.push_back(into_expr(std::move(missing)));
         } else {
             values.push_back(element_value(params, field, expr_is_missing_seq(index_in_seq, field, cattrs, message)));
             index_in_seq += 1;
@@ -221,8 +221,11 @@ TokenStream deserialize_newtype_struct(const TokenStream& type_path, const Param
             let __field0: #field_ty = #missing;
         )");
         Fragment missing = expr_is_missing(field, cattrs);
-        read = ignore_tpl.expand(
-            {{"let_default", let_container_default(cattrs)}, {"field_ty", *field.ty}, {"missing", Expr{missing}}});
+        read = ignore_tpl.expand({
+            {"let_default", let_container_default(cattrs)},
+            {"field_ty", *field.ty},
+            {"missing", into_expr(std::move(missing))},
+        });
     } else {
         TokenStream value;
         if (const syntax::ExprPath* path = field.attrs.deserialize_with()) {
