@@ -37,6 +37,13 @@ void to_tokens(const Match& arm, TokenStream& out) {
     }
 }
 
+TokenStream into_expr(Fragment&& fragment) {
+    if (fragment.kind() != Fragment::Kind::Block) return std::move(fragment).into_tokens();
+    TokenStream out;
+    out.push_back(Group::with_span(Delimiter::Brace, std::move(fragment).into_tokens(), tokens::Span::call_site()));
+    return out;
+}
+
 TokenStream into_stmts(Fragment&& fragment) { return std::move(fragment).into_tokens(); }
 
 TokenStream into_match(Fragment&& fragment) {

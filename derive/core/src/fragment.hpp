@@ -45,6 +45,7 @@ void to_tokens(const Match& arm, tokens::TokenStream& out);
 
 // The same printings of a fragment printed once, as the last use of it: its tokens are moved
 // into the result rather than copied (a whole impl body, or a match arm per variant).
+tokens::TokenStream into_expr(Fragment&& fragment);
 tokens::TokenStream into_stmts(Fragment&& fragment);
 tokens::TokenStream into_match(Fragment&& fragment);
 

@@ -36,7 +36,7 @@ Fragment deserialize_enum(const Parameters& params, VariantSlice variants, const
     const auto split = static_cast<size_t>(first_untagged - variants.begin());
     // The tagged variants are tried first, also when there are none.
     Fragment tagged = deserialize_homogeneous_enum(params, variants.first(split), cattrs);
-    return deserialize_untagged_enum_after(params, variants.subspan(split), cattrs, tokens::tokens_of(Expr{tagged}));
+    return deserialize_untagged_enum_after(params, variants.subspan(split), cattrs, into_expr(std::move(tagged)));
 }
 
 Fragment deserialize_homogeneous_enum(const Parameters& params, VariantSlice variants, const attr::Container& cattrs) {
@@ -57,7 +57,7 @@ std::vector<TokenStream> variant_arms(VariantSlice variants, const Template& arm
     for (size_t i = 0; i < variants.size(); ++i) {
         if (variants[i].attrs.skip_deserializing()) continue;
         Fragment block = body(variants[i]);
-        arms.push_back(arm.expand({{"variant_name", field_i(i)}, {"block", Match{block}}}));
+        arms.push_back(arm.expand({{"variant_name", field_i(i)}, {"block", into_match(std::move(block))}}));
     }
     return arms;
 }
@@ -98,10 +98,10 @@ VariantEnum prepare_enum_variant_enum(VariantSlice variants, const attr::Contain
         // A variant read only by a value has no text to match.
         std::erase_if(identifiers, [](const IdentifierEntry& entry) { return entry.aliases->empty(); });
         Fragment visitor = deserialize_tag_value_identifier(identifiers, values, fallthrough);
-        return VariantEnum{std::move(variants_const), tokens::tokens_of(Stmts{visitor})};
+        return VariantEnum{std::move(variants_const), into_stmts(std::move(visitor))};
     }
     Fragment visitor = deserialize_generated_identifier(identifiers, cattrs, true, std::nullopt, fallthrough);
-    return VariantEnum{std::move(variants_const), tokens::tokens_of(Stmts{visitor})};
+    return VariantEnum{std::move(variants_const), into_stmts(std::move(visitor))};
 }
 
 Fragment deserialize_externally_tagged_enum(const Parameters& params, VariantSlice variants,
@@ -194,8 +194,11 @@ Fragment deserialize_externally_tagged_newtype_variant(const tokens::Ident& vari
             _tarvo::__private::Ok(#this_value::#variant_ident(#default))
         )");
         Fragment missing = expr_is_missing(field, cattrs);
-        return Fragment::block(skipped_tpl.expand(
-            {{"this_value", params.this_value}, {"variant_ident", variant_ident}, {"default", Expr{missing}}}));
+        return Fragment::block(skipped_tpl.expand({
+            {"this_value", params.this_value},
+            {"variant_ident", variant_ident},
+            {"default", into_expr(std::move(missing))},
+        }));
     }
     if (const syntax::ExprPath* path = field.attrs.deserialize_with()) {
         static const Template with_tpl(R"(

@@ -273,7 +273,7 @@ Fragment deserialize_generated_identifier(const IdentifierList& fields, const at
         {"lifetime", std::move(lifetime)},
         {"field_idents", std::move(field_idents)},
         {"ignore_variant", ignore_variant},
-        {"visitor_impl", Stmts{visitor_impl}},
+        {"visitor_impl", into_stmts(std::move(visitor_impl))},
     }));
 }
 
@@ -478,7 +478,7 @@ Fragment deserialize_custom_identifier(const Parameters& params, const std::vect
     const tokens::Ident visitor_name("__FieldVisitor");
     return Fragment::block(custom_tpl.expand({
         {"names_const", std::move(names_const)},
-        {"visitor", visitor_type(params, visitor_name, tokens::tokens_of(Stmts{visitor_impl}))},
+        {"visitor", visitor_type(params, visitor_name, into_stmts(std::move(visitor_impl)))},
         {"visitor_value", visitor_value(params, visitor_name)},
     }));
 }

@@ -154,7 +154,7 @@ Fragment deserialize_map(const TokenStream& type_path, const Parameters& params,
         members.push_back(tokens::tokens_of(field.member));
         if (field.attrs.skip_deserializing()) {
             Fragment missing = expr_is_missing(field, cattrs);
-            values.push_back(tokens::tokens_of(Expr{missing}));
+            values.push_back(into_expr(std::move(missing)));
             continue;
         }
         values.push_back(construction_value(params, field, name));
@@ -169,7 +169,7 @@ Fragment deserialize_map(const TokenStream& type_path, const Parameters& params,
         slots.push_back({name});
         slot_types.push_back(slot_type_tpl.expand({{"field_ty", *field.ty}}));
         Fragment missing = expr_is_missing(field, cattrs);
-        final_values.push_back(final_tpl.expand({{"name", name}, {"missing", Match{missing}}}));
+        final_values.push_back(final_tpl.expand({{"name", name}, {"missing", into_match(std::move(missing))}}));
     }
 
     TokenStream collect;
@@ -237,7 +237,7 @@ Fragment deserialize_struct(const Parameters& params, const Fields& fields, cons
     TokenStream visit_seq;
     if (form.kind != StructForm::Untagged && !cattrs.has_flatten()) {
         Fragment seq_body = deserialize_seq(type_path, params, fields, true, cattrs, expecting);
-        visit_seq = visit_seq_method(params, fields, seq_body);
+        visit_seq = visit_seq_method(params, fields, std::move(seq_body));
     }
     Fragment visit_map = deserialize_map(type_path, params, fields, cattrs, own_tag != nullptr);
     static const Template methods_tpl(R"(
@@ -250,8 +250,8 @@ Fragment deserialize_struct(const Parameters& params, const Fields& fields, cons
             #visit_map
         }
     )");
-    TokenStream methods =
-        methods_tpl.expand({{"visit_seq", std::move(visit_seq)}, {"delife", delife}, {"visit_map", Stmts{visit_map}}});
+    TokenStream methods = methods_tpl.expand(
+        {{"visit_seq", std::move(visit_seq)}, {"delife", delife}, {"visit_map", into_stmts(std::move(visit_map))}});
 
     TokenStream visitor_seed;
     if (form.kind == StructForm::ExternallyTagged && cattrs.has_flatten()) {
@@ -330,7 +330,7 @@ Fragment deserialize_struct(const Parameters& params, const Fields& fields, cons
         #dispatch
     )");
     return Fragment::block(body_tpl.expand({
-        {"field_visitor", Stmts{field_visitor}},
+        {"field_visitor", into_stmts(std::move(field_visitor))},
         {"visitor", visitor_declaration(params, expecting, std::move(methods))},
         {"visitor_seed", std::move(visitor_seed)},
         {"fields_stmt", std::move(fields_stmt)},

@@ -165,7 +165,7 @@ Fragment deserialize_seq(const TokenStream& type_path, const Parameters& params,
         const Field& field = fields[i];
         if (field.attrs.skip_deserializing()) {
             Fragment missing = expr_is_missing(field, cattrs);
-            values.push_back(tokens::tokens_of(Expr{missing}));
+            values.push_back(into_expr(std::move(missing)));
         } else {
             values.push_back(element_value(params, field, expr_is_missing_seq(index_in_seq, field, cattrs, message)));
             index_in_seq += 1;
@@ -191,7 +191,7 @@ Fragment deserialize_seq(const TokenStream& type_path, const Parameters& params,
     }));
 }
 
-TokenStream visit_seq_method(const Parameters& params, const Fields& fields, const Fragment& body) {
+TokenStream visit_seq_method(const Parameters& params, const Fields& fields, Fragment&& body) {
     static const Template seq_param_tpl("mut __seq");
     static const Template unused_param_tpl("_");
     static const Template method_tpl(R"(
@@ -206,7 +206,7 @@ TokenStream visit_seq_method(const Parameters& params, const Fields& fields, con
     return method_tpl.expand({
         {"seq_param", (count_read(fields) != 0 ? seq_param_tpl : unused_param_tpl).expand()},
         {"delife", params.borrowed.de_lifetime()},
-        {"body", Stmts{body}},
+        {"body", into_stmts(std::move(body))},
     });
 }
 
@@ -221,8 +221,11 @@ TokenStream deserialize_newtype_struct(const TokenStream& type_path, const Param
             let __field0: #field_ty = #missing;
         )");
         Fragment missing = expr_is_missing(field, cattrs);
-        read = ignore_tpl.expand(
-            {{"let_default", let_container_default(cattrs)}, {"field_ty", *field.ty}, {"missing", Expr{missing}}});
+        read = ignore_tpl.expand({
+            {"let_default", let_container_default(cattrs)},
+            {"field_ty", *field.ty},
+            {"missing", into_expr(std::move(missing))},
+        });
     } else {
         TokenStream value;
         if (const syntax::ExprPath* path = field.attrs.deserialize_with()) {
@@ -296,7 +299,7 @@ Fragment deserialize_tuple(const Parameters& params, const Fields& fields, const
     if (is_newtype) visit_newtype_struct = deserialize_newtype_struct(type_path, params, fields.front(), cattrs);
     Fragment seq_body = deserialize_seq(type_path, params, fields, false, cattrs, expecting);
     TokenStream methods = std::move(visit_newtype_struct);
-    tokens::extend(methods, visit_seq_method(params, fields, seq_body));
+    tokens::extend(methods, visit_seq_method(params, fields, std::move(seq_body)));
 
     const tokens::Literal type_name = tokens::lit_str(cattrs.name().deserialize_name());
     const tokens::Literal count = tokens::lit_usize(field_count);

@@ -29,7 +29,7 @@ Fragment deserialize_seq(const tokens::TokenStream& type_path, const Parameters&
                          bool is_struct, const internals::attr::Container& cattrs, const std::string& expecting);
 // `fn visit_seq` around `body` (a `deserialize_seq` of `fields`); its access parameter is `_`
 // when no field is read.
-tokens::TokenStream visit_seq_method(const Parameters& params, const Fields& fields, const Fragment& body);
+tokens::TokenStream visit_seq_method(const Parameters& params, const Fields& fields, Fragment&& body);
 // `fn visit_newtype_struct`, reading the one field from the deserializer it is given (a
 // skipped field's content is read and dropped).
 tokens::TokenStream deserialize_newtype_struct(const tokens::TokenStream& type_path, const Parameters& params,

@@ -59,7 +59,7 @@ Fragment deserialize_untagged_enum_after(const Parameters& params, VariantSlice 
             continue;
         }
         Fragment attempt = deserialize_untagged_variant(params, variant, cattrs, deserializer_tpl.expand());
-        attempts.push_back(attempt_tpl.expand({{"name", std::move(name)}, {"attempt", Expr{attempt}}}));
+        attempts.push_back(attempt_tpl.expand({{"name", std::move(name)}, {"attempt", into_expr(std::move(attempt))}}));
     }
     TokenStream first;
     if (first_attempt) {
@@ -100,8 +100,11 @@ TokenStream unit_variant_value(const Parameters& params, const Variant& variant,
         return unit_tpl.expand({{"this_value", params.this_value}, {"variant_ident", variant.ident}});
     }
     Fragment missing = expr_is_missing(variant.fields.front(), cattrs);
-    return skipped_tpl.expand(
-        {{"this_value", params.this_value}, {"variant_ident", variant.ident}, {"default", Expr{missing}}});
+    return skipped_tpl.expand({
+        {"this_value", params.this_value},
+        {"variant_ident", variant.ident},
+        {"default", into_expr(std::move(missing))},
+    });
 }
 
 TokenStream read_unit_variant(const Template& unit_tpl, const Parameters& params, const Variant& variant,

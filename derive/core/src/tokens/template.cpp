@@ -125,7 +125,7 @@ private:
             const TokenTree& next = tokens[i + 1];
             if (const Ident* name = next.ident()) {
                 before_interpolation(pieces);
-                pieces.push_back(Piece{Piece::Placeholder{name->text, false, false}});
+                pieces.push_back(Piece{Piece::Placeholder{name->text.str(), false, false}});
                 return i + 2;
             }
             const Group* body = next.group();
@@ -196,9 +196,16 @@ private:
         size_t index;
     };
 
+    // The text of identifiers and literals refers to the template's own (see Text).
     void expand_token(const Piece::Token& token, TokenStream& out) {
-        out.push_back(token.tree);
-        out.back().set_span(span_);
+        const TokenTree& tree = token.tree;
+        if (const Punct* p = tree.punct()) {
+            out.emplace_back(Punct{p->ch, p->spacing, span_});
+        } else if (const Ident* i = tree.ident()) {
+            out.emplace_back(std::in_place_type<Ident>, Text::of_template(i->text), span_, i->raw);
+        } else {
+            out.emplace_back(std::in_place_type<Literal>, Text::of_template(tree.literal()->text), span_);
+        }
     }
 
     void expand_placeholder(const Piece::Placeholder& placeholder, TokenStream& out) {

@@ -11,6 +11,8 @@
 //
 // A template is lexed once, when constructed; keep each one in a `static const` at its use.
 // Expansion never lexes and never mutates the template, so one template serves every thread.
+// The identifiers and literals of an expansion refer to the template's text, so no output may
+// outlive its template.
 #pragma once
 
 #include <concepts>

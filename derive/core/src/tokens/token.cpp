@@ -1,5 +1,7 @@
 #include "tokens/token.hpp"
 
+#include <ostream>
+
 namespace tarvo::tokens {
 
 Span TokenTree::span() const {
@@ -15,6 +17,8 @@ void TokenTree::set_span(Span s) {
         g->span_close = s;
     }
 }
+
+std::ostream& operator<<(std::ostream& out, const Text& text) { return out << text.str(); }
 
 // Iterative, so that a deeply nested stream built by code cannot exhaust the stack.
 void respan(TokenStream& stream, Span span) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tokens/tagged.hpp"
+#include "tokens/text.hpp"
 
 namespace tarvo::tokens {
 
@@ -51,19 +52,19 @@ enum class Delimiter : uint8_t { Parenthesis, Brace, Bracket, None };
 enum class Spacing : uint8_t { Alone, Joint };
 
 struct Ident {
-    std::string text;  // without the `r#` of a raw identifier
+    Text text;  // without the `r#` of a raw identifier
     bool raw = false;
     Span span;
 
     Ident() = default;
-    Ident(std::string text_, Span span_ = {}, bool raw_ = false)
+    Ident(Text text_, Span span_ = {}, bool raw_ = false)
         : text(std::move(text_)), raw(raw_), span(span_) {}
     bool operator==(std::string_view s) const { return !raw && text == s; }
 };
 
 // The identifier as written, with the `r#` of a raw identifier: for messages and names
 // that show the user's spelling.
-inline std::string ident_string(const Ident& ident) { return ident.raw ? "r#" + ident.text : ident.text; }
+inline std::string ident_string(const Ident& ident) { return ident.raw ? "r#" + ident.text : ident.text.str(); }
 
 struct Punct {
     char ch = 0;
@@ -73,7 +74,7 @@ struct Punct {
 
 // A literal keeps its source text exactly (`"a\n"`, `0x1Fu8`, `r#"x"#`, `'c'`).
 struct Literal {
-    std::string text;
+    Text text;
     Span span;
 };
 
@@ -102,6 +103,9 @@ struct TokenTree {
     TokenTree(Punct p) : node(std::in_place, p) {}
     TokenTree(Literal l) : node(std::in_place, std::move(l)) {}
     TokenTree(Group g) : node(std::in_place, std::move(g)) {}
+    // Builds the kind `K` in place, with no temporary to move.
+    template <class K, class... Args>
+    TokenTree(std::in_place_type_t<K> kind, Args&&... args) : node(kind, std::forward<Args>(args)...) {}
 
     TokenKind kind() const { return node.kind(); }
     const Ident* ident() const { return node.get_if<Ident>(); }
