@@ -381,14 +381,23 @@ bool is_plain_group(const Group& group) {
 // the call site; only the input's tokens nest deeper, and they never have the call-site span.
 constexpr uint32_t kMaxRunNesting = 64;
 
-// For each group, in depth-first order: whether all of it is plain, and how many groups it holds.
+// For each group, in depth-first order: whether all of it is plain, and how many groups and
+// leaves it holds.
 struct GroupInfo {
     bool plain;
     uint32_t inner_groups;
+    uint32_t inner_leaves;
     uint32_t height;  // 1 for a group without groups inside
 };
 
-std::vector<GroupInfo> group_infos(const TokenStream& stream) {
+// Plainness of the output, worked out in one walk: each group's, and each leaf's in
+// depth-first order, which the encoder reads back instead of working it out again.
+struct Plainness {
+    std::vector<GroupInfo> groups;
+    std::vector<uint8_t> leaves;
+};
+
+Plainness plainness(const TokenStream& stream) {
     struct Frame {
         const TokenStream* stream;
         size_t next;
@@ -396,18 +405,20 @@ std::vector<GroupInfo> group_infos(const TokenStream& stream) {
         bool plain;
         uint32_t inner_height;
     };
-    std::vector<GroupInfo> infos;
+    Plainness result;
+    std::vector<GroupInfo>& infos = result.groups;
     std::vector<Frame> frames{Frame{&stream, 0, 0, true, 0}};
     while (true) {
         Frame& frame = frames.back();
         if (frame.next == frame.stream->size()) {
-            if (frames.size() == 1) return infos;
+            if (frames.size() == 1) return result;
             Frame done = frame;
             frames.pop_back();
             GroupInfo& info = infos[done.info];
             info.height = done.inner_height + 1;
             info.plain = info.plain && done.plain && info.height <= kMaxRunNesting;
             info.inner_groups = uint32_t(infos.size() - done.info - 1);
+            info.inner_leaves = uint32_t(result.leaves.size() - info.inner_leaves);
             frames.back().plain = frames.back().plain && info.plain;
             frames.back().inner_height = std::max(frames.back().inner_height, info.height);
             continue;
@@ -415,10 +426,13 @@ std::vector<GroupInfo> group_infos(const TokenStream& stream) {
         size_t i = frame.next++;
         const TokenTree& tree = (*frame.stream)[i];
         if (const Group* g = tree.group()) {
-            infos.push_back(GroupInfo{is_plain_group(*g), 0, 0});
+            // inner_leaves holds the leaves counted before the group until it closes
+            infos.push_back(GroupInfo{is_plain_group(*g), 0, uint32_t(result.leaves.size()), 0});
             frames.push_back(Frame{&g->stream, 0, infos.size() - 1, true, 0});
         } else {
-            frame.plain = frame.plain && is_plain_leaf(*frame.stream, i);
+            bool plain = is_plain_leaf(*frame.stream, i);
+            result.leaves.push_back(plain ? 1 : 0);
+            frame.plain = frame.plain && plain;
         }
     }
 }
@@ -528,7 +542,8 @@ void encode_output_leaf(const TokenTree& tree, std::string& out) {
 std::string encode_output(const TokenStream& stream) { return encode_output(stream, TokenStream{}); }
 
 std::string encode_output(const TokenStream& stream, const TokenStream& input) {
-    const std::vector<GroupInfo> infos = group_infos(stream);
+    const Plainness plain = plainness(stream);
+    const std::vector<GroupInfo>& infos = plain.groups;
     const std::vector<const TokenTree*> input_leaves = leaves_by_handle(input);
     struct Frame {
         const TokenStream* stream;
@@ -552,6 +567,7 @@ std::string encode_output(const TokenStream& stream, const TokenStream& input) {
         run_has_group = false;
     };
     size_t group_number = 0;
+    size_t leaf_number = 0;  // depth-first, as in `plain.leaves`
     std::vector<Frame> frames{Frame{&stream, 0}};
     while (!frames.empty()) {
         Frame& frame = frames.back();
@@ -572,18 +588,20 @@ std::string encode_output(const TokenStream& stream, const TokenStream& input) {
                 write_group_text(*g, run);
                 run_has_group = true;
                 group_number += info.inner_groups;
+                leaf_number += info.inner_leaves;
             } else {
                 flush_run(level, i);
                 encode_open(*g, out);
                 frames.push_back(Frame{&g->stream, 0});
                 run_begin = 0;
             }
-        } else if (is_plain_leaf(*frame.stream, i)) {
+        } else if (plain.leaves[leaf_number++] != 0) {
             write_leaf_text(tree, next, run);
         } else if (size_t n = input_slice_length(*frame.stream, i, input_leaves)) {
             flush_run(level, i);
             Header().u8(kSlice).u32(tree.span().handle()).u32(uint32_t(n)).append_to(out);
             frame.next = i + n;
+            leaf_number += n - 1;  // a slice holds leaves only
             run_begin = frame.next;
         } else {
             flush_run(level, i);
