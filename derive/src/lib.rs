@@ -15,6 +15,8 @@
 //! (this crate is compiled unoptimised) to a copy; the other tokens are built one by one,
 //! which costs less than parsing their text and setting the span of each token parsed.
 
+use std::fmt::Write;
+
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 use tarvo_core::Derive;
 
@@ -96,6 +98,8 @@ fn text_length(text: &str) -> [u8; 4] {
 /// Walks the stream once, iteratively, so that deep nesting cannot overflow the stack.
 fn encode(input: TokenStream, sent: &mut Vec<Sent>) -> Vec<u8> {
     let mut out = Vec::new();
+    // An identifier's text is written into this one buffer, not into a new string each time.
+    let mut text = String::new();
     let mut stack = vec![input.into_iter()];
     while let Some(iter) = stack.last_mut() {
         let Some(tree) = iter.next() else {
@@ -108,7 +112,8 @@ fn encode(input: TokenStream, sent: &mut Vec<Sent>) -> Vec<u8> {
         match tree {
             TokenTree::Ident(ident) => {
                 let span = ident.span();
-                let text = ident.to_string();
+                text.clear();
+                write!(text, "{ident}").expect("writing to a string does not fail");
                 let h = handle(sent, span, Some(TokenTree::Ident(ident)));
                 let (raw, bare) = match text.strip_prefix("r#") {
                     Some(bare) => (1, bare),
