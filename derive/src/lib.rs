@@ -15,6 +15,8 @@
 //! (this crate is compiled unoptimised) to a copy; the other tokens are built one by one,
 //! which costs less than parsing their text and setting the span of each token parsed.
 
+use std::fmt::Write;
+
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 use tarvo_core::Derive;
 
@@ -29,7 +31,7 @@ pub fn derive_deserialize(input: TokenStream) -> TokenStream {
 }
 
 fn run(which: Derive, input: TokenStream) -> TokenStream {
-    let mut sent = Sent { spans: vec![Span::call_site()], tokens: vec![None] };
+    let mut sent = vec![Sent { span: Span::call_site(), token: None }];
     let encoded = encode(input, &mut sent);
     match tarvo_core::derive(which, &encoded) {
         Ok(output) => decode(&output, &sent),
@@ -37,11 +39,11 @@ fn run(which: Derive, input: TokenStream) -> TokenStream {
     }
 }
 
-/// What the span handles stand for: entry `n` of each list for handle `n`, entry 0 being the
-/// call site. A token's own tree is kept for slices; a group's three handles keep none.
+/// What span handle `n` stands for: entry `n` of the list, entry 0 being the call site. A
+/// token's own tree is kept for slices; a group's three handles keep none.
 struct Sent {
-    spans: Vec<Span>,
-    tokens: Vec<Option<TokenTree>>,
+    span: Span,
+    token: Option<TokenTree>,
 }
 
 const IDENT: u8 = 0;
@@ -62,16 +64,16 @@ const CALL_SITE_AT: u32 = 0x8000_0000;
 // assembled from bytes in place).
 
 /// Records a span of the input and returns the bytes of its handle.
-fn handle(sent: &mut Sent, span: Span, token: Option<TokenTree>) -> [u8; 4] {
-    let handle = sent.spans.len();
+fn handle(sent: &mut Vec<Sent>, span: Span, token: Option<TokenTree>) -> [u8; 4] {
+    let handle = sent.len();
     assert!(handle < CALL_SITE_AT as usize, "fewer than 2^31 tokens in one item");
-    sent.spans.push(span);
-    sent.tokens.push(token);
+    sent.push(Sent { span, token });
     (handle as u32).to_le_bytes()
 }
 
 /// Appends a record: its fixed part, then its text. Unoptimised, `extend_from_slice` runs
-/// through several layers of calls each time; this reserves once and copies twice.
+/// through several layers of calls each time, and each pointer copy through a check of its
+/// arguments: this reserves once and copies once, twice for a record with text.
 fn push_record(out: &mut Vec<u8>, fixed: &[u8], text: &[u8]) {
     let len = out.len();
     out.reserve(fixed.len() + text.len());
@@ -81,7 +83,9 @@ fn push_record(out: &mut Vec<u8>, fixed: &[u8], text: &[u8]) {
     unsafe {
         let end = out.as_mut_ptr().add(len);
         std::ptr::copy_nonoverlapping(fixed.as_ptr(), end, fixed.len());
-        std::ptr::copy_nonoverlapping(text.as_ptr(), end.add(fixed.len()), text.len());
+        if !text.is_empty() {
+            std::ptr::copy_nonoverlapping(text.as_ptr(), end.add(fixed.len()), text.len());
+        }
         out.set_len(len + fixed.len() + text.len());
     }
 }
@@ -92,8 +96,10 @@ fn text_length(text: &str) -> [u8; 4] {
 }
 
 /// Walks the stream once, iteratively, so that deep nesting cannot overflow the stack.
-fn encode(input: TokenStream, sent: &mut Sent) -> Vec<u8> {
+fn encode(input: TokenStream, sent: &mut Vec<Sent>) -> Vec<u8> {
     let mut out = Vec::new();
+    // An identifier's text is written into this one buffer, not into a new string each time.
+    let mut text = String::new();
     let mut stack = vec![input.into_iter()];
     while let Some(iter) = stack.last_mut() {
         let Some(tree) = iter.next() else {
@@ -106,7 +112,8 @@ fn encode(input: TokenStream, sent: &mut Sent) -> Vec<u8> {
         match tree {
             TokenTree::Ident(ident) => {
                 let span = ident.span();
-                let text = ident.to_string();
+                text.clear();
+                write!(text, "{ident}").expect("writing to a string does not fail");
                 let h = handle(sent, span, Some(TokenTree::Ident(ident)));
                 let (raw, bare) = match text.strip_prefix("r#") {
                     Some(bare) => (1, bare),
@@ -161,53 +168,52 @@ fn text_at(bytes: &[u8], at: usize) -> (&str, usize) {
     (std::str::from_utf8(&bytes[at + 4..end]).expect("the core's output is UTF-8"), end)
 }
 
-fn span_at(bytes: &[u8], at: usize, spans: &[Span]) -> Span {
-    let handle = u32_at(bytes, at);
+fn span_at(bytes: &[u8], at: usize, sent: &[Sent]) -> Span {
+    let handle = u32::from(bytes[at])
+        | (u32::from(bytes[at + 1]) << 8)
+        | (u32::from(bytes[at + 2]) << 16)
+        | (u32::from(bytes[at + 3]) << 24);
     if handle & CALL_SITE_AT == 0 {
-        spans[handle as usize]
+        sent[handle as usize].span
     } else {
-        spans[0].located_at(spans[(handle & !CALL_SITE_AT) as usize])
+        sent[0].span.located_at(sent[(handle & !CALL_SITE_AT) as usize].span)
     }
 }
 
-/// A stream being rebuilt: streams parsed from runs, and the single trees since the last one.
+/// A stream being rebuilt: what is done of it, and the single trees since the last run. Each
+/// stretch of trees and each run is appended to the one stream in place, so that no tree is
+/// copied twice on the compiler's side.
 struct OpenGroup {
     delimiter: Delimiter,
     span: Span,
-    parts: Vec<TokenStream>,
+    stream: TokenStream,
     trees: Vec<TokenTree>,
 }
 
 impl OpenGroup {
     fn new(delimiter: Delimiter, span: Span) -> Self {
-        OpenGroup { delimiter, span, parts: Vec::new(), trees: Vec::new() }
+        OpenGroup { delimiter, span, stream: TokenStream::new(), trees: Vec::new() }
     }
 
     fn push_run(&mut self, run: TokenStream) {
         if !self.trees.is_empty() {
-            self.parts.push(std::mem::take(&mut self.trees).into_iter().collect());
+            self.stream.extend(std::mem::take(&mut self.trees));
         }
-        self.parts.push(run);
+        self.stream.extend(std::iter::once(run));
     }
 
     fn into_stream(mut self) -> TokenStream {
-        if self.parts.is_empty() {
-            return self.trees.into_iter().collect();
-        }
         if !self.trees.is_empty() {
-            self.parts.push(self.trees.into_iter().collect());
+            self.stream.extend(self.trees);
         }
-        if self.parts.len() == 1 {
-            return self.parts.pop().expect("one part");
-        }
-        self.parts.into_iter().collect()
+        self.stream
     }
 }
 
 /// Rebuilds the core's output, iteratively, with the spans the core chose.
-fn decode(bytes: &[u8], sent: &Sent) -> TokenStream {
-    let spans = &sent.spans[..];
-    let mut open = OpenGroup::new(Delimiter::None, spans[0]);
+fn decode(bytes: &[u8], sent: &[Sent]) -> TokenStream {
+    let spans = sent;
+    let mut open = OpenGroup::new(Delimiter::None, spans[0].span);
     let mut outer: Vec<OpenGroup> = Vec::new();
     let mut at = 0;
     while at < bytes.len() {
@@ -226,8 +232,8 @@ fn decode(bytes: &[u8], sent: &Sent) -> TokenStream {
                 at += 9;
                 let trees = &mut open.trees;
                 trees.reserve(count);
-                for token in &sent.tokens[first..first + count] {
-                    match token {
+                for entry in &sent[first..first + count] {
+                    match &entry.token {
                         Some(tree) => trees.push(tree.clone()),
                         None => panic!("the core names a group or the call site as a token"),
                     }

@@ -26,8 +26,17 @@ void read_literals(const TokenStream& stream) {
     }
 }
 
+// What the core hands back must decode to the trees it encoded, spans included: `output`
+// with the call-site parts as text runs and what repeats `input` as slices of it.
+void check_output(const TokenStream& output, const TokenStream& input) {
+    std::string bytes = encode_output(output, input);
+    Decoded decoded = decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &input);
+    const TokenStream* tokens = std::get_if<TokenStream>(&decoded);
+    if (!tokens || encode(*tokens) != encode(output)) std::abort();
+}
+
 void check_text(std::string_view text) {
-    (void)lex_source(text);
+    SourceLexResult source = lex_source(text);
     SpanLexResult first = lex_with_span(text, Span::call_site());
     auto* tokens = std::get_if<TokenStream>(&first);
     if (!tokens) return;
@@ -36,6 +45,15 @@ void check_text(std::string_view text) {
     SpanLexResult again = lex_with_span(to_string(*tokens), Span::call_site());
     auto* reread = std::get_if<TokenStream>(&again);
     if (!reread || encode(*reread) != encode(*tokens)) std::abort();
+    check_output(*tokens, TokenStream{});
+    if (const Lexed* lexed = std::get_if<Lexed>(&source)) {
+        // The input's own tokens, each with its span, go back as slices; after the call-site
+        // trees, which go as text, they are judged by their own spans.
+        check_output(lexed->tokens, lexed->tokens);
+        TokenStream mixed = *tokens;
+        mixed.insert(mixed.end(), lexed->tokens.begin(), lexed->tokens.end());
+        check_output(mixed, lexed->tokens);
+    }
 }
 
 }  // namespace

@@ -169,6 +169,32 @@ TEST(Wire, OutputRefersToTheInputsTokensItRepeats) {
     EXPECT_NE(decode_error(bytes).find("slice names no input token"), std::string::npos);
 }
 
+// Whether a leaf goes as text is worked out once for the whole output, in depth-first order;
+// the leaves of a group written as text and those of a slice are passed over without being
+// looked at, and what follows them must still be judged by its own tokens.
+TEST(Wire, OutputJudgesTheLeavesAfterTextGroupsAndSlicesByTheirOwnSpans) {
+    TokenStream input = std::get<Lexed>(lex_source("struct S { a: u8, }")).tokens;
+    const TokenStream& fields = input[2].group()->stream;  // a : u8 ,
+    TokenStream output = at_call_site("x (y z w)");
+    output.insert(output.end(), fields.begin(), fields.begin() + 3);
+    TokenStream tail = at_call_site("p q r s t u v w");
+    output.insert(output.end(), tail.begin(), tail.end());
+    output.push_back(Ident("n", Span::from_handle(40)));
+    output.push_back(Group::with_span(Delimiter::Brace, at_call_site("a b"), Span::from_handle(41)));
+    output.insert(output.end(), fields.begin() + 3, fields.end());
+    output.push_back(Ident("m", Span::from_handle(42)));
+
+    Bytes expected;
+    expected.run("x (y z w ) ").slice(fields[0].span().handle(), 3).run("p q r s t u v w ").ident("n", 40);
+    expected.open(1, 41).ident("a").ident("b").close().slice(fields[3].span().handle(), 1).ident("m", 42);
+    std::string bytes = encode_output(output, input);
+    EXPECT_EQ(bytes, expected.data);
+
+    Decoded decoded = decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &input);
+    ASSERT_TRUE(std::holds_alternative<TokenStream>(decoded));
+    EXPECT_TRUE(testing::same_trees(std::get<TokenStream>(decoded), output));
+}
+
 // Deep trees at the call site go as records below the depth a run may nest, so that neither
 // side recurses that deep.
 TEST(Wire, DeepCallSiteTreesReadBack) {

@@ -17,6 +17,48 @@ namespace {
 
 enum Tag : uint8_t { kIdent = 0, kPunct = 1, kLiteral = 2, kGroupOpen = 3, kGroupClose = 4, kRun = 5, kSlice = 6, kString = 7 };
 
+// A buffer that grows by doubling. Its appends are small enough for the compiler to inline at
+// the tokens' optimisation level, where those of std::string are calls: the core's output is
+// written a few bytes at a time, the text of runs and the records between them.
+class OutputBytes {
+public:
+    void append(const char* data, size_t size) {
+        if (size > capacity_ - size_) grow(size);
+        if (size > 0) std::memcpy(data_.get() + size_, data, size);
+        size_ += size;
+    }
+    void add(std::string_view piece) { append(piece.data(), piece.size()); }
+    void add(char c) {
+        if (size_ == capacity_) grow(1);
+        data_[size_++] = c;
+    }
+    OutputBytes& operator+=(std::string_view piece) {
+        add(piece);
+        return *this;
+    }
+    OutputBytes& operator+=(char c) {
+        add(c);
+        return *this;
+    }
+    size_t size() const { return size_; }
+    void append_to(OutputBytes& out) const { out.append(data_.get(), size_); }
+    std::string str() const { return std::string(data_.get(), size_); }
+    void clear() { size_ = 0; }
+
+private:
+    void grow(size_t more) {
+        size_t capacity = std::max(capacity_ * 2, size_ + more + 256);
+        std::unique_ptr<char[]> data(new char[capacity]);
+        if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
+        data_ = std::move(data);
+        capacity_ = capacity;
+    }
+
+    std::unique_ptr<char[]> data_;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};
+
 // A record's fixed part, assembled here and appended to the buffer in one step.
 class Header {
 public:
@@ -32,16 +74,24 @@ public:
         size_ += 4;
         return *this;
     }
-    void append_to(std::string& out) const { out.append(bytes_, size_); }
+    template <class Out>
+    void append_to(Out& out) const {
+        out.append(bytes_, size_);
+    }
 
 private:
     char bytes_[16];  // the longest fixed part, a group's, has 14
     size_t size_ = 0;
 };
 
-void put_u8(std::string& out, uint8_t value) { out += char(value); }
+// Both directions' buffers: std::string for the input's, OutputBytes for the core's output.
+template <class Out>
+void put_u8(Out& out, uint8_t value) {
+    out += char(value);
+}
 
-void encode_leaf(const TokenTree& tree, std::string& out) {
+template <class Out>
+void encode_leaf(const TokenTree& tree, Out& out) {
     if (const Ident* i = tree.ident()) {
         Header().u8(kIdent).u32(i->span.handle()).u8(i->raw ? 1 : 0).u32(uint32_t(i->text.size())).append_to(out);
         out += i->text;
@@ -53,7 +103,8 @@ void encode_leaf(const TokenTree& tree, std::string& out) {
     }
 }
 
-void encode_open(const Group& g, std::string& out) {
+template <class Out>
+void encode_open(const Group& g, Out& out) {
     Header()
         .u8(kGroupOpen)
         .u8(uint8_t(g.delimiter))
@@ -381,14 +432,23 @@ bool is_plain_group(const Group& group) {
 // the call site; only the input's tokens nest deeper, and they never have the call-site span.
 constexpr uint32_t kMaxRunNesting = 64;
 
-// For each group, in depth-first order: whether all of it is plain, and how many groups it holds.
+// For each group, in depth-first order: whether all of it is plain, and how many groups and
+// leaves it holds.
 struct GroupInfo {
     bool plain;
     uint32_t inner_groups;
+    uint32_t inner_leaves;
     uint32_t height;  // 1 for a group without groups inside
 };
 
-std::vector<GroupInfo> group_infos(const TokenStream& stream) {
+// Plainness of the output, worked out in one walk: each group's, and each leaf's in
+// depth-first order, which the encoder reads back instead of working it out again.
+struct Plainness {
+    std::vector<GroupInfo> groups;
+    std::vector<uint8_t> leaves;
+};
+
+Plainness plainness(const TokenStream& stream) {
     struct Frame {
         const TokenStream* stream;
         size_t next;
@@ -396,18 +456,20 @@ std::vector<GroupInfo> group_infos(const TokenStream& stream) {
         bool plain;
         uint32_t inner_height;
     };
-    std::vector<GroupInfo> infos;
+    Plainness result;
+    std::vector<GroupInfo>& infos = result.groups;
     std::vector<Frame> frames{Frame{&stream, 0, 0, true, 0}};
     while (true) {
         Frame& frame = frames.back();
         if (frame.next == frame.stream->size()) {
-            if (frames.size() == 1) return infos;
+            if (frames.size() == 1) return result;
             Frame done = frame;
             frames.pop_back();
             GroupInfo& info = infos[done.info];
             info.height = done.inner_height + 1;
             info.plain = info.plain && done.plain && info.height <= kMaxRunNesting;
             info.inner_groups = uint32_t(infos.size() - done.info - 1);
+            info.inner_leaves = uint32_t(result.leaves.size() - info.inner_leaves);
             frames.back().plain = frames.back().plain && info.plain;
             frames.back().inner_height = std::max(frames.back().inner_height, info.height);
             continue;
@@ -415,47 +477,18 @@ std::vector<GroupInfo> group_infos(const TokenStream& stream) {
         size_t i = frame.next++;
         const TokenTree& tree = (*frame.stream)[i];
         if (const Group* g = tree.group()) {
-            infos.push_back(GroupInfo{is_plain_group(*g), 0, 0});
+            // inner_leaves holds the leaves counted before the group until it closes
+            infos.push_back(GroupInfo{is_plain_group(*g), 0, uint32_t(result.leaves.size()), 0});
             frames.push_back(Frame{&g->stream, 0, infos.size() - 1, true, 0});
         } else {
-            frame.plain = frame.plain && is_plain_leaf(*frame.stream, i);
+            bool plain = is_plain_leaf(*frame.stream, i);
+            result.leaves.push_back(plain ? 1 : 0);
+            frame.plain = frame.plain && plain;
         }
     }
 }
 
-// The text of the run being written. Its appends are small enough for the compiler to inline
-// at the tokens' optimisation level, where those of std::string are calls: runs are most of
-// what the core hands back, a few bytes per token.
-class RunText {
-public:
-    void add(const std::string& piece) {
-        if (piece.size() > capacity_ - size_) grow(piece.size());
-        std::memcpy(data_.get() + size_, piece.data(), piece.size());
-        size_ += piece.size();
-    }
-    void add(char c) {
-        if (size_ == capacity_) grow(1);
-        data_[size_++] = c;
-    }
-    size_t size() const { return size_; }
-    void append_to(std::string& out) const { out.append(data_.get(), size_); }
-    void clear() { size_ = 0; }
-
-private:
-    void grow(size_t more) {
-        size_t capacity = std::max(capacity_ * 2, size_ + more + 256);
-        std::unique_ptr<char[]> data(new char[capacity]);
-        if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
-        data_ = std::move(data);
-        capacity_ = capacity;
-    }
-
-    std::unique_ptr<char[]> data_;
-    size_t size_ = 0;
-    size_t capacity_ = 0;
-};
-
-void write_leaf_text(const TokenTree& tree, const TokenTree* next, RunText& text) {
+void write_leaf_text(const TokenTree& tree, const TokenTree* next, OutputBytes& text) {
     if (const Ident* ident = tree.ident()) {
         text.add(ident->text);
     } else if (const Literal* literal = tree.literal()) {
@@ -473,7 +506,7 @@ constexpr char kOpenText[] = {'(', '{', '['};
 constexpr char kCloseText[] = {')', '}', ']'};
 
 // A plain group as text; groups inside recurse, at most kMaxRunNesting deep.
-void write_group_text(const Group& group, RunText& text) {
+void write_group_text(const Group& group, OutputBytes& text) {
     text.add(kOpenText[int(group.delimiter)]);
     const TokenStream& stream = group.stream;
     for (size_t i = 0; i < stream.size(); ++i) {
@@ -510,7 +543,7 @@ constexpr size_t kMinRunLeaves = 8;
 
 // A leaf of the output as a record. A string literal whose text `Literal::string` writes back
 // the same goes as its contents, which the bridge turns into a literal without a parse.
-void encode_output_leaf(const TokenTree& tree, std::string& out) {
+void encode_output_leaf(const TokenTree& tree, OutputBytes& out) {
     const Literal* literal = tree.literal();
     if (literal && literal->text.size() >= 2 && literal->text.front() == '"' && literal->text.back() == '"') {
         std::string_view body(literal->text.data() + 1, literal->text.size() - 2);
@@ -528,15 +561,16 @@ void encode_output_leaf(const TokenTree& tree, std::string& out) {
 std::string encode_output(const TokenStream& stream) { return encode_output(stream, TokenStream{}); }
 
 std::string encode_output(const TokenStream& stream, const TokenStream& input) {
-    const std::vector<GroupInfo> infos = group_infos(stream);
+    const Plainness plain = plainness(stream);
+    const std::vector<GroupInfo>& infos = plain.groups;
     const std::vector<const TokenTree*> input_leaves = leaves_by_handle(input);
     struct Frame {
         const TokenStream* stream;
         size_t next;
     };
-    std::string out;
+    OutputBytes out;
     // The run being written: stream[run_begin, end) of the current level, and its text.
-    RunText run;
+    OutputBytes run;
     size_t run_begin = 0;
     bool run_has_group = false;
     auto flush_run = [&](const TokenStream& level, size_t end) {
@@ -552,6 +586,7 @@ std::string encode_output(const TokenStream& stream, const TokenStream& input) {
         run_has_group = false;
     };
     size_t group_number = 0;
+    size_t leaf_number = 0;  // depth-first, as in `plain.leaves`
     std::vector<Frame> frames{Frame{&stream, 0}};
     while (!frames.empty()) {
         Frame& frame = frames.back();
@@ -572,18 +607,20 @@ std::string encode_output(const TokenStream& stream, const TokenStream& input) {
                 write_group_text(*g, run);
                 run_has_group = true;
                 group_number += info.inner_groups;
+                leaf_number += info.inner_leaves;
             } else {
                 flush_run(level, i);
                 encode_open(*g, out);
                 frames.push_back(Frame{&g->stream, 0});
                 run_begin = 0;
             }
-        } else if (is_plain_leaf(*frame.stream, i)) {
+        } else if (plain.leaves[leaf_number++] != 0) {
             write_leaf_text(tree, next, run);
         } else if (size_t n = input_slice_length(*frame.stream, i, input_leaves)) {
             flush_run(level, i);
             Header().u8(kSlice).u32(tree.span().handle()).u32(uint32_t(n)).append_to(out);
             frame.next = i + n;
+            leaf_number += n - 1;  // a slice holds leaves only
             run_begin = frame.next;
         } else {
             flush_run(level, i);
@@ -591,7 +628,7 @@ std::string encode_output(const TokenStream& stream, const TokenStream& input) {
             run_begin = i + 1;
         }
     }
-    return out;
+    return out.str();
 }
 
 Decoded decode(const uint8_t* data, size_t len, const TokenStream* input) {
