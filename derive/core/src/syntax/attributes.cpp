@@ -27,7 +27,7 @@ Meta parse_meta(ParseStream& input) {
         input.expect_end();
         return meta;
     }
-    if (input.peek_punct("=")) {
+    if (input.peek_punct('=')) {
         MetaNameValue nv;
         nv.eq_token = input.parse_punct<'='>();
         size_t start = input.position();
@@ -46,7 +46,7 @@ Meta parse_meta(ParseStream& input) {
 Attribute parse_one_attribute(ParseStream& input) {
     Attribute attr;
     attr.pound_token = input.parse_punct<'#'>();
-    if (input.peek_punct("!")) throw input.error("inner attributes are not allowed here");
+    if (input.peek_punct('!')) throw input.error("inner attributes are not allowed here");
     const tokens::Group& group = input.parse_group(Delimiter::Bracket);
     attr.bracket = Delim::of(group);
     ParseStream inner = input.enter(group);
@@ -65,7 +65,7 @@ Attribute parse_one_attribute(ParseStream& input) {
 
 std::vector<Attribute> parse_outer_attributes(ParseStream& input) {
     std::vector<Attribute> attrs;
-    while (input.peek_punct("#")) attrs.push_back(parse_one_attribute(input));
+    while (input.peek_punct('#')) attrs.push_back(parse_one_attribute(input));
     return attrs;
 }
 

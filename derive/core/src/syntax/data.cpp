@@ -83,7 +83,7 @@ Variant parse_variant(ParseStream& input) {
     } else if (input.peek_group(Delimiter::Parenthesis)) {
         v.fields.node.set(parse_fields_unnamed(input));
     }
-    if (input.peek_punct("=") && !input.peek_punct("==")) {
+    if (input.peek_punct('=') && !input.peek_punct("==")) {
         Discriminant d;
         d.eq_token = input.parse_punct<'='>();
         d.expr = parse_expr(input);
@@ -107,7 +107,7 @@ DataStruct parse_struct_body(ParseStream& input, Span struct_token, Generics& ge
         data.fields.node.set(parse_fields_named(input));
         return data;
     }
-    if (input.peek_punct(";")) {
+    if (input.peek_punct(';')) {
         data.semi_token = input.parse_punct<';'>();
         return data;
     }

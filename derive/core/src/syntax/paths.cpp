@@ -43,7 +43,7 @@ bool peek_path_segment_ident(const ParseStream& input, size_t n) {
 
 bool peek_generic_open(const ParseStream& input, size_t n) {
     // `Len<-1>` opens arguments: Rust has no `<-` operator.
-    return input.peek_punct("<", n) && !input.peek_punct("<=", n);
+    return input.peek_punct('<', n) && !input.peek_punct("<=", n);
 }
 
 }  // namespace detail
@@ -96,11 +96,11 @@ AngleBracketedGenericArguments parse_angle_bracketed(ParseStream& input) {
     AngleBracketedGenericArguments args;
     args.colon2_token = input.try_punct<':', ':'>();
     args.lt_token = input.parse_punct<'<'>();
-    while (!input.peek_punct(">")) {
+    while (!input.peek_punct('>')) {
         if (input.is_empty()) throw input.error_expected("`>`");
         args.args.push_value(parse_generic_argument(input));
-        if (input.peek_punct(">")) break;
-        if (!input.peek_punct(",")) throw input.error_expected("`,` or `>`");
+        if (input.peek_punct('>')) break;
+        if (!input.peek_punct(',')) throw input.error_expected("`,` or `>`");
         args.args.push_punct(input.parse_punct<','>());
     }
     args.gt_token = input.parse_punct<'>'>();
