@@ -112,13 +112,15 @@ GenericParam parse_generic_param(ParseStream& input) {
     return GenericParam(std::move(p));
 }
 
-// `Item = T`, `Item: Bound`, or their forms with generics, when the argument is one.
-std::optional<GenericArgument> try_parse_assoc(ParseStream& input) {
-    if (!input.peek_plain_ident()) return std::nullopt;
+// `Item = T`, `Item: Bound`, or their forms with generics, when the argument is one; a type
+// otherwise. The argument is returned as built, never through an optional that would move
+// it twice more.
+GenericArgument parse_assoc_or_type(ParseStream& input) {
+    if (!input.peek_plain_ident()) return GenericArgument(parse_type(input));
     bool eq_next = input.peek_punct('=', 1) && !input.peek_punct("==", 1);
     bool colon_next = input.peek_punct(':', 1) && !input.peek_punct("::", 1);
     bool generics_next = peek_generic_open(input, 1);
-    if (!eq_next && !colon_next && !generics_next) return std::nullopt;
+    if (!eq_next && !colon_next && !generics_next) return GenericArgument(parse_type(input));
 
     Ident ident = *input.next().ident();
     std::optional<Box<AngleBracketedGenericArguments>> generics;
@@ -162,8 +164,7 @@ GenericArgument parse_generic_argument(ParseStream& input) {
     if (peek_const_argument(input)) {
         return GenericArgument(parse_const_argument(input));
     }
-    if (auto assoc = try_parse_assoc(input)) return std::move(*assoc);
-    return GenericArgument(parse_type(input));
+    return parse_assoc_or_type(input);
 }
 
 bool peek_bound_start(const ParseStream& input, size_t n) {

@@ -99,7 +99,11 @@ bool ParseStream::peek_ident(std::string_view word, size_t n) const {
 bool ParseStream::peek_plain_ident(size_t n) const {
     const TokenTree* t = peek(n);
     const Ident* i = t ? t->ident() : nullptr;
-    return i && (i->raw || (!is_keyword(i->text) && i->text != "_"));
+    if (!i) return false;
+    if (i->raw) return true;
+    // `_` by its length and character: a string comparison would be a call per identifier.
+    const std::string& text = i->text;
+    return !is_keyword(text) && !(text.size() == 1 && text[0] == '_');
 }
 
 bool ParseStream::peek_any_ident(size_t n) const {
