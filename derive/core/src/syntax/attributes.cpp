@@ -43,22 +43,18 @@ Meta parse_meta(ParseStream& input) {
     throw input.error("expected `=`, parentheses or the end of the attribute");
 }
 
+// The meta is parsed into the attribute being returned rather than assigned to a default one.
 Attribute parse_one_attribute(ParseStream& input) {
-    Attribute attr;
-    attr.pound_token = input.parse_punct<'#'>();
+    Pound pound_token = input.parse_punct<'#'>();
     if (input.peek_punct('!')) throw input.error("inner attributes are not allowed here");
     const tokens::Group& group = input.parse_group(Delimiter::Bracket);
-    attr.bracket = Delim::of(group);
     ParseStream inner = input.enter(group);
     if (inner.peek_group(Delimiter::None) && group.stream.size() == 1) {
         const tokens::Group& meta_group = inner.parse_group(Delimiter::None);
-        attr.meta_group = Delim::of(meta_group);
         ParseStream meta = inner.enter(meta_group);
-        attr.meta = parse_meta(meta);
-        return attr;
+        return Attribute{pound_token, Delim::of(group), parse_meta(meta), Delim::of(meta_group)};
     }
-    attr.meta = parse_meta(inner);
-    return attr;
+    return Attribute{pound_token, Delim::of(group), parse_meta(inner), std::nullopt};
 }
 
 }  // namespace

@@ -274,7 +274,7 @@ public:
     // Appends a value, giving the previous last value a call-site separator if it has none.
     void push(T value) {
         if (!pairs.empty() && !pairs.back().punct) pairs.back().punct = P{};
-        pairs.push_back(Pair{std::move(value), std::nullopt});
+        push_value(std::move(value));
     }
     // Appends a value directly after a separator or at the start (the parser's form). The
     // pair is built in the list's storage where the compiler can (parenthesized aggregate
