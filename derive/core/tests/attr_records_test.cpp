@@ -171,6 +171,30 @@ TEST(Values, ProblemsLeaveTheEntryAtItsDefault) {
     EXPECT_TRUE(b->container->attrs.transparent());
 }
 
+// A string literal is the value only when the item ends after it; an operator or a postfix
+// after it makes an expression that is not a string, and so do parentheses around it.
+TEST(Values, AStringIsTheValueOnlyWhenTheItemEndsAfterIt) {
+    const std::string not_a_string = "expected tarvo rename attribute to be a string: `rename = \"...\"`";
+    struct Case {
+        const char* source;
+        std::vector<std::string> messages;
+        const char* name;
+    };
+    const Case cases[] = {
+        {R"(#[tarvo(rename = "a" + "b")] struct S { a: u8 })", {not_a_string}, "S"},
+        {R"(#[tarvo(rename = "a".len())] struct S { a: u8 })", {not_a_string}, "S"},
+        {R"(#[tarvo(rename = "a"[0])] struct S { a: u8 })", {not_a_string}, "S"},
+        {R"(#[tarvo(rename = "a" as u8)] struct S { a: u8 })", {not_a_string}, "S"},
+        {R"(#[tarvo(rename = "a", transparent)] struct S { a: u8 })", {}, "a"},
+        {R"(#[tarvo(rename = ("a"))] struct S { a: u8 })", {not_a_string}, "S"},
+    };
+    for (const Case& c : cases) {
+        auto b = build(c.source);
+        EXPECT_EQ(b->messages, c.messages) << c.source;
+        EXPECT_EQ(b->container->attrs.name().serialize_name(), c.name) << c.source;
+    }
+}
+
 // `$(x)` is the invisible group a macro fragment arrives in: a `$m:meta` holding a whole item
 // is read inside its group, a `$p:path` holding only the key has its value after the group.
 struct FragmentCase {

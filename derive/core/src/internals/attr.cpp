@@ -9,7 +9,7 @@ TARVO_SYNTAX_FROM_KIND_DEFINITION(Default)
 TARVO_SYNTAX_TAGGED_NODE_DEFAULTS(TagType);
 TARVO_SYNTAX_FROM_KIND_DEFINITION(TagType)
 
-Name Name::from_attrs(std::string source_name, Attr<std::string> ser_name, Attr<std::string> de_name,
+Name Name::from_attrs(std::string source_name, Attr<std::string>&& ser_name, Attr<std::string>&& de_name,
                       const VecAttr<std::string>* de_aliases) {
     std::set<std::string> aliases;
     if (de_aliases) aliases.insert(de_aliases->get().begin(), de_aliases->get().end());
@@ -17,16 +17,19 @@ Name Name::from_attrs(std::string source_name, Attr<std::string> ser_name, Attr<
     std::optional<std::string> de = de_name.take();
     bool ser_explicit = ser.has_value();
     bool de_explicit = de.has_value();
-    return Name(ser_explicit ? std::move(*ser) : source_name, ser_explicit,
-                de_explicit ? std::move(*de) : source_name, de_explicit, std::move(aliases));
+    // One copy of the source name at most: the deserialize name takes the original.
+    std::string serialize = ser_explicit ? std::move(*ser) : source_name;
+    std::string deserialize = de_explicit ? std::move(*de) : std::move(source_name);
+    return Name(std::move(serialize), ser_explicit, std::move(deserialize), de_explicit, std::move(aliases));
 }
 
 void Name::rename_by_rules(RenameRule serialize_rule, RenameRule deserialize_rule, bool variant) {
     auto apply = [variant](RenameRule rule, const std::string& name) {
         return variant ? rule.apply_to_variant(name) : rule.apply_to_field(name);
     };
-    if (!serialize_explicit_) serialize_ = apply(serialize_rule, serialize_);
-    if (!deserialize_explicit_) deserialize_ = apply(deserialize_rule, deserialize_);
+    // No rule leaves a name as it is, without making it again.
+    if (!serialize_explicit_ && !serialize_rule.is_none()) serialize_ = apply(serialize_rule, serialize_);
+    if (!deserialize_explicit_ && !deserialize_rule.is_none()) deserialize_ = apply(deserialize_rule, deserialize_);
     if (!deserialize_is_value_) aliases_.insert(deserialize_);
 }
 
@@ -37,7 +40,7 @@ std::string TagValue::text() const {
 
 std::string unraw(const tokens::Ident& ident) {
     std::string_view text = ident.text;
-    while (text.starts_with("r#")) text.remove_prefix(2);
+    while (text.size() >= 2 && text[0] == 'r' && text[1] == '#') text.remove_prefix(2);
     return std::string(text);
 }
 

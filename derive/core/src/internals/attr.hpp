@@ -53,7 +53,8 @@ public:
 
     // `source_name` (the unraw identifier or the field index) stands for every name that no
     // slot sets; `de_aliases` is given for variants and fields, not for containers.
-    static Name from_attrs(std::string source_name, Attr<std::string> ser_name, Attr<std::string> de_name,
+    // The slots are emptied, not copied or moved whole: their tokens stay behind.
+    static Name from_attrs(std::string source_name, Attr<std::string>&& ser_name, Attr<std::string>&& de_name,
                            const VecAttr<std::string>* de_aliases);
 
     const std::string& serialize_name() const { return serialize_; }

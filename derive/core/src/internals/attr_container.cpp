@@ -203,7 +203,7 @@ private:
     void place_error(const MetaItem& meta, std::string msg) { cx_.syntax_error(meta.error(std::move(msg))); }
 
     void read_default(const MetaItem& meta) {
-        if (meta.input().peek_punct("=")) {
+        if (meta.input().peek_punct('=')) {
             std::optional<Default> value = read_default_value(cx_, meta);
             if (!value) return;
             if (is_struct_with_fields(item_)) {

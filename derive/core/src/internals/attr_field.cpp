@@ -66,7 +66,7 @@ public:
         } else if (meta.is(symbol::ALIAS.text())) {
             read_alias(cx_, meta, s_.de_aliases);
         } else if (meta.is(symbol::DEFAULT.text())) {
-            if (meta.input().peek_punct("=")) {
+            if (meta.input().peek_punct('=')) {
                 if (auto value = read_default_value(cx_, meta)) s_.default_.set(path, std::move(*value));
             } else {
                 s_.default_.set(path, Default{Default::UseDefault{}});
@@ -101,7 +101,7 @@ public:
 
 private:
     void read_borrow(const MetaItem& meta) {
-        if (meta.input().peek_punct("=")) {
+        if (meta.input().peek_punct('=')) {
             LifetimeSet wanted = parse_lit_into_lifetimes(cx_, meta);
             if (auto available = borrowable_lifetimes(cx_, name_, field_)) {
                 report_missing_lifetimes(cx_, name_, field_, wanted, *available);

@@ -123,7 +123,7 @@ std::pair<syntax::Expr, tokens::TokenStream> take_value(const MetaItem& meta) {
 ValueForm peek_value_form(const MetaItem& meta) {
     syntax::ParseStream& input = meta.input();
     const size_t before = input.position();
-    if (!input.peek_punct("=")) return ValueForm::Other;
+    if (!input.peek_punct('=')) return ValueForm::Other;
     ValueForm form = ValueForm::Other;
     try {
         auto [expr, written] = take_value(meta);

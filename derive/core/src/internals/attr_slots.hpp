@@ -61,7 +61,7 @@ private:
 // A flag: set when the keyword was given.
 class BoolAttr {
 public:
-    static BoolAttr none(const Ctxt& cx, Symbol name) { return BoolAttr(Attr<std::monostate>::none(cx, name)); }
+    static BoolAttr none(const Ctxt& cx, Symbol name) { return BoolAttr(cx, name); }
 
     template <tokens::ToTokens O>
     void set_true(const O& obj) {
@@ -75,7 +75,8 @@ public:
     }
 
 private:
-    explicit BoolAttr(Attr<std::monostate> attr) : attr_(std::move(attr)) {}
+    // The record is built in place: one made apart and moved in is one more stream to destroy.
+    BoolAttr(const Ctxt& cx, Symbol name) : attr_(Attr<std::monostate>::none(cx, name)) {}
     Attr<std::monostate> attr_;
 };
 

@@ -36,18 +36,32 @@ std::optional<LitStr> get_lit_str(const Ctxt& cx, Symbol attr_name, const MetaIt
     return get_lit_str2(cx, attr_name, attr_name, meta);
 }
 
+namespace {
+
+// The string a `name = "..."` gives, with a message for a suffix.
+LitStr lit_str_of(const Ctxt& cx, const tokens::Literal& lit) {
+    std::string_view suffix = tokens::literal_suffix(lit);
+    if (!suffix.empty()) cx.error_spanned_by(lit, "unexpected suffix `" + std::string(suffix) + "` on string literal");
+    std::optional<std::string> content = tokens::string_literal_value(lit);
+    return LitStr{lit, content.value_or("")};
+}
+
+}  // namespace
+
 std::optional<LitStr> get_lit_str2(const Ctxt& cx, Symbol attr_name, Symbol meta_item_name, const MetaItem& meta) {
     syntax::ParseStream& input = meta.value();
+    // The usual value, a string literal that ends the item, is the whole expression: no
+    // operator or postfix begins with `,`. Anything else is parsed as an expression.
+    const tokens::TokenTree* first = input.peek();
+    const tokens::TokenTree* after = input.peek(1);
+    if (first && first->literal() && tokens::is_string_literal(*first->literal()) && (!after || after->is_punct(','))) {
+        return lit_str_of(cx, *input.next().literal());
+    }
     size_t start = input.position();
     syntax::Expr expr = syntax::parse_expr(input);
     const syntax::Expr& value = syntax::ungroup(expr);
     if (const auto* lit = value.as<syntax::ExprLit>(); lit && tokens::is_string_literal(lit->lit)) {
-        std::string_view suffix = tokens::literal_suffix(lit->lit);
-        if (!suffix.empty()) {
-            cx.error_spanned_by(lit->lit, "unexpected suffix `" + std::string(suffix) + "` on string literal");
-        }
-        std::optional<std::string> content = tokens::string_literal_value(lit->lit);
-        return LitStr{lit->lit, content.value_or("")};
+        return lit_str_of(cx, lit->lit);
     }
     cx.error_spanned_by(input.tokens_since(start), "expected tarvo " + attr_name.to_string() + " attribute to be a string: `" +
                                   meta_item_name.to_string() + " = \"...\"`");

@@ -137,7 +137,7 @@ private:
 
     void read_borrow(const MetaItem& meta) {
         BorrowAttribute borrow{meta.path_tokens(), std::nullopt};
-        if (meta.input().peek_punct("=")) borrow.lifetimes = parse_lit_into_lifetimes(cx_, meta);
+        if (meta.input().peek_punct('=')) borrow.lifetimes = parse_lit_into_lifetimes(cx_, meta);
         if (is_newtype(variant_)) {
             s_.borrow.set(meta.path_tokens(), std::move(borrow));
         } else {

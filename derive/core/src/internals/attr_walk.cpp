@@ -52,7 +52,7 @@ syntax::Error unknown_attribute(const MetaItem& meta, std::string_view place) {
 std::pair<std::optional<RenameRule>, std::optional<RenameRule>> read_rename_rules(const Ctxt& cx, Symbol keyword,
                                                                                   const MetaItem& meta) {
     // Both sides of `= "rule"` hold the same literal: one message is enough.
-    bool one_name = meta.input().peek_punct("=");
+    bool one_name = meta.input().peek_punct('=');
     auto [ser, de] = get_renames(cx, keyword, meta);
     std::optional<RenameRule> ser_rule = ser ? parse_rule(cx, *ser, true) : std::nullopt;
     std::optional<RenameRule> de_rule = de ? parse_rule(cx, *de, !one_name) : std::nullopt;

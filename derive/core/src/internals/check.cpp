@@ -115,19 +115,23 @@ void check_variant_skip_attrs(const Ctxt& cx, const Container& cont) {
     const auto* e = cont.data.enum_data();
     if (!e) return;
     for (const Variant& variant : e->variants) {
-        const std::string v = "variant `" + tokens::ident_string(variant.ident) + "` cannot have both ";
-        auto report = [&](const std::string& rest) { cx.error_spanned_by(*variant.original, v + rest); };
+        // The message is made only for an error: most variants have none.
+        auto report = [&](const std::string& rest) {
+            cx.error_spanned_by(*variant.original,
+                                "variant `" + tokens::ident_string(variant.ident) + "` cannot have both " + rest);
+        };
         if (variant.attrs.serialize_with()) {
             if (variant.attrs.skip_serializing()) {
                 report("#[tarvo(serialize_with)] and #[tarvo(skip_serializing)]");
             }
             for (const Field& field : variant.fields) {
-                const std::string m = member_message(field.member);
                 if (field.attrs.skip_serializing()) {
-                    report("#[tarvo(serialize_with)] and a field " + m + " marked with #[tarvo(skip_serializing)]");
+                    report("#[tarvo(serialize_with)] and a field " + member_message(field.member) +
+                           " marked with #[tarvo(skip_serializing)]");
                 }
                 if (field.attrs.skip_serializing_if()) {
-                    report("#[tarvo(serialize_with)] and a field " + m + " marked with #[tarvo(skip_serializing_if)]");
+                    report("#[tarvo(serialize_with)] and a field " + member_message(field.member) +
+                           " marked with #[tarvo(skip_serializing_if)]");
                 }
             }
         }

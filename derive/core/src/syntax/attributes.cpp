@@ -27,7 +27,7 @@ Meta parse_meta(ParseStream& input) {
         input.expect_end();
         return meta;
     }
-    if (input.peek_punct("=")) {
+    if (input.peek_punct('=')) {
         MetaNameValue nv;
         nv.eq_token = input.parse_punct<'='>();
         size_t start = input.position();
@@ -43,29 +43,25 @@ Meta parse_meta(ParseStream& input) {
     throw input.error("expected `=`, parentheses or the end of the attribute");
 }
 
+// The meta is parsed into the attribute being returned rather than assigned to a default one.
 Attribute parse_one_attribute(ParseStream& input) {
-    Attribute attr;
-    attr.pound_token = input.parse_punct<'#'>();
-    if (input.peek_punct("!")) throw input.error("inner attributes are not allowed here");
+    Pound pound_token = input.parse_punct<'#'>();
+    if (input.peek_punct('!')) throw input.error("inner attributes are not allowed here");
     const tokens::Group& group = input.parse_group(Delimiter::Bracket);
-    attr.bracket = Delim::of(group);
     ParseStream inner = input.enter(group);
     if (inner.peek_group(Delimiter::None) && group.stream.size() == 1) {
         const tokens::Group& meta_group = inner.parse_group(Delimiter::None);
-        attr.meta_group = Delim::of(meta_group);
         ParseStream meta = inner.enter(meta_group);
-        attr.meta = parse_meta(meta);
-        return attr;
+        return Attribute{pound_token, Delim::of(group), parse_meta(meta), Delim::of(meta_group)};
     }
-    attr.meta = parse_meta(inner);
-    return attr;
+    return Attribute{pound_token, Delim::of(group), parse_meta(inner), std::nullopt};
 }
 
 }  // namespace
 
 std::vector<Attribute> parse_outer_attributes(ParseStream& input) {
     std::vector<Attribute> attrs;
-    while (input.peek_punct("#")) attrs.push_back(parse_one_attribute(input));
+    while (input.peek_punct('#')) attrs.push_back(parse_one_attribute(input));
     return attrs;
 }
 

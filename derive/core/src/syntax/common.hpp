@@ -274,10 +274,19 @@ public:
     // Appends a value, giving the previous last value a call-site separator if it has none.
     void push(T value) {
         if (!pairs.empty() && !pairs.back().punct) pairs.back().punct = P{};
-        pairs.push_back(Pair{std::move(value), std::nullopt});
+        push_value(std::move(value));
     }
-    // Appends a value directly after a separator or at the start (the parser's form).
-    void push_value(T value) { pairs.push_back(Pair{std::move(value), std::nullopt}); }
+    // Appends a value directly after a separator or at the start (the parser's form). The
+    // pair is built in the list's storage where the compiler can (parenthesized aggregate
+    // initialisation), which moves the value once instead of twice: the parser pushes every
+    // node it builds, and this code is compiled without inlining.
+    void push_value(T value) {
+#if defined(__cpp_aggregate_paren_init)
+        pairs.emplace_back(std::move(value));
+#else
+        pairs.push_back(Pair{std::move(value), std::nullopt});
+#endif
+    }
     void push_punct(P punct) { pairs.back().punct = std::move(punct); }
     // Removes a trailing separator, if any.
     void pop_punct() {

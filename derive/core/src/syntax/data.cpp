@@ -31,22 +31,16 @@ const Punctuated<Field>* Fields::list() const {
 
 namespace {
 
+// Each part is parsed in place, in order: a default field whose parts are assigned would
+// build a default type and visibility and move every part twice more.
 Field parse_named_field(ParseStream& input) {
-    Field f;
-    f.attrs = parse_outer_attributes(input);
-    f.vis = parse_visibility(input);
-    f.ident = input.parse_ident();
-    f.colon_token = input.parse_punct<':'>();
-    f.ty = parse_type(input);
-    return f;
+    return Field{parse_outer_attributes(input), parse_visibility(input), input.parse_ident(),
+                 input.parse_punct<':'>(), parse_type(input)};
 }
 
 Field parse_unnamed_field(ParseStream& input) {
-    Field f;
-    f.attrs = parse_outer_attributes(input);
-    f.vis = parse_visibility(input);
-    f.ty = parse_type(input);
-    return f;
+    return Field{parse_outer_attributes(input), parse_visibility(input), std::nullopt, std::nullopt,
+                 parse_type(input)};
 }
 
 // Fields separated by commas, a trailing comma allowed, filling the whole group.
@@ -73,17 +67,18 @@ FieldsUnnamed parse_fields_unnamed(ParseStream& input) {
     return FieldsUnnamed{Delim::of(group), parse_field_list(inner, parse_unnamed_field)};
 }
 
+// A variant's `{...}`, `(...)` or nothing.
+Fields parse_variant_fields(ParseStream& input) {
+    if (input.peek_group(Delimiter::Brace)) return Fields(parse_fields_named(input));
+    if (input.peek_group(Delimiter::Parenthesis)) return Fields(parse_fields_unnamed(input));
+    return Fields();
+}
+
 Variant parse_variant(ParseStream& input) {
-    Variant v;
-    v.attrs = parse_outer_attributes(input);
-    v.vis = parse_visibility(input);
-    v.ident = input.parse_ident();
-    if (input.peek_group(Delimiter::Brace)) {
-        v.fields.node.set(parse_fields_named(input));
-    } else if (input.peek_group(Delimiter::Parenthesis)) {
-        v.fields.node.set(parse_fields_unnamed(input));
-    }
-    if (input.peek_punct("=") && !input.peek_punct("==")) {
+    // In place and in order, as a field is.
+    Variant v{parse_outer_attributes(input), parse_visibility(input), input.parse_ident(), parse_variant_fields(input),
+              std::nullopt};
+    if (input.peek_punct('=') && !input.peek_punct("==")) {
         Discriminant d;
         d.eq_token = input.parse_punct<'='>();
         d.expr = parse_expr(input);
@@ -107,7 +102,7 @@ DataStruct parse_struct_body(ParseStream& input, Span struct_token, Generics& ge
         data.fields.node.set(parse_fields_named(input));
         return data;
     }
-    if (input.peek_punct(";")) {
+    if (input.peek_punct(';')) {
         data.semi_token = input.parse_punct<';'>();
         return data;
     }

@@ -28,7 +28,7 @@ const Expr& ungroup(const Expr& expr) {
 namespace {
 
 bool at_expr_end(const ParseStream& input) {
-    return input.is_empty() || input.peek_punct(",") || input.peek_punct(";");
+    return input.is_empty() || input.peek_punct(',') || input.peek_punct(';');
 }
 
 struct BinaryOp {
@@ -72,7 +72,7 @@ std::optional<Expr> parse_group_content(ParseStream& inner) {
 
 std::optional<Expr> parse_path_or_macro(ParseStream& input) {
     ExprPath p = parse_expr_path(input);
-    if (!p.qself && input.peek_punct("!") && !input.peek_punct("!=")) {
+    if (!p.qself && input.peek_punct('!') && !input.peek_punct("!=")) {
         return Expr(ExprMacro{parse_macro_rest(input, std::move(p.path))});
     }
     if (input.peek_group(Delimiter::Brace)) return std::nullopt;  // a struct literal
@@ -101,7 +101,7 @@ std::optional<Expr> parse_primary(ParseStream& input) {
     if (input.peek_ident("true") || input.peek_ident("false")) {
         return Expr(ExprVerbatim{TokenStream{input.next()}});
     }
-    if (input.peek_punct("<") || input.peek_punct("::") || peek_path_segment_ident(input)) {
+    if (input.peek_punct('<') || input.peek_punct("::") || peek_path_segment_ident(input)) {
         return parse_path_or_macro(input);
     }
     return std::nullopt;
@@ -112,7 +112,7 @@ std::optional<Expr> parse_postfix(ParseStream& input, Expr base) {
     NestingGuard chain(input, 0);  // each step nests the tree one level deeper
     while (true) {
         bool postfix = input.peek_group(Delimiter::Parenthesis) || input.peek_group(Delimiter::Bracket) ||
-                       (input.peek_punct(".") && !input.peek_punct(".."));
+                       (input.peek_punct('.') && !input.peek_punct(".."));
         if (!postfix) return base;
         chain.deepen();
         if (input.peek_group(Delimiter::Parenthesis)) {
@@ -122,7 +122,7 @@ std::optional<Expr> parse_postfix(ParseStream& input, Expr base) {
             while (!inner.is_empty()) {
                 call.args.push_value(parse_expr(inner));
                 if (inner.is_empty()) break;
-                if (!inner.peek_punct(",")) return std::nullopt;
+                if (!inner.peek_punct(',')) return std::nullopt;
                 call.args.push_punct(inner.parse_punct<','>());
             }
             base = Expr(std::move(call));
@@ -151,9 +151,9 @@ std::optional<Expr> parse_postfix(ParseStream& input, Expr base) {
 
 std::optional<Expr> parse_unary(ParseStream& input) {
     NestingGuard guard(input);
-    bool unary = (input.peek_punct("-") && !input.peek_punct("-=") && !input.peek_punct("->")) ||
-                 (input.peek_punct("!") && !input.peek_punct("!=")) ||
-                 (input.peek_punct("*") && !input.peek_punct("*="));
+    bool unary = (input.peek_punct('-') && !input.peek_punct("-=") && !input.peek_punct("->")) ||
+                 (input.peek_punct('!') && !input.peek_punct("!=")) ||
+                 (input.peek_punct('*') && !input.peek_punct("*="));
     if (unary) {
         tokens::Punct op = *input.next().punct();
         std::optional<Expr> operand = parse_unary(input);
@@ -217,7 +217,7 @@ Expr parse_expr(const TokenStream& tokens) {
 
 ExprPath parse_expr_path(ParseStream& input) {
     ExprPath p;
-    if (input.peek_punct("<")) {
+    if (input.peek_punct('<')) {
         parse_qualified_path(input, p.qself, p.path, PathStyle::Expr);
     } else {
         parse_path_segments(input, p.path, PathStyle::Expr);
@@ -254,7 +254,7 @@ Expr parse_const_argument(ParseStream& input) {
         inner.expect_end();
         return Expr(ExprGroup{Delim::of(*group), Box<Expr>(std::move(e))});
     }
-    if (input.peek_punct("-") && (input.peek_literal(1) || input.peek_invisible_group(1))) {
+    if (input.peek_punct('-') && (input.peek_literal(1) || input.peek_invisible_group(1))) {
         tokens::Punct minus = *input.next().punct();
         return Expr(ExprUnary{minus, Box<Expr>(parse_const_argument(input))});
     }

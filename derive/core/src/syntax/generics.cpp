@@ -33,7 +33,7 @@ Punctuated<Lifetime, Plus> parse_lifetime_bounds(ParseStream& input) {
     Punctuated<Lifetime, Plus> bounds;
     while (input.peek_lifetime()) {
         bounds.push_value(input.parse_lifetime());
-        if (!input.peek_punct("+")) break;
+        if (!input.peek_punct('+')) break;
         bounds.push_punct(input.parse_punct<'+'>());
     }
     return bounds;
@@ -44,7 +44,7 @@ TypeParamBound parse_precise_capture(ParseStream& input) {
     size_t start = input.position();
     input.parse_keyword("use");
     input.parse_punct<'<'>();
-    while (!input.peek_punct(">")) {
+    while (!input.peek_punct('>')) {
         if (input.is_empty()) throw input.error_expected("`>`");
         input.next();
     }
@@ -54,9 +54,9 @@ TypeParamBound parse_precise_capture(ParseStream& input) {
 
 // `?`, `~const` or `const` before a trait.
 void parse_trait_bound_modifier(ParseStream& input, TraitBound& bound) {
-    if (input.peek_punct("?")) {
+    if (input.peek_punct('?')) {
         bound.question_token = input.parse_punct<'?'>();
-    } else if (input.peek_punct("~") && input.peek_ident("const", 1)) {
+    } else if (input.peek_punct('~') && input.peek_ident("const", 1)) {
         bound.tilde_token = input.parse_punct<'~'>();
         bound.const_token = input.parse_keyword("const");
     } else if (input.peek_ident("const")) {
@@ -112,20 +112,22 @@ GenericParam parse_generic_param(ParseStream& input) {
     return GenericParam(std::move(p));
 }
 
-// `Item = T`, `Item: Bound`, or their forms with generics, when the argument is one.
-std::optional<GenericArgument> try_parse_assoc(ParseStream& input) {
-    if (!input.peek_plain_ident()) return std::nullopt;
-    bool eq_next = input.peek_punct("=", 1) && !input.peek_punct("==", 1);
-    bool colon_next = input.peek_punct(":", 1) && !input.peek_punct("::", 1);
+// `Item = T`, `Item: Bound`, or their forms with generics, when the argument is one; a type
+// otherwise. The argument is returned as built, never through an optional that would move
+// it twice more.
+GenericArgument parse_assoc_or_type(ParseStream& input) {
+    if (!input.peek_plain_ident()) return GenericArgument(parse_type(input));
+    bool eq_next = input.peek_punct('=', 1) && !input.peek_punct("==", 1);
+    bool colon_next = input.peek_punct(':', 1) && !input.peek_punct("::", 1);
     bool generics_next = peek_generic_open(input, 1);
-    if (!eq_next && !colon_next && !generics_next) return std::nullopt;
+    if (!eq_next && !colon_next && !generics_next) return GenericArgument(parse_type(input));
 
     Ident ident = *input.next().ident();
     std::optional<Box<AngleBracketedGenericArguments>> generics;
     if (generics_next) {
         AngleBracketedGenericArguments args = parse_angle_bracketed(input);
-        bool assoc = (input.peek_punct("=") && !input.peek_punct("==")) ||
-                     (input.peek_punct(":") && !input.peek_punct("::"));
+        bool assoc = (input.peek_punct('=') && !input.peek_punct("==")) ||
+                     (input.peek_punct(':') && !input.peek_punct("::"));
         if (!assoc) {
             // An ordinary type such as `Vec<T>`: go on from the segment already read, so
             // the arguments are parsed once.
@@ -135,7 +137,7 @@ std::optional<GenericArgument> try_parse_assoc(ParseStream& input) {
         }
         generics = Box<AngleBracketedGenericArguments>(std::move(args));
     }
-    if (input.peek_punct(":")) {
+    if (input.peek_punct(':')) {
         Constraint c{std::move(ident), std::move(generics), input.parse_punct<':'>(), {}};
         c.bounds = parse_bounds(input, true);
         return GenericArgument(std::move(c));
@@ -148,7 +150,7 @@ std::optional<GenericArgument> try_parse_assoc(ParseStream& input) {
 }
 
 bool peek_where_end(const ParseStream& input) {
-    return input.is_empty() || input.peek_group(Delimiter::Brace) || input.peek_punct(";");
+    return input.is_empty() || input.peek_group(Delimiter::Brace) || input.peek_punct(';');
 }
 
 }  // namespace
@@ -158,17 +160,16 @@ namespace detail {
 GenericArgument parse_generic_argument(ParseStream& input) {
     // `'a + Trait` is a bare trait object, not a lifetime argument.
     size_t lifetime = input.lifetime_width();
-    if (lifetime && !input.peek_punct("+", lifetime)) return GenericArgument(input.parse_lifetime());
+    if (lifetime && !input.peek_punct('+', lifetime)) return GenericArgument(input.parse_lifetime());
     if (peek_const_argument(input)) {
         return GenericArgument(parse_const_argument(input));
     }
-    if (auto assoc = try_parse_assoc(input)) return std::move(*assoc);
-    return GenericArgument(parse_type(input));
+    return parse_assoc_or_type(input);
 }
 
 bool peek_bound_start(const ParseStream& input, size_t n) {
-    return input.peek_lifetime(n) || input.peek_punct("?", n) || input.peek_punct("~", n) ||
-           input.peek_group(Delimiter::None, n) || input.peek_punct("::", n) || input.peek_punct("<", n) ||
+    return input.peek_lifetime(n) || input.peek_punct('?', n) || input.peek_punct('~', n) ||
+           input.peek_group(Delimiter::None, n) || input.peek_punct("::", n) || input.peek_punct('<', n) ||
            input.peek_group(Delimiter::Parenthesis, n) || input.peek_ident("for", n) || input.peek_ident("const", n) ||
            input.peek_ident("use", n) || peek_path_segment_ident(input, n);
 }
@@ -198,7 +199,7 @@ Punctuated<Lifetime, Plus> parse_lifetime_list(ParseStream& input) {
 TypeParamBound parse_bound(ParseStream& input) {
     NestingGuard guard(input);
     if (input.peek_lifetime()) return TypeParamBound(input.parse_lifetime());
-    if (input.peek_ident("use") && input.peek_punct("<", 1)) return parse_precise_capture(input);
+    if (input.peek_ident("use") && input.peek_punct('<', 1)) return parse_precise_capture(input);
     if (input.peek_group(Delimiter::Parenthesis)) {
         const tokens::Group& group = input.parse_group(Delimiter::Parenthesis);
         ParseStream inner = input.enter(group);
@@ -214,7 +215,7 @@ Punctuated<TypeParamBound, Plus> parse_bounds(ParseStream& input, bool allow_plu
     Punctuated<TypeParamBound, Plus> bounds;
     if (!peek_bound_start(input)) return bounds;
     bounds.push_value(parse_bound(input));
-    while (allow_plus && input.peek_punct("+")) {
+    while (allow_plus && input.peek_punct('+')) {
         bounds.push_punct(input.parse_punct<'+'>());
         if (!peek_bound_start(input)) break;  // a trailing `+` is allowed
         bounds.push_value(parse_bound(input));
@@ -226,13 +227,13 @@ Lifetime parse_lifetime(ParseStream& input) { return input.parse_lifetime(); }
 
 Generics parse_generics(ParseStream& input) {
     Generics g;
-    if (!input.peek_punct("<")) return g;
+    if (!input.peek_punct('<')) return g;
     g.lt_token = input.parse_punct<'<'>();
-    while (!input.peek_punct(">")) {
+    while (!input.peek_punct('>')) {
         if (input.is_empty()) throw input.error_expected("`>`");
         g.params.push_value(parse_generic_param(input));
-        if (input.peek_punct(">")) break;
-        if (!input.peek_punct(",")) throw input.error_expected("`,` or `>`");
+        if (input.peek_punct('>')) break;
+        if (!input.peek_punct(',')) throw input.error_expected("`,` or `>`");
         g.params.push_punct(input.parse_punct<','>());
     }
     g.gt_token = input.parse_punct<'>'>();
@@ -261,7 +262,7 @@ std::optional<WhereClause> parse_where_clause(ParseStream& input) {
     w.where_token = input.parse_keyword("where");
     while (!peek_where_end(input)) {
         w.predicates.push_value(parse_where_predicate(input));
-        if (!input.peek_punct(",")) break;
+        if (!input.peek_punct(',')) break;
         w.predicates.push_punct(input.parse_punct<','>());
     }
     return w;

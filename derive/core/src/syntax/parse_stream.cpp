@@ -10,12 +10,6 @@ using tokens::TokenTree;
 
 namespace {
 
-// Shorter words first, words of one length in byte order: most comparisons of a search are
-// then comparisons of lengths.
-constexpr bool keyword_order(std::string_view a, std::string_view b) {
-    return a.size() != b.size() ? a.size() < b.size() : a < b;
-}
-
 bool is_lifetime_at(const TokenStream& tokens, size_t i) {
     const Punct* p = tokens[i].punct();
     return p && p->ch == '\'' && p->spacing == tokens::Spacing::Joint && i + 1 < tokens.size() &&
@@ -28,31 +22,31 @@ bool is_keyword(std::string_view word) {
     // The keywords of every edition. `async`, `await`, `dyn` and `try` became keywords in
     // 2018 and `gen` in 2024; before that they are names. rustc has already parsed the item
     // under its crate's edition, so such a word where a name stands was a name there.
-    static constexpr std::array<std::string_view, 46> keywords = {
-        "as",      "do",       "fn",       "if",     "in",     "box",    "for",    "let",
-        "mod",     "mut",      "pub",      "ref",    "use",    "Self",   "else",   "enum",
-        "impl",    "loop",     "move",     "priv",   "self",   "true",   "type",   "break",
-        "const",   "crate",    "false",    "final",  "macro",  "match",  "super",  "trait",
-        "where",   "while",    "become",   "extern", "return", "static", "struct", "typeof",
-        "unsafe",  "unsized",  "virtual",  "abstract", "continue", "override",
+    //
+    // The words of each length, written one after the other: a name is compared only with
+    // the keywords of its length, and most comparisons end at the first character. This runs
+    // for every identifier the parser looks at, compiled without inlining, so it makes no
+    // calls.
+    static constexpr const char* by_length[] = {
+        "",
+        "",
+        "asdofnifin",
+        "boxforletmodmutpubrefuse",
+        "Selfelseenumimplloopmoveprivselftruetype",
+        "breakconstcratefalsefinalmacromatchsupertraitwherewhile",
+        "becomeexternreturnstaticstructtypeofunsafe",
+        "unsizedvirtual",
+        "abstractcontinueoverride",
     };
-    // A binary search, written out: <algorithm> would be this unit's only reason to read it.
-    static_assert([] {
-        for (size_t i = 1; i < keywords.size(); ++i) {
-            if (!keyword_order(keywords[i - 1], keywords[i])) return false;
-        }
-        return true;
-    }());
-    size_t low = 0, high = keywords.size();
-    while (low < high) {
-        size_t middle = low + (high - low) / 2;
-        if (keyword_order(keywords[middle], word)) {
-            low = middle + 1;
-        } else {
-            high = middle;
-        }
+    const size_t size = word.size();
+    if (size >= sizeof(by_length) / sizeof(by_length[0])) return false;
+    const char* text = word.data();
+    for (const char* keyword = by_length[size]; *keyword; keyword += size) {
+        size_t i = 0;
+        while (i < size && keyword[i] == text[i]) ++i;
+        if (i == size) return true;
     }
-    return low < keywords.size() && !keyword_order(word, keywords[low]);
+    return false;
 }
 
 const TokenTree& ParseStream::next() {
@@ -78,13 +72,23 @@ TokenStream ParseStream::take_rest() {
 }
 
 bool ParseStream::peek_punct(std::string_view chars, size_t n) const {
-    for (size_t i = 0; i < chars.size(); ++i) {
-        const TokenTree* t = peek(n + i);
-        const Punct* p = t ? t->punct() : nullptr;
+    const size_t count = chars.size();
+    const size_t at = pos_ + n;
+    if (at + count > tokens_->size()) return false;
+    const TokenTree* t = tokens_->data() + at;
+    for (size_t i = 0; i < count; ++i) {
+        const Punct* p = t[i].punct();
         if (!p || p->ch != chars[i]) return false;
-        if (i + 1 < chars.size() && p->spacing != tokens::Spacing::Joint) return false;
+        if (i + 1 < count && p->spacing != tokens::Spacing::Joint) return false;
     }
     return true;
+}
+
+bool ParseStream::peek_punct(char ch, size_t n) const {
+    const size_t at = pos_ + n;
+    if (at >= tokens_->size()) return false;
+    const Punct* p = (*tokens_)[at].punct();
+    return p && p->ch == ch;
 }
 
 bool ParseStream::peek_ident(std::string_view word, size_t n) const {
@@ -95,7 +99,11 @@ bool ParseStream::peek_ident(std::string_view word, size_t n) const {
 bool ParseStream::peek_plain_ident(size_t n) const {
     const TokenTree* t = peek(n);
     const Ident* i = t ? t->ident() : nullptr;
-    return i && (i->raw || (!is_keyword(i->text) && i->text != "_"));
+    if (!i) return false;
+    if (i->raw) return true;
+    // `_` by its length and character: a string comparison would be a call per identifier.
+    const std::string& text = i->text;
+    return !is_keyword(text) && !(text.size() == 1 && text[0] == '_');
 }
 
 bool ParseStream::peek_any_ident(size_t n) const {

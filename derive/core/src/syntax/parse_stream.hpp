@@ -58,6 +58,8 @@ public:
     // --- lookahead without consuming
     // The punctuation `chars` at offset `n`, all characters but the last joint.
     bool peek_punct(std::string_view chars, size_t n = 0) const;
+    // The one-character punctuation `ch` at offset `n`, whatever its spacing.
+    bool peek_punct(char ch, size_t n = 0) const;
     bool peek_ident(std::string_view word, size_t n = 0) const;  // also keywords; not raw
     // An identifier that is not a keyword (raw identifiers included).
     bool peek_plain_ident(size_t n = 0) const;
@@ -76,7 +78,7 @@ public:
     template <char... Cs>
     PunctToken<Cs...> parse_punct() {
         static constexpr char text[] = {Cs..., '\0'};
-        if (!peek_punct(text)) throw error_expected(std::string("`") + text + "`");
+        if (!peek_chars<Cs...>()) throw error_expected(std::string("`") + text + "`");
         PunctToken<Cs...> token;
         for (size_t i = 0; i < sizeof...(Cs); ++i) {
             const tokens::Punct* p = next().punct();
@@ -87,8 +89,7 @@ public:
     }
     template <char... Cs>
     std::optional<PunctToken<Cs...>> try_punct() {
-        static constexpr char text[] = {Cs..., '\0'};
-        if (!peek_punct(text)) return std::nullopt;
+        if (!peek_chars<Cs...>()) return std::nullopt;
         return parse_punct<Cs...>();
     }
     // A non-keyword identifier.
@@ -110,6 +111,17 @@ public:
     void expect_end() const;
 
 private:
+    // `peek_punct` of the characters of a fixed token, with no count of the characters.
+    template <char C0, char... Cs>
+    bool peek_chars() const {
+        if constexpr (sizeof...(Cs) == 0) {
+            return peek_punct(C0);
+        } else {
+            static constexpr char text[] = {C0, Cs...};
+            return peek_punct(std::string_view(text, sizeof(text)));
+        }
+    }
+
     const TokenStream* tokens_;
     size_t pos_ = 0;
     Span end_span_;

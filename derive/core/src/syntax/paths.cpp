@@ -43,7 +43,7 @@ bool peek_path_segment_ident(const ParseStream& input, size_t n) {
 
 bool peek_generic_open(const ParseStream& input, size_t n) {
     // `Len<-1>` opens arguments: Rust has no `<-` operator.
-    return input.peek_punct("<", n) && !input.peek_punct("<=", n);
+    return input.peek_punct('<', n) && !input.peek_punct("<=", n);
 }
 
 }  // namespace detail
@@ -62,16 +62,18 @@ Ident parse_segment_ident(ParseStream& input, PathStyle style) {
 }
 
 // Arguments after a segment's identifier, as the style allows.
+// The arguments are built in the returned node rather than assigned to an empty one, which
+// would move them twice more.
 PathArguments parse_segment_arguments(ParseStream& input, PathStyle style) {
-    PathArguments args;
-    if (style == PathStyle::Mod) return args;
+    if (style == PathStyle::Mod) return PathArguments();
     bool turbofish = input.peek_punct("::") && peek_generic_open(input, 2);
     if (turbofish || (style == PathStyle::Type && peek_generic_open(input))) {
-        args.node.set(parse_angle_bracketed(input));
-    } else if (style == PathStyle::Type && input.peek_group(Delimiter::Parenthesis)) {
-        args.node.set(parse_parenthesized_args(input));
+        return PathArguments(parse_angle_bracketed(input));
     }
-    return args;
+    if (style == PathStyle::Type && input.peek_group(Delimiter::Parenthesis)) {
+        return PathArguments(parse_parenthesized_args(input));
+    }
+    return PathArguments();
 }
 
 // Segments as the style allows, or a whole path from the invisible group of a `$p:path`.
@@ -96,11 +98,11 @@ AngleBracketedGenericArguments parse_angle_bracketed(ParseStream& input) {
     AngleBracketedGenericArguments args;
     args.colon2_token = input.try_punct<':', ':'>();
     args.lt_token = input.parse_punct<'<'>();
-    while (!input.peek_punct(">")) {
+    while (!input.peek_punct('>')) {
         if (input.is_empty()) throw input.error_expected("`>`");
         args.args.push_value(parse_generic_argument(input));
-        if (input.peek_punct(">")) break;
-        if (!input.peek_punct(",")) throw input.error_expected("`,` or `>`");
+        if (input.peek_punct('>')) break;
+        if (!input.peek_punct(',')) throw input.error_expected("`,` or `>`");
         args.args.push_punct(input.parse_punct<','>());
     }
     args.gt_token = input.parse_punct<'>'>();
@@ -134,10 +136,8 @@ ReturnType parse_return_type(ParseStream& input, bool allow_plus) {
 void parse_path_segments(ParseStream& input, Path& path, PathStyle style) {
     if (path.segments.empty() && !path.leading_colon) path.leading_colon = input.try_punct<':', ':'>();
     while (true) {
-        PathSegment segment;
-        segment.ident = parse_segment_ident(input, style);
-        segment.arguments = parse_segment_arguments(input, style);
-        path.segments.push_value(std::move(segment));
+        // The identifier and the arguments are built in place, in this order.
+        path.segments.push_value(PathSegment{parse_segment_ident(input, style), parse_segment_arguments(input, style)});
         // Another segment follows only when `::` is followed by an identifier.
         bool more = input.peek_punct("::") &&
                     (style == PathStyle::Mod ? input.peek_any_ident(2) : peek_path_segment_ident(input, 2));

@@ -38,7 +38,7 @@ namespace {
 bool peek_dyn_trait_object(const ParseStream& input) {
     // `<` may begin a bound (`<T as Tr>::X`), but after `dyn` it is the generic arguments of a
     // type named `dyn`.
-    return input.peek_ident("dyn") && peek_bound_start(input, 1) && !input.peek_punct("<", 1);
+    return input.peek_ident("dyn") && peek_bound_start(input, 1) && !input.peek_punct('<', 1);
 }
 
 Type parse_type_group(ParseStream& input) {
@@ -114,7 +114,7 @@ bool is_bare_fn_arg_name(const tokens::TokenTree& tree) {
 // in an invisible group; only a name is a pattern the compiler allows there.
 void parse_bare_fn_arg_name(ParseStream& input, std::optional<tokens::TokenTree>& name,
                             std::optional<Colon>& colon) {
-    if (input.is_empty() || !input.peek_punct(":", 1) || input.peek_punct("::", 1)) return;
+    if (input.is_empty() || !input.peek_punct(':', 1) || input.peek_punct("::", 1)) return;
     const tokens::Group* group = input.peek_invisible_group();
     bool grouped = group && group->stream.size() == 1 && is_bare_fn_arg_name(group->stream.front());
     if (!grouped && !is_bare_fn_arg_name(*input.peek())) return;
@@ -176,7 +176,7 @@ Type continue_bare_trait_object(ParseStream& input, Path path) {
     TraitBound first;
     first.path = std::move(path);
     obj.bounds.push_value(TypeParamBound(std::move(first)));
-    while (input.peek_punct("+")) {
+    while (input.peek_punct('+')) {
         obj.bounds.push_punct(input.parse_punct<'+'>());
         if (!peek_bound_start(input)) break;
         obj.bounds.push_value(parse_bound(input));
@@ -186,7 +186,7 @@ Type continue_bare_trait_object(ParseStream& input, Path path) {
 
 Type parse_path_type(ParseStream& input, bool allow_plus) {
     TypePath tp;
-    if (input.peek_punct("<")) {
+    if (input.peek_punct('<')) {
         parse_qualified_path(input, tp.qself, tp.path, PathStyle::Type);
         return Type(std::move(tp));
     }
@@ -205,7 +205,7 @@ Type parse_for_type(ParseStream& input, bool allow_plus) {
     bound.path = parse_type_path(input);
     TypeTraitObject obj;
     obj.bounds.push_value(TypeParamBound(std::move(bound)));
-    while (allow_plus && input.peek_punct("+")) {
+    while (allow_plus && input.peek_punct('+')) {
         obj.bounds.push_punct(input.parse_punct<'+'>());
         if (!peek_bound_start(input)) break;
         obj.bounds.push_value(parse_bound(input));
@@ -218,17 +218,17 @@ Type parse_for_type(ParseStream& input, bool allow_plus) {
 namespace detail {
 
 std::optional<BoundLifetimes> parse_bound_lifetimes(ParseStream& input) {
-    if (!(input.peek_ident("for") && input.peek_punct("<", 1))) return std::nullopt;
+    if (!(input.peek_ident("for") && input.peek_punct('<', 1))) return std::nullopt;
     BoundLifetimes b;
     b.for_token = input.parse_keyword("for");
     b.lt_token = input.parse_punct<'<'>();
-    while (!input.peek_punct(">")) {
+    while (!input.peek_punct('>')) {
         LifetimeParam param;
         param.attrs = parse_outer_attributes(input);
         param.lifetime = input.parse_lifetime();
         b.lifetimes.push_value(std::move(param));
-        if (input.peek_punct(">")) break;
-        if (!input.peek_punct(",")) throw input.error_expected("`,` or `>`");
+        if (input.peek_punct('>')) break;
+        if (!input.peek_punct(',')) throw input.error_expected("`,` or `>`");
         b.lifetimes.push_punct(input.parse_punct<','>());
     }
     b.gt_token = input.parse_punct<'>'>();
@@ -241,48 +241,101 @@ Type continue_type_path(ParseStream& input, Path path, bool allow_plus) {
         if (started) path.segments.push_punct(input.parse_punct<':', ':'>());
         parse_path_segments(input, path, PathStyle::Type);
     }
-    bool macro = input.peek_punct("!") && !input.peek_punct("!=") && path.segments.back().arguments.is_none();
+    bool macro = input.peek_punct('!') && !input.peek_punct("!=") && path.segments.back().arguments.is_none();
     if (macro) return Type(TypeMacro{parse_macro_rest(input, std::move(path))});
-    if (allow_plus && input.peek_punct("+")) return continue_bare_trait_object(input, std::move(path));
+    if (allow_plus && input.peek_punct('+')) return continue_bare_trait_object(input, std::move(path));
     return Type(TypePath{std::nullopt, std::move(path)});
 }
 
 }  // namespace detail
 
+namespace {
+
+// A bare trait object that starts with a lifetime or `?Sized` (edition 2015).
+Type parse_bare_object_type(ParseStream& input, bool allow_plus) {
+    TypeTraitObject t;
+    t.bounds = parse_object_bounds(input, allow_plus);
+    return Type(std::move(t));
+}
+
+// A type that starts with punctuation: `&T`, `*const T`, `!`, `<T as Tr>::X`, `::a::B`.
+Type parse_punct_type(ParseStream& input, char ch, bool allow_plus) {
+    switch (ch) {
+        case '\'':
+            if (input.peek_lifetime()) return parse_bare_object_type(input, allow_plus);
+            break;
+        case '?': return parse_bare_object_type(input, allow_plus);
+        case '&': return parse_reference(input);
+        case '*': return parse_pointer(input);
+        case '!':
+            if (!input.peek_punct("!=")) return Type(TypeNever{input.parse_punct<'!'>()});
+            break;
+        case '<': return parse_path_type(input, allow_plus);
+        case ':':
+            if (input.peek_punct("::")) return parse_path_type(input, allow_plus);
+            break;
+        default: break;
+    }
+    throw input.error_expected("type");
+}
+
+// A type that starts with an identifier: a path, or one of the types a keyword begins.
+Type parse_word_type(ParseStream& input, const Ident& word, bool allow_plus) {
+    // Only the words that begin with these letters start anything but a path.
+    char first = word.raw || word.text.empty() ? '\0' : word.text[0];
+    switch (first) {
+        case '_':
+            if (input.peek_ident("_")) return Type(TypeInfer{input.next().ident()->span});
+            break;
+        case 'i':
+            if (input.peek_ident("impl")) {
+                TypeImplTrait t;
+                t.impl_token = input.parse_keyword("impl");
+                t.bounds = parse_object_bounds(input, allow_plus);
+                return Type(std::move(t));
+            }
+            break;
+        case 'd':
+            if (peek_dyn_trait_object(input)) {
+                TypeTraitObject t;
+                t.dyn_token = input.parse_keyword("dyn");
+                t.bounds = parse_object_bounds(input, allow_plus);
+                return Type(std::move(t));
+            }
+            break;
+        case 'f':
+        case 'u':
+        case 'e':
+            if (input.peek_ident("fn") || input.peek_ident("unsafe") || input.peek_ident("extern")) {
+                return parse_bare_fn(input, std::nullopt, allow_plus);
+            }
+            if (input.peek_ident("for") && input.peek_punct('<', 1)) return parse_for_type(input, allow_plus);
+            break;
+        default: break;
+    }
+    if (peek_path_segment_ident(input)) return continue_type_path(input, Path{}, allow_plus);
+    throw input.error_expected("type");
+}
+
+}  // namespace
+
+// The next token's kind picks the few forms that can start with it.
 Type parse_type(ParseStream& input, bool allow_plus) {
     NestingGuard guard(input);
-    if (input.peek_lifetime() || input.peek_punct("?")) {
-        // A bare trait object that starts with a lifetime or `?Sized` (edition 2015). Checked
-        // before the invisible group of a `$t:ty`, which a `$lt:lifetime`'s group is not.
-        TypeTraitObject t;
-        t.bounds = parse_object_bounds(input, allow_plus);
-        return Type(std::move(t));
-    }
-    if (input.peek_group(Delimiter::None)) return parse_type_group(input);
-    if (input.peek_group(Delimiter::Parenthesis)) return parse_paren_or_tuple(input);
-    if (input.peek_group(Delimiter::Bracket)) return parse_slice_or_array(input);
-    if (input.peek_punct("&")) return parse_reference(input);
-    if (input.peek_punct("*")) return parse_pointer(input);
-    if (input.peek_punct("!") && !input.peek_punct("!=")) return Type(TypeNever{input.parse_punct<'!'>()});
-    if (input.peek_ident("_")) return Type(TypeInfer{input.next().ident()->span});
-    if (input.peek_ident("impl")) {
-        TypeImplTrait t;
-        t.impl_token = input.parse_keyword("impl");
-        t.bounds = parse_object_bounds(input, allow_plus);
-        return Type(std::move(t));
-    }
-    if (peek_dyn_trait_object(input)) {
-        TypeTraitObject t;
-        t.dyn_token = input.parse_keyword("dyn");
-        t.bounds = parse_object_bounds(input, allow_plus);
-        return Type(std::move(t));
-    }
-    if (input.peek_ident("fn") || input.peek_ident("unsafe") || input.peek_ident("extern")) {
-        return parse_bare_fn(input, std::nullopt, allow_plus);
-    }
-    if (input.peek_ident("for") && input.peek_punct("<", 1)) return parse_for_type(input, allow_plus);
-    if (input.peek_punct("<") || input.peek_punct("::") || peek_path_segment_ident(input)) {
-        return parse_path_type(input, allow_plus);
+    const tokens::TokenTree* next = input.peek();
+    if (!next) throw input.error_expected("type");
+    if (const Ident* word = next->ident()) return parse_word_type(input, *word, allow_plus);
+    if (const tokens::Punct* punct = next->punct()) return parse_punct_type(input, punct->ch, allow_plus);
+    if (const tokens::Group* group = next->group()) {
+        switch (group->delimiter) {
+            // A lifetime's invisible group is checked before a `$t:ty`'s.
+            case Delimiter::None:
+                if (input.peek_lifetime()) return parse_bare_object_type(input, allow_plus);
+                return parse_type_group(input);
+            case Delimiter::Parenthesis: return parse_paren_or_tuple(input);
+            case Delimiter::Bracket: return parse_slice_or_array(input);
+            case Delimiter::Brace: break;
+        }
     }
     throw input.error_expected("type");
 }
