@@ -71,11 +71,16 @@ public:
     Tagged(std::in_place_t, K&& value) : kind_(position_of<std::remove_cvref_t<K>, Kinds...>()) {
         ::new (static_cast<void*>(bytes_)) std::remove_cvref_t<K>(std::forward<K>(value));
     }
-    // Holds a `K` built in place from `args`.
+    // Holds a `K` built in place from `args`; an aggregate from braces, which compilers
+    // without C++20's parenthesised aggregate initialisation (clang before 16) need.
     template <class K, class... Args>
         requires holds<K>
     Tagged(std::in_place_type_t<K>, Args&&... args) : kind_(position_of<K, Kinds...>()) {
-        ::new (static_cast<void*>(bytes_)) K(std::forward<Args>(args)...);
+        if constexpr (std::is_aggregate_v<K>) {
+            ::new (static_cast<void*>(bytes_)) K{std::forward<Args>(args)...};
+        } else {
+            ::new (static_cast<void*>(bytes_)) K(std::forward<Args>(args)...);
+        }
     }
     explicit Tagged(KindValue from) : kind_(from.kind) { construct_moved(from.value, Indices{}); }
     Tagged(const Tagged& other) : kind_(other.kind_) { construct_copied(other.bytes_, Indices{}); }
