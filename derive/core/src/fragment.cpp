@@ -16,6 +16,12 @@ void braced(const TokenStream& body, TokenStream& out) {
     out.push_back(Group::with_span(Delimiter::Brace, body, tokens::Span::call_site()));
 }
 
+TokenStream braced(TokenStream&& body) {
+    TokenStream out;
+    out.push_back(Group::with_span(Delimiter::Brace, std::move(body), tokens::Span::call_site()));
+    return out;
+}
+
 }  // namespace
 
 void to_tokens(const Expr& expr, TokenStream& out) {
@@ -38,10 +44,10 @@ void to_tokens(const Match& arm, TokenStream& out) {
 }
 
 TokenStream into_expr(Fragment&& fragment) {
-    if (fragment.kind() != Fragment::Kind::Block) return std::move(fragment).into_tokens();
-    TokenStream out;
-    out.push_back(Group::with_span(Delimiter::Brace, std::move(fragment).into_tokens(), tokens::Span::call_site()));
-    return out;
+    const Fragment::Kind kind = fragment.kind();
+    TokenStream tokens = std::move(fragment).into_tokens();
+    if (kind == Fragment::Kind::Block) return braced(std::move(tokens));
+    return tokens;
 }
 
 TokenStream into_stmts(Fragment&& fragment) { return std::move(fragment).into_tokens(); }
@@ -49,11 +55,7 @@ TokenStream into_stmts(Fragment&& fragment) { return std::move(fragment).into_to
 TokenStream into_match(Fragment&& fragment) {
     const Fragment::Kind kind = fragment.kind();
     TokenStream tokens = std::move(fragment).into_tokens();
-    if (kind == Fragment::Kind::Block) {
-        TokenStream out;
-        out.push_back(Group::with_span(Delimiter::Brace, std::move(tokens), tokens::Span::call_site()));
-        return out;
-    }
+    if (kind == Fragment::Kind::Block) return braced(std::move(tokens));
     tokens.push_back(tokens::Punct{',', tokens::Spacing::Alone, tokens::Span::call_site()});
     return tokens;
 }

@@ -453,12 +453,13 @@ Plainness plainness(const TokenStream& stream) {
         const TokenStream* stream;
         size_t next;
         size_t info;  // index of this group's entry; unused for the top level
+        size_t leaves_before;  // leaves counted when the group opened
         bool plain;
         uint32_t inner_height;
     };
     Plainness result;
     std::vector<GroupInfo>& infos = result.groups;
-    std::vector<Frame> frames{Frame{&stream, 0, 0, true, 0}};
+    std::vector<Frame> frames{Frame{&stream, 0, 0, 0, true, 0}};
     while (true) {
         Frame& frame = frames.back();
         if (frame.next == frame.stream->size()) {
@@ -469,7 +470,7 @@ Plainness plainness(const TokenStream& stream) {
             info.height = done.inner_height + 1;
             info.plain = info.plain && done.plain && info.height <= kMaxRunNesting;
             info.inner_groups = uint32_t(infos.size() - done.info - 1);
-            info.inner_leaves = uint32_t(result.leaves.size() - info.inner_leaves);
+            info.inner_leaves = uint32_t(result.leaves.size() - done.leaves_before);
             frames.back().plain = frames.back().plain && info.plain;
             frames.back().inner_height = std::max(frames.back().inner_height, info.height);
             continue;
@@ -477,9 +478,8 @@ Plainness plainness(const TokenStream& stream) {
         size_t i = frame.next++;
         const TokenTree& tree = (*frame.stream)[i];
         if (const Group* g = tree.group()) {
-            // inner_leaves holds the leaves counted before the group until it closes
-            infos.push_back(GroupInfo{is_plain_group(*g), 0, uint32_t(result.leaves.size()), 0});
-            frames.push_back(Frame{&g->stream, 0, infos.size() - 1, true, 0});
+            infos.push_back(GroupInfo{is_plain_group(*g), 0, 0, 0});
+            frames.push_back(Frame{&g->stream, 0, infos.size() - 1, result.leaves.size(), true, 0});
         } else {
             bool plain = is_plain_leaf(*frame.stream, i);
             result.leaves.push_back(plain ? 1 : 0);
